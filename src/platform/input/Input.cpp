@@ -1,0 +1,55 @@
+#include "platform/input/Input.h"
+
+namespace zarvel::platform {
+
+void Input::BeginFrame() {
+    down_ = false;
+    keysDown_ = 0;
+    typed_.clear();
+    // A press and release within one frame still shows the press for that frame; the
+    // release is reported on the next.
+    up_ = pendingUp_;
+    if (pendingUp_) held_ = false;
+    pendingUp_ = false;
+}
+
+void Input::PointerDown(Vec2 pos) {
+    position_ = pos;
+    down_ = true;
+    held_ = true;
+}
+
+void Input::PointerMove(Vec2 pos) { position_ = pos; }
+
+void Input::PointerUp() {
+    if (!held_) return;
+    if (down_) {
+        pendingUp_ = true;  // pressed this very frame: release next frame
+        return;
+    }
+    up_ = true;
+    held_ = false;
+}
+
+void Input::KeyDown(Key k) {
+    unsigned bit = 1u << unsigned(k);
+    if (!(keysHeld_ & bit)) keysDown_ |= bit;
+    keysHeld_ |= bit;
+}
+
+void Input::KeyUp(Key k) { keysHeld_ &= ~(1u << unsigned(k)); }
+
+void Input::TextTyped(const std::string& utf8) { typed_ += utf8; }
+
+bool Input::GetKeyDown(Key k) { return keysDown_ & (1u << unsigned(k)); }
+
+bool Input::GetKey(Key k) { return keysHeld_ & (1u << unsigned(k)); }
+
+void Input::Reset() {
+    down_ = held_ = up_ = pendingUp_ = false;
+    position_ = Vec2(0);
+    keysHeld_ = keysDown_ = 0;
+    typed_.clear();
+}
+
+}  // namespace zarvel::platform
