@@ -157,6 +157,7 @@ void Engine::RunFixedStep() {
 void Engine::FixedStepOnly() { RunFixedStep(); }
 
 void Engine::Frame(double realDelta) {
+    ++Time::frameCount;
     Time::unscaledDeltaTime = float(realDelta);
     Time::unscaledTime += realDelta;
     double scaled = realDelta * Time::timeScale;
@@ -204,7 +205,6 @@ void Engine::Frame(double realDelta) {
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
     }
     for (auto& s : systemList_) s->EndFrame();
-    ++Time::frameCount;
 }
 
 void Engine::AddTimer(Behaviour* owner, const std::string& name, double delay, double period) {
@@ -273,7 +273,7 @@ void Engine::RunTasks() {
     std::vector<Waiting> keep;
     for (auto& w : ready) {
         bool go = w.predicate ? w.predicate()
-                              : (w.frame >= 0 ? Time::frameCount >= w.frame
+                              : (w.frame >= 0 ? Time::frameCount > w.frame
                                               : w.due <= Time::time + kTimeSlack);
         if (!go) {
             keep.push_back(std::move(w));

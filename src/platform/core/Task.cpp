@@ -36,7 +36,7 @@ void Seconds::await_suspend(Task::Handle h) const {
 }
 
 void NextFrame::await_suspend(Task::Handle h) const {
-    Engine::Get().ScheduleTask(h, 0, Time::frameCount + 1, nullptr);
+    Engine::Get().ScheduleTask(h, 0, Time::frameCount, nullptr);
 }
 
 void Until::await_suspend(Task::Handle h) const {

@@ -13,7 +13,7 @@ public:
     static inline double time = 0;          // game seconds since start
     static inline double fixedTime = 0;     // game seconds of the last fixed step
     static inline double unscaledTime = 0;  // real seconds since start
-    static inline long frameCount = 0;
+    static inline long frameCount = 0;  // number of the current frame, counted from 1
     static inline bool inFixedStep = false;
     static inline int targetFrameRate = 60;
     static inline bool vSync = false;

@@ -1,0 +1,3 @@
+zarvel_test(test_core
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CoreTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TimersTasksTest.cpp
+  LIBS zarvel_platform)
