@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/input/GestureSynth.h"
 #include "platform/input/Input.h"
 
 namespace zarvel::platform {
@@ -15,6 +16,8 @@ std::string Application::Run(const Limits& limits) {
         Input::BeginFrame();
         if (!backend_->PumpEvents()) break;
         if (beforeFrame) beforeFrame();
+        KeyboardGestures::Poll();
+        GestureSynth::ApplyFrame();
         engine.Frame(backend_->FrameDelta());
         backend_->Present();
         ++frame;

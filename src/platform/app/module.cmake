@@ -1,1 +1,2 @@
 zarvel_sources(zarvel_platform ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zarvel_platform PUBLIC tomlplusplus::tomlplusplus)

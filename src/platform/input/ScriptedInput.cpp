@@ -1,0 +1,122 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/GameObject.h"
+#include "platform/input/GestureSynth.h"
+#include "platform/input/Input.h"
+
+namespace zarvel::platform {
+namespace {
+
+constexpr size_t kMaxScriptBytes = 4 << 20;
+
+bool ParseNumber(const std::string& s, double& out) {
+    auto* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+std::string Check(const ScriptedInput::Event& e) {
+    auto need = [&](size_t n) { return e.args.size() == n; };
+    double x, y;
+    if (e.kind == "down" || e.kind == "move" || e.kind == "tap") {
+        if (!need(2) || !ParseNumber(e.args[0], x) || !ParseNumber(e.args[1], y))
+            return e.kind + " needs two numbers X Y";
+    } else if (e.kind == "up" || e.kind == "doubletap") {
+        if (!need(0)) return e.kind + " takes no arguments";
+    } else if (e.kind == "swipe") {
+        GestureSynth::Swipe s;
+        if (!need(1) || !GestureSynth::ParseSwipe(e.args[0], s))
+            return "swipe needs left, right, up or down";
+    } else if (e.kind == "key") {
+        if (!need(1) || e.args[0] != "back") return "key needs 'back'";
+    } else if (e.kind == "click") {
+        if (!need(1) || e.args[0].empty() || e.args[0][0] != '/') return "click needs a /PATH";
+    } else {
+        return "unknown event '" + e.kind + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ScriptedInput::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read input file " + path;
+    std::string text;
+    text.resize(kMaxScriptBytes + 1);
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > kMaxScriptBytes) return "input file larger than 4 MiB: " + path;
+    return Parse(text);
+}
+
+std::string ScriptedInput::Parse(const std::string& text) {
+    events_.clear();
+    next_ = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    double last = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        Event e;
+        e.line = number;
+        if (!ParseNumber(first, e.time) || e.time < 0)
+            return "line " + std::to_string(number) + ": a line starts with its time in seconds";
+        if (!(words >> e.kind)) return "line " + std::to_string(number) + ": no event";
+        std::string arg;
+        while (words >> arg) e.args.push_back(arg);
+        if (auto err = Check(e); !err.empty()) return "line " + std::to_string(number) + ": " + err;
+        if (e.time < last)
+            return "line " + std::to_string(number) + ": times must not go backwards";
+        last = e.time;
+        events_.push_back(std::move(e));
+    }
+    return {};
+}
+
+std::string ScriptedInput::Apply(double now) {
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const Event& e = events_[next_++];
+        auto num = [&](int i) { return float(std::stod(e.args[size_t(i)])); };
+        if (e.kind == "down") {
+            Input::PointerDown({num(0), num(1)});
+        } else if (e.kind == "move") {
+            Input::PointerMove({num(0), num(1)});
+        } else if (e.kind == "up") {
+            Input::PointerUp();
+        } else if (e.kind == "tap") {
+            GestureSynth::QueueTap({num(0), num(1)});
+        } else if (e.kind == "doubletap") {
+            GestureSynth::QueueDoubleTap();
+        } else if (e.kind == "swipe") {
+            GestureSynth::Swipe s{};
+            GestureSynth::ParseSwipe(e.args[0], s);
+            GestureSynth::QueueSwipe(s);
+        } else if (e.kind == "key") {
+            Input::KeyDown(Key::Back);
+            Input::KeyUp(Key::Back);
+        } else if (e.kind == "click") {
+            GameObject* target = GameObject::Find(e.args[0]);
+            if (!target)
+                return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
+                       " is not an active object";
+            std::optional<Vec2> at = screenCentreOf ? screenCentreOf(target) : std::nullopt;
+            if (!at)
+                return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
+                       " is not an interface object";
+            GestureSynth::QueueTap(*at);
+        }
+    }
+    return {};
+}
+
+}  // namespace zarvel::platform

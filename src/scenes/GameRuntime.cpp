@@ -1,0 +1,142 @@
+#include "scenes/GameRuntime.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+#include "platform/app/Application.h"
+#include "platform/app/HeadlessBackend.h"
+#include "platform/app/Settings.h"
+#include "platform/app/StateDump.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/input/ScriptedInput.h"
+#include "scenes/GameScenes.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+void GameRuntime::DeclareSettings() {
+    Settings::Declare("score-url", "http://127.0.0.1:8650", "base address of the score service");
+    Settings::Declare("link-url", "http://127.0.0.1:8650", "base address of the link service");
+    Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
+    Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
+    Settings::Declare("rooms", "127.0.0.1:8651", "room service addresses by region, comma-separated");
+    Settings::Declare("ads-interstitial", "local-interstitial", "advert unit of interstitials");
+    Settings::Declare("ads-rewarded", "local-rewarded", "advert unit of rewarded videos");
+    Settings::Declare("ads-banner", "local-banner", "advert unit of banners");
+    Settings::Declare("device-id", "", "device identifier; empty: derived from the machine and user");
+    Settings::Declare("screen", "540x960", "window size WxH");
+    Settings::Declare("data-dir", "", "save data directory");
+}
+
+namespace {
+
+bool ParseScreen(const std::string& s, int& w, int& h) {
+    char x = 0;
+    return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 && h >= 64 &&
+           w <= 8192 && h <= 8192;
+}
+
+// Resolves and creates the data directory. Profiles are plain names so that a profile
+// can never point outside the data directory.
+std::string PrepareDataDir(const GameRuntime::Options& o, std::string& error) {
+    std::string dir = Settings::Get("data-dir");
+    if (dir.empty()) dir = Settings::DefaultDataDir();
+    if (!o.profile.empty()) {
+        static const std::regex kProfile("[A-Za-z0-9_-]{1,32}");
+        if (!std::regex_match(o.profile, kProfile)) {
+            error = "profile names use letters, digits, '-' and '_' (at most 32): " + o.profile;
+            return {};
+        }
+        dir += "/profiles/" + o.profile;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create the data directory " + dir + ": " + ec.message();
+        return {};
+    }
+    return dir;
+}
+
+}  // namespace
+
+int GameRuntime::Run(const Options& o) {
+    if (auto err = Settings::LoadFile(o.configFile.empty() ? Settings::DefaultFile() : o.configFile);
+        !err.empty()) {
+        std::cerr << "zarvel: settings: " << err << "\n";
+        return 2;
+    }
+    for (auto& [k, v] : o.overrides) Settings::Set(k, v);
+    if (!o.dataDir.empty()) Settings::Set("data-dir", o.dataDir);
+    if (!o.screen.empty()) Settings::Set("screen", o.screen);
+
+    std::string error;
+    std::string dataDir = PrepareDataDir(o, error);
+    if (dataDir.empty()) {
+        std::cerr << "zarvel: " << error << "\n";
+        return 1;
+    }
+    Log::Init(dataDir + "/zarvel.log", o.verbose);
+
+    int w = 540, h = 960;
+    if (!ParseScreen(Settings::Get("screen"), w, h)) {
+        std::cerr << "zarvel: screen must be WxH, for example 540x960\n";
+        return 2;
+    }
+    Screen::width = w;
+    Screen::height = h;
+    Random::InitState(o.seed);
+
+    ScriptedInput script;
+    if (!o.inputFile.empty()) {
+        if (auto err = script.Load(o.inputFile); !err.empty()) {
+            std::cerr << "zarvel: " << o.inputFile << ": " << err << "\n";
+            return 2;
+        }
+    }
+
+    std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>();
+    if (auto err = backend->Init(); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
+        return 1;
+    }
+
+    GameScenes::RegisterAll();
+    SceneManager::LoadScene(GameScenes::kLoading);
+
+    Application app(std::move(backend));
+    std::string scriptError;
+    app.beforeFrame = [&] {
+        if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
+            scriptError = err;
+            app.Quit();
+        }
+    };
+    Application::Limits limits;
+    limits.frames = o.frames;
+    limits.seconds = o.seconds;
+    if (limits.frames < 0 && limits.seconds < 0 && o.headless) limits.seconds = 10;
+    app.Run(limits);
+    if (!scriptError.empty()) {
+        std::cerr << "zarvel: " << o.inputFile << ": " << scriptError << "\n";
+        Engine::Shutdown();
+        return 2;
+    }
+
+    if (o.dumpTree)
+        for (auto& path : StateDump::ActiveTree()) std::cout << path << "\n";
+    if (o.dumpState) std::cout << StateDump::Build().dump(2) << "\n";
+    Engine::Shutdown();
+    return 0;
+}
+
+}  // namespace zarvel

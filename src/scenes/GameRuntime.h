@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarvel {
+
+// Sets the game up on the engine (settings, data directory, store, engine systems,
+// scenes), runs it and prints what the command line asked for.
+class GameRuntime {
+public:
+    struct Options {
+        bool headless = false;
+        std::string dataDir;
+        std::string profile;
+        std::string configFile;
+        unsigned long long seed = 1;
+        double seconds = -1;
+        long frames = -1;
+        std::string screen;
+        std::string inputFile;
+        bool dumpState = false;
+        bool dumpTree = false;
+        std::string screenshot;
+        bool verbose = false;
+        std::vector<std::pair<std::string, std::string>> overrides;
+    };
+
+    static void DeclareSettings();
+    // Process exit status: 0 on a normal end, 1 on a start-up failure, 2 on bad input.
+    static int Run(const Options& options);
+};
+
+}  // namespace zarvel
