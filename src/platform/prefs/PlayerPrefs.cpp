@@ -51,9 +51,23 @@ struct StatementUse {
     }
 };
 
+// Errors of the surroundings (permissions, disk, locks) stop the game with a message; any
+// other refusal means the file itself is unusable and is moved aside.
 bool IsDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    switch (rc & 0xff) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_AUTH:
+            return false;
+        default:
+            return true;
+    }
 }
 
 enum class OpenOutcome { ok, damaged, failed };
@@ -171,6 +185,13 @@ bool MoveAside(const std::string& path, std::string& movedTo) {
     return true;
 }
 
+// A refused write fails its batch too, so the batch still lands whole or not at all.
+bool Refused(Store& s) {
+    s.writeFailed = true;
+    if (s.batchDepth > 0) s.batchFailed = true;
+    return false;
+}
+
 bool CheckKey(std::string_view key) {
     if (key.size() <= kMaxKeyBytes) return true;
     Log::Get().error("preference key of {} bytes refused", key.size());
@@ -264,7 +285,7 @@ bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     if (!s || !CheckKey(key)) return false;
     if (value.size() > kMaxValueBytes) {
         Log::Get().error("preference '{}' of {} bytes refused", key, value.size());
-        return false;
+        return Refused(*s);
     }
     StatementUse use{s->set};
     sqlite3_bind_text(s->set, 1, key.data(), int(key.size()), SQLITE_STATIC);
