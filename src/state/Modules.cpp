@@ -45,7 +45,9 @@ void Write(std::string_view key, const std::string& value) {
     SaveLoadData::SaveData(key, value, true);
 }
 
-void WriteInt(std::string_view key, long long value) { Write(key, std::to_string(value)); }
+void WriteInt(std::string_view key, long long value) {
+    Write(key, std::to_string(value));
+}
 
 // Every piece between ";", empty ones included.
 std::vector<std::string> Split(std::string_view text, char sep) {
@@ -139,9 +141,9 @@ int Modules::SecondsToTimePerFrame(int seconds) {
     const double steps = seconds / step;
     // The step is a float: 0.02f is a hair below 0.02, which must not turn 50 steps into 51.
     const double nearest = std::round(steps);
-    const double count =
-        std::fabs(steps - nearest) <= 1e-6 * std::max(1.0, std::fabs(nearest)) ? nearest
-                                                                                : std::ceil(steps);
+    const double count = std::fabs(steps - nearest) <= 1e-6 * std::max(1.0, std::fabs(nearest))
+                             ? nearest
+                             : std::ceil(steps);
     return int(std::clamp(count, double(INT_MIN), double(INT_MAX)));
 }
 
@@ -361,46 +363,106 @@ void Modules::LoadDataSave() {
     totalWin = piece(2);
 }
 
-void Modules::SaveScore() { WriteInt("SaveScore", RoundHalfEven(totalScore)); }
-void Modules::SaveCoin() { WriteInt("SaveCoin", totalCoin); }
-void Modules::SaveKey() { WriteInt("SaveKey", totalKey); }
-void Modules::SaveSkis() { WriteInt("SaveSkis", totalSkis); }
-void Modules::SaveHeadStart() { WriteInt("SaveHeadStart", totalHeadStart); }
-void Modules::SaveScoreBooster() { WriteInt("SaveScoreBooster", totalScoreBooster); }
-void Modules::SaveBodyHero() { Write("SaveBodyHero", codeHeroUse); }
-void Modules::SaveSkisHero() { Write("SaveSkisHero", codeSkisUse); }
-void Modules::SaveLevelRocket() { WriteInt("SaveLevelRocket", levelUpgradeRocket); }
-void Modules::SaveLevelPower() { WriteInt("SaveLevelPower", levelUpgradePower); }
-void Modules::SaveLevelMagnet() { WriteInt("SaveLevelMagnet", levelUpgradeMagnet); }
-void Modules::SaveLevelXPoint() { WriteInt("SaveLevelXPoint", levelUpgradeXPoint); }
-void Modules::SaveLevelCable() { WriteInt("SaveLevelCable", levelUpgradeCable); }
-void Modules::SaveLevelSkis() { WriteInt("SaveLevelSkis", levelUpgradeSkis); }
-void Modules::SaveListHeroUnlock() { Write("SaveHeroUnlock", Join(listHeroUnlock, ';')); }
-void Modules::SaveListSkisUnlock() { Write("SaveSkisUnlock", Join(listSkisUnlock, ';')); }
-void Modules::SaveGameGuide() { Write("SaveGameGuide", gameGuide); }
-void Modules::SaveRateGame() { WriteInt("SaveRateGame", clickRate); }
-void Modules::SaveCheckLanguage() { WriteInt("SaveCheckLanguage", autoCheckLang); }
-void Modules::SaveCheckInviteFB() { WriteInt("SaveCheckInviteFB", coinMaxInvite); }
-void Modules::SaveBonusFacebook() { Write("SaveBonusFacebook", bonusFacebook); }
+void Modules::SaveScore() {
+    WriteInt("SaveScore", RoundHalfEven(totalScore));
+}
+void Modules::SaveCoin() {
+    WriteInt("SaveCoin", totalCoin);
+}
+void Modules::SaveKey() {
+    WriteInt("SaveKey", totalKey);
+}
+void Modules::SaveSkis() {
+    WriteInt("SaveSkis", totalSkis);
+}
+void Modules::SaveHeadStart() {
+    WriteInt("SaveHeadStart", totalHeadStart);
+}
+void Modules::SaveScoreBooster() {
+    WriteInt("SaveScoreBooster", totalScoreBooster);
+}
+void Modules::SaveBodyHero() {
+    Write("SaveBodyHero", codeHeroUse);
+}
+void Modules::SaveSkisHero() {
+    Write("SaveSkisHero", codeSkisUse);
+}
+void Modules::SaveLevelRocket() {
+    WriteInt("SaveLevelRocket", levelUpgradeRocket);
+}
+void Modules::SaveLevelPower() {
+    WriteInt("SaveLevelPower", levelUpgradePower);
+}
+void Modules::SaveLevelMagnet() {
+    WriteInt("SaveLevelMagnet", levelUpgradeMagnet);
+}
+void Modules::SaveLevelXPoint() {
+    WriteInt("SaveLevelXPoint", levelUpgradeXPoint);
+}
+void Modules::SaveLevelCable() {
+    WriteInt("SaveLevelCable", levelUpgradeCable);
+}
+void Modules::SaveLevelSkis() {
+    WriteInt("SaveLevelSkis", levelUpgradeSkis);
+}
+void Modules::SaveListHeroUnlock() {
+    Write("SaveHeroUnlock", Join(listHeroUnlock, ';'));
+}
+void Modules::SaveListSkisUnlock() {
+    Write("SaveSkisUnlock", Join(listSkisUnlock, ';'));
+}
+void Modules::SaveGameGuide() {
+    Write("SaveGameGuide", gameGuide);
+}
+void Modules::SaveRateGame() {
+    WriteInt("SaveRateGame", clickRate);
+}
+void Modules::SaveCheckLanguage() {
+    WriteInt("SaveCheckLanguage", autoCheckLang);
+}
+void Modules::SaveCheckInviteFB() {
+    WriteInt("SaveCheckInviteFB", coinMaxInvite);
+}
+void Modules::SaveBonusFacebook() {
+    Write("SaveBonusFacebook", bonusFacebook);
+}
 void Modules::SaveBonusWinFirst() {
     Write("SaveBonusWinFirst", std::to_string(bonusFirst) + ";" + std::to_string(bonusWin) + ";" +
                                    std::to_string(totalWin));
 }
-void Modules::SaveNetworkNamePlay() { Write("NetworkNamePlay", namePlayOnline); }
-void Modules::SaveNetworkNameRoom() { Write("NetworkNameRoom", nameRoomOnline); }
-void Modules::SaveIndexTypeTerrain() { WriteInt("SaveIndexTypeTerrain", indexTypeTerrain); }
-void Modules::SaveIndexRunTerrain() { WriteInt("SaveIndexRunTerrain", indexRunTerrain); }
+void Modules::SaveNetworkNamePlay() {
+    Write("NetworkNamePlay", namePlayOnline);
+}
+void Modules::SaveNetworkNameRoom() {
+    Write("NetworkNameRoom", nameRoomOnline);
+}
+void Modules::SaveIndexTypeTerrain() {
+    WriteInt("SaveIndexTypeTerrain", indexTypeTerrain);
+}
+void Modules::SaveIndexRunTerrain() {
+    WriteInt("SaveIndexRunTerrain", indexRunTerrain);
+}
 void Modules::SavePointRunTerrain() {
     Write("SavePointRunTerrain", TerrainPointToText(pointRunTerrain));
 }
 void Modules::SavePointHeroTerrain() {
     Write("SavePointHeroTerrain", TerrainPointToText(pointHeroTerrain));
 }
-void Modules::SaveCodeRunTerrain() { Write("SaveCodeRunTerrain", listCodeTerrain); }
-void Modules::SaveDataMissions() { Write("SaveDataMissions", dataMissionsUse); }
-void Modules::SaveDataChallenge() { Write("SaveDataChallenge", dataChallengeUse); }
-void Modules::SaveDataMissionsOld() { Write("SaveDataMissionsOld", dataMissionsOld); }
-void Modules::SaveDataChallengeOld() { Write("SaveDataChallengeOld", dataChallengeOld); }
+void Modules::SaveCodeRunTerrain() {
+    Write("SaveCodeRunTerrain", listCodeTerrain);
+}
+void Modules::SaveDataMissions() {
+    Write("SaveDataMissions", dataMissionsUse);
+}
+void Modules::SaveDataChallenge() {
+    Write("SaveDataChallenge", dataChallengeUse);
+}
+void Modules::SaveDataMissionsOld() {
+    Write("SaveDataMissionsOld", dataMissionsOld);
+}
+void Modules::SaveDataChallengeOld() {
+    Write("SaveDataChallengeOld", dataChallengeOld);
+}
 
 void Modules::SaveSettingValue() {
     const auto& codes = AllLanguages::listLangShort;

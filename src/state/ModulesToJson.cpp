@@ -16,15 +16,27 @@ double Shortest(float v) {
     return std::strtod(buf, nullptr);
 }
 
-nlohmann::json ToJson(int v) { return v; }
-nlohmann::json ToJson(bool v) { return v; }
-nlohmann::json ToJson(float v) { return Shortest(v); }
-nlohmann::json ToJson(const std::string& v) { return v; }
-nlohmann::json ToJson(StatusGame v) { return std::string(StatusGameName(v)); }
+nlohmann::json ToJson(int v) {
+    return v;
+}
+nlohmann::json ToJson(bool v) {
+    return v;
+}
+nlohmann::json ToJson(float v) {
+    return Shortest(v);
+}
+nlohmann::json ToJson(const std::string& v) {
+    return v;
+}
+nlohmann::json ToJson(StatusGame v) {
+    return std::string(StatusGameName(v));
+}
 nlohmann::json ToJson(const platform::Vec2& v) {
     return nlohmann::json::array({Shortest(v.x), Shortest(v.y)});
 }
-nlohmann::json ToJson(const StringList& v) { return v; }
+nlohmann::json ToJson(const StringList& v) {
+    return v;
+}
 nlohmann::json ToJson(const FloatList& v) {
     nlohmann::json a = nlohmann::json::array();
     for (float f : v) a.push_back(Shortest(f));

@@ -36,7 +36,9 @@ std::string CopyKey(std::string_view varName) {
 
 std::string SaveLoadData::khoaBiMat = SaveLoadData::kDefaultKey;
 
-int SaveLoadData::IndexOf(char c) { return kIndex[static_cast<unsigned char>(c)]; }
+int SaveLoadData::IndexOf(char c) {
+    return kIndex[static_cast<unsigned char>(c)];
+}
 
 bool SaveLoadData::IsValidKey(std::string_view key) {
     if (key.size() < 5) return false;
@@ -54,9 +56,13 @@ std::string SaveLoadData::SetDefaultKey(std::string_view key) {
     return {};
 }
 
-const std::string& SaveLoadData::DefaultKey() { return DefaultKeyStore(); }
+const std::string& SaveLoadData::DefaultKey() {
+    return DefaultKeyStore();
+}
 
-void SaveLoadData::ResetKey() { khoaBiMat = DefaultKeyStore(); }
+void SaveLoadData::ResetKey() {
+    khoaBiMat = DefaultKeyStore();
+}
 
 std::vector<int> SaveLoadData::ViTriPhanTuKhoa(std::string_view chuoi, std::string_view khoa) {
     const size_t length = chuoi.size();

@@ -18,14 +18,22 @@ enum class StatusGame {
 // The value's own name ("menu", "play", ...), as the state dump shows it.
 constexpr std::string_view StatusGameName(StatusGame s) {
     switch (s) {
-        case StatusGame::menu: return "menu";
-        case StatusGame::start: return "start";
-        case StatusGame::play: return "play";
-        case StatusGame::pause: return "pause";
-        case StatusGame::flyScene: return "flyScene";
-        case StatusGame::over: return "over";
-        case StatusGame::bonusEffect: return "bonusEffect";
-        case StatusGame::stop: return "stop";
+        case StatusGame::menu:
+            return "menu";
+        case StatusGame::start:
+            return "start";
+        case StatusGame::play:
+            return "play";
+        case StatusGame::pause:
+            return "pause";
+        case StatusGame::flyScene:
+            return "flyScene";
+        case StatusGame::over:
+            return "over";
+        case StatusGame::bonusEffect:
+            return "bonusEffect";
+        case StatusGame::stop:
+            return "stop";
     }
     return "unknown";
 }

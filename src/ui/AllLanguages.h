@@ -20,8 +20,8 @@ public:
     static constexpr int kLanguageCount = 11;
 
     static const std::string gameName;
-    static const TextList listLanguage;   // each language's own name for itself
-    static const TextList listLangShort;  // codes, also the saved language value
+    static const TextList listLanguage;    // each language's own name for itself
+    static const TextList listLangShort;   // codes, also the saved language value
     static std::vector<bool> listSupport;  // whether a language may be chosen
 
     // Filled at start-up from the resources object, in language order.

@@ -20,14 +20,18 @@ using platform::PlayerPrefs;
 constexpr int kKeys = 5;
 constexpr int kKills = 60;
 
-std::string KeyOf(long seq) { return "SaveKill" + std::to_string(seq % kKeys); }
+std::string KeyOf(long seq) {
+    return "SaveKill" + std::to_string(seq % kKeys);
+}
 
 // Values of different lengths, so a torn write could not pass for a whole one.
 std::string ValueOf(long seq) {
     return std::to_string(seq) + "x" + std::string(size_t(seq % 13) * 7, 'q');
 }
 
-long SeqOf(const std::string& value) { return std::stol(value.substr(0, value.find('x'))); }
+long SeqOf(const std::string& value) {
+    return std::stol(value.substr(0, value.find('x')));
+}
 
 // Runs in the child: writes forever and reports each write once SaveData has returned.
 [[noreturn]] void WriteUntilKilled(const std::string& dir, int reportFd, long firstSeq) {

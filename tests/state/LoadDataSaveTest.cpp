@@ -152,8 +152,7 @@ TEST_F(LoadDataSaveTest, EverySavedValueLoadsBack) {
 
     Launch();
     const nlohmann::json loaded = ModulesToJson();
-    for (const auto& [key, value] : saved.items())
-        EXPECT_EQ(loaded.at(key), value) << key;
+    for (const auto& [key, value] : saved.items()) EXPECT_EQ(loaded.at(key), value) << key;
     EXPECT_EQ(Stored("SaveBonusWinFirst"), "1;0;3");
     EXPECT_EQ(Stored("SaveHeroUnlock"), "001;004;002");
     EXPECT_EQ(Stored("SaveSkyEffect"), "1");
@@ -223,7 +222,9 @@ struct LanguageCase {
     const char* fbName;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LanguageChoiceTest : public test::StateFixture,
                            public ::testing::WithParamInterface<LanguageCase> {};
@@ -245,10 +246,9 @@ TEST_P(LanguageChoiceTest, PicksTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageChoiceTest,
     ::testing::Values(
-        LanguageCase{"RussianDevice", "ru_RU.UTF-8", nullptr, nullptr, -1, 1, 0, "RU",
-                     "Без имени"},
-        LanguageCase{"EnglishDeviceHasNoListedCode", "en_US.UTF-8", nullptr, nullptr, -1, 0, 1,
-                     "", "No name"},
+        LanguageCase{"RussianDevice", "ru_RU.UTF-8", nullptr, nullptr, -1, 1, 0, "RU", "Без имени"},
+        LanguageCase{"EnglishDeviceHasNoListedCode", "en_US.UTF-8", nullptr, nullptr, -1, 0, 1, "",
+                     "No name"},
         LanguageCase{"CLocale", "C", nullptr, nullptr, -1, 0, 1, "", "No name"},
         LanguageCase{"TraditionalChinese", "zh_TW", nullptr, nullptr, -1, 9, 0, "CN", "无名"},
         LanguageCase{"ManualChoiceKept", "fr_FR", "0", "DE", -1, 3, 0, "DE", "Kein Name"},
@@ -346,8 +346,8 @@ TEST_F(LoadDataSaveTest, SettingsAreWrittenInTheirForms) {
     Modules::reducedEffect = 1;
     Modules::SaveSettingValue();
     const std::pair<const char*, const char*> expected[] = {
-        {"SaveSetLanguage", "VN"}, {"SaveSetVolumeBG", "1"}, {"SaveSetVolumeAT", "1"},
-        {"SaveReducedEffect", "1"}, {"SaveSkyEffect", "0"},  {"SaveSensitivity", "60"},
+        {"SaveSetLanguage", "VN"},  {"SaveSetVolumeBG", "1"}, {"SaveSetVolumeAT", "1"},
+        {"SaveReducedEffect", "1"}, {"SaveSkyEffect", "0"},   {"SaveSensitivity", "60"},
         {"SaveCountryEnemy", "1"},  {"SaveCurvedWorld", "1"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(Stored(key), value) << key;
 
@@ -359,10 +359,12 @@ TEST_F(LoadDataSaveTest, SettingsAreWrittenInTheirForms) {
 TEST(CountryCodes, FollowTheTable) {
     using L = platform::SystemLanguage;
     EXPECT_EQ(GetCountryPlayer::COUTRY_CODES.size(), 43u);
-    const std::pair<L, const char*> cases[] = {
-        {L::Afrikaans, "ZA"}, {L::Bulgarian, "BJ"}, {L::Czech, "HK"},   {L::Faroese, "FU"},
-        {L::Greek, "JR"},     {L::SerboCroatian, "SP"}, {L::Basque, "US"}, {L::English, "US"},
-        {L::Vietnamese, "VN"}, {L::ChineseTraditional, "CN"}, {L::Unknown, "Null"}};
+    const std::pair<L, const char*> cases[] = {{L::Afrikaans, "ZA"},  {L::Bulgarian, "BJ"},
+                                               {L::Czech, "HK"},      {L::Faroese, "FU"},
+                                               {L::Greek, "JR"},      {L::SerboCroatian, "SP"},
+                                               {L::Basque, "US"},     {L::English, "US"},
+                                               {L::Vietnamese, "VN"}, {L::ChineseTraditional, "CN"},
+                                               {L::Unknown, "Null"}};
     for (const auto& [language, code] : cases)
         EXPECT_EQ(GetCountryPlayer::ToCountryCode(language), code) << int(language);
     EXPECT_EQ(GetCountryPlayer::ToCountryCode(L(99)), "Null");

@@ -1,5 +1,3 @@
-#include "state/Modules.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
+#include "state/Modules.h"
 #include "state/ModulesToJson.h"
 
 namespace zarvel {
@@ -19,16 +18,22 @@ using platform::PlayerPrefs;
 
 TEST(IntParseFast, CountsEveryCharacterAsADigit) {
     const std::pair<const char*, int> cases[] = {
-        {"0", 0},           {"", 0},           {"120", 120},        {"007", 7},
-        {"-5", -25},        {"-", -3},         {"a", 49},           {"2147483647", INT_MAX},
+        {"0", 0},
+        {"", 0},
+        {"120", 120},
+        {"007", 7},
+        {"-5", -25},
+        {"-", -3},
+        {"a", 49},
+        {"2147483647", INT_MAX},
         {"2147483648", INT_MIN},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(Modules::IntParseFast(text), value) << text;
 }
 
 TEST(StoredInt, HonoursALeadingMinus) {
-    const std::pair<const char*, int> cases[] = {{"-5", -5}, {"5", 5}, {"", 0}, {"-0", 0},
-                                                 {"-2147483648", INT_MIN}};
+    const std::pair<const char*, int> cases[] = {
+        {"-5", -5}, {"5", 5}, {"", 0}, {"-0", 0}, {"-2147483648", INT_MIN}};
     for (const auto& [text, value] : cases) EXPECT_EQ(Modules::ParseStoredInt(text), value) << text;
 }
 
@@ -37,7 +42,7 @@ TEST(SecondsToTimePerFrame, RoundsTheStepCountUp) {
         int seconds;
         float step;
         int steps;
-    } cases[] = {{1, 0.02f, 50}, {1, 0.03f, 34}, {0, 0.02f, 0}, {3, 0.02f, 150},
+    } cases[] = {{1, 0.02f, 50},   {1, 0.03f, 34}, {0, 0.02f, 0},     {3, 0.02f, 150},
                  {10, 0.03f, 334}, {2, 0.03f, 67}, {60, 0.02f, 3000}, {7, 0.1f, 70}};
     for (const auto& c : cases) {
         platform::Time::fixedDeltaTime = c.step;
@@ -50,14 +55,14 @@ TEST(SecondsToTimePerFrame, RoundsTheStepCountUp) {
 
 TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbour) {
     const std::pair<double, long long> cases[] = {
-        {0.5, 0},   {1.5, 2},   {2.5, 2},     {-0.5, 0},  {-1.5, -2}, {100.4, 100},
+        {0.5, 0},     {1.5, 2},       {2.5, 2}, {-0.5, 0},       {-1.5, -2},      {100.4, 100},
         {100.6, 101}, {-250.4, -250}, {NAN, 0}, {1e20, INT_MAX}, {-1e20, INT_MIN}};
     for (const auto& [v, r] : cases) EXPECT_EQ(Modules::RoundHalfEven(v), r) << v;
 }
 
 TEST(TerrainPoint, StoresThousandthsWithASign) {
     const std::tuple<float, const char*, float> cases[] = {
-        {-0.2504f, "-250", -0.25f}, {0.0f, "0", 0.0f},       {-0.0001f, "0", 0.0f},
+        {-0.2504f, "-250", -0.25f}, {0.0f, "0", 0.0f},         {-0.0001f, "0", 0.0f},
         {12.5f, "12500", 12.5f},    {-3.25f, "-3250", -3.25f}, {0.0015f, "2", 0.002f},
     };
     for (const auto& [value, text, back] : cases) {
@@ -158,8 +163,8 @@ TEST(ModulesDefaults, DumpShowsFieldsUnderTheirNames) {
     EXPECT_EQ(j.at("fbHighScore"), nlohmann::json::array());
     EXPECT_EQ(j.at("allowUseHoverbike"), true);
     EXPECT_EQ(j.at("nextPageOpenBox"), "ShowAchievement");
-    EXPECT_EQ(j.at("linkPost"), std::string(Modules::kDefaultScoreServiceBase) +
-                                    "/PostScoreZarvel.php");
+    EXPECT_EQ(j.at("linkPost"),
+              std::string(Modules::kDefaultScoreServiceBase) + "/PostScoreZarvel.php");
     EXPECT_EQ(j.at("oldTypeMessage"), 2);
     EXPECT_FALSE(j.contains("audioButton"));
     Modules::statusGame = StatusGame::bonusEffect;

@@ -1,10 +1,9 @@
-#include "state/SaveLoadData.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "StateFixture.h"
+#include "state/SaveLoadData.h"
 
 namespace zarvel {
 namespace {
@@ -26,13 +25,15 @@ TEST(CipherAlphabet, HoldsDigitsLettersAndFivePunctuationMarksOnce) {
     const std::string all = WholeAlphabet();
     EXPECT_EQ(all.size(), 67u);
     EXPECT_EQ(std::set<char>(all.begin(), all.end()).size(), 67u);
-    for (char c : std::string("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,-./;"))
+    for (char c :
+         std::string("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,-./;"))
         EXPECT_GE(Index(c), 0) << c;
 }
 
 TEST(Cipher, RoundTripsEveryValueOfTheAlphabet) {
-    const std::string values[] = {"0", "", "120", "001;004", "Play42", WholeAlphabet(),
-                                  "1;1;2000", "-250", std::string(300, '.')};
+    const std::string values[] = {"0",        "",       "120",
+                                  "001;004",  "Play42", WholeAlphabet(),
+                                  "1;1;2000", "-250",   std::string(300, '.')};
     const std::string keys[] = {"Zq7;Kp", "Dev1c", "GGGGG", "a", ".,-/;"};
     for (const auto& key : keys)
         for (const auto& value : values) {
@@ -49,9 +50,11 @@ TEST(Cipher, ShiftsByTheKeyPositionAndWraps) {
     const std::string shiftByOne(5, second);
     const std::string identity(5, first);
     EXPECT_EQ(SaveLoadData::MaHoaVigenere("abc", identity), "abc");
-    EXPECT_EQ(SaveLoadData::MaHoaVigenere(std::string(1, first), shiftByOne), std::string(1, second));
+    EXPECT_EQ(SaveLoadData::MaHoaVigenere(std::string(1, first), shiftByOne),
+              std::string(1, second));
     EXPECT_EQ(SaveLoadData::MaHoaVigenere(std::string(1, last), shiftByOne), std::string(1, first));
-    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(std::string(1, first), shiftByOne), std::string(1, last));
+    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(std::string(1, first), shiftByOne),
+              std::string(1, last));
 }
 
 TEST(Cipher, SixthCharacterUsesTheFirstKeyCharacterAgain) {

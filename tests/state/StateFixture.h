@@ -57,9 +57,7 @@ protected:
         Modules::LoadDataSave();
     }
     // What the store holds for a key, read with the device key.
-    static std::string Stored(const std::string& key) {
-        return SaveLoadData::LoadData(key, true);
-    }
+    static std::string Stored(const std::string& key) { return SaveLoadData::LoadData(key, true); }
 
     TempDir dir;
     platform::DateTime today;

@@ -113,22 +113,22 @@ std::string Upper(std::string_view s) {
 const std::unordered_map<std::string, SystemLanguage>& LanguageCodes() {
     using L = SystemLanguage;
     static const std::unordered_map<std::string, SystemLanguage> codes = {
-        {"af", L::Afrikaans},  {"ar", L::Arabic},        {"eu", L::Basque},
-        {"be", L::Belarusian}, {"bg", L::Bulgarian},     {"ca", L::Catalan},
-        {"zh", L::Chinese},    {"cs", L::Czech},         {"da", L::Danish},
-        {"nl", L::Dutch},      {"en", L::English},       {"et", L::Estonian},
-        {"fo", L::Faroese},    {"fi", L::Finnish},       {"fr", L::French},
-        {"de", L::German},     {"el", L::Greek},         {"he", L::Hebrew},
-        {"iw", L::Hebrew},     {"hu", L::Hungarian},     {"is", L::Icelandic},
-        {"id", L::Indonesian}, {"in", L::Indonesian},    {"it", L::Italian},
-        {"ja", L::Japanese},   {"ko", L::Korean},        {"lv", L::Latvian},
-        {"lt", L::Lithuanian}, {"nb", L::Norwegian},     {"nn", L::Norwegian},
-        {"no", L::Norwegian},  {"pl", L::Polish},        {"pt", L::Portuguese},
-        {"ro", L::Romanian},   {"ru", L::Russian},       {"sh", L::SerboCroatian},
+        {"af", L::Afrikaans},     {"ar", L::Arabic},        {"eu", L::Basque},
+        {"be", L::Belarusian},    {"bg", L::Bulgarian},     {"ca", L::Catalan},
+        {"zh", L::Chinese},       {"cs", L::Czech},         {"da", L::Danish},
+        {"nl", L::Dutch},         {"en", L::English},       {"et", L::Estonian},
+        {"fo", L::Faroese},       {"fi", L::Finnish},       {"fr", L::French},
+        {"de", L::German},        {"el", L::Greek},         {"he", L::Hebrew},
+        {"iw", L::Hebrew},        {"hu", L::Hungarian},     {"is", L::Icelandic},
+        {"id", L::Indonesian},    {"in", L::Indonesian},    {"it", L::Italian},
+        {"ja", L::Japanese},      {"ko", L::Korean},        {"lv", L::Latvian},
+        {"lt", L::Lithuanian},    {"nb", L::Norwegian},     {"nn", L::Norwegian},
+        {"no", L::Norwegian},     {"pl", L::Polish},        {"pt", L::Portuguese},
+        {"ro", L::Romanian},      {"ru", L::Russian},       {"sh", L::SerboCroatian},
         {"sr", L::SerboCroatian}, {"hr", L::SerboCroatian}, {"bs", L::SerboCroatian},
-        {"sk", L::Slovak},     {"sl", L::Slovenian},     {"es", L::Spanish},
-        {"sv", L::Swedish},    {"th", L::Thai},          {"tr", L::Turkish},
-        {"uk", L::Ukrainian},  {"vi", L::Vietnamese},
+        {"sk", L::Slovak},        {"sl", L::Slovenian},     {"es", L::Spanish},
+        {"sv", L::Swedish},       {"th", L::Thai},          {"tr", L::Turkish},
+        {"uk", L::Ukrainian},     {"vi", L::Vietnamese},
     };
     return codes;
 }
@@ -208,21 +208,33 @@ SystemLanguage Device::LanguageFromLocale(std::string_view locale) {
     return SystemLanguage::Chinese;
 }
 
-SystemLanguage Device::GetSystemLanguage() { return LanguageFromLocale(LocaleName()); }
+SystemLanguage Device::GetSystemLanguage() {
+    return LanguageFromLocale(LocaleName());
+}
 
 DateTime Device::Now() {
     if (Src().clock) return Src().clock();
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-            std::min(tm.tm_sec, 59)};
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+            tm.tm_hour,        tm.tm_min,     std::min(tm.tm_sec, 59)};
 }
 
-void Device::SetEnvironment(EnvLookup lookup) { Src().env = std::move(lookup); }
-void Device::SetMachineIdPath(std::string path) { Src().machineIdPath = std::move(path); }
-void Device::SetUserName(std::string userName) { Src().userName = std::move(userName); }
-void Device::SetClock(std::function<DateTime()> clock) { Src().clock = std::move(clock); }
-void Device::ResetSources() { Src() = Sources{}; }
+void Device::SetEnvironment(EnvLookup lookup) {
+    Src().env = std::move(lookup);
+}
+void Device::SetMachineIdPath(std::string path) {
+    Src().machineIdPath = std::move(path);
+}
+void Device::SetUserName(std::string userName) {
+    Src().userName = std::move(userName);
+}
+void Device::SetClock(std::function<DateTime()> clock) {
+    Src().clock = std::move(clock);
+}
+void Device::ResetSources() {
+    Src() = Sources{};
+}
 
 }  // namespace zarvel::platform

@@ -79,8 +79,8 @@ struct OpenResult {
 };
 
 OpenResult Fail(Store& s, int rc, const std::string& path, const char* what) {
-    std::string msg = "Cannot open the preference store " + path + " (" + what + "): " +
-                      (s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc));
+    std::string msg = "Cannot open the preference store " + path + " (" + what +
+                      "): " + (s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc));
     return {IsDamage(rc) ? OpenOutcome::damaged : OpenOutcome::failed, msg, nullptr};
 }
 
@@ -101,14 +101,13 @@ int RunSql(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
 
 OpenResult TryOpen(const std::string& path) {
     auto s = std::make_unique<Store>();
-    int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(*s, rc, path, "open");
     sqlite3_extended_result_codes(s->db, 1);
     if (sqlite3_db_readonly(s->db, "main") == 1)
         return {OpenOutcome::failed,
-                "Cannot open the preference store " + path + ": the file is read-only",
-                nullptr};
+                "Cannot open the preference store " + path + ": the file is read-only", nullptr};
     sqlite3_busy_timeout(s->db, 5000);
 
     std::string mode;
@@ -225,7 +224,8 @@ std::string PlayerPrefs::Open(const std::string& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) return "Cannot create the data directory " + dataDir + ": " + ec.message();
-    if (!fs::is_directory(dataDir, ec)) return "The data directory " + dataDir + " is not a directory";
+    if (!fs::is_directory(dataDir, ec))
+        return "The data directory " + dataDir + " is not a directory";
 
     const std::string path = (fs::path(dataDir) / kFileName).string();
     OpenResult r = TryOpen(path);
@@ -248,9 +248,13 @@ void PlayerPrefs::Close() {
     gPath.clear();
 }
 
-bool PlayerPrefs::IsOpen() { return gStore != nullptr; }
+bool PlayerPrefs::IsOpen() {
+    return gStore != nullptr;
+}
 
-const std::string& PlayerPrefs::FilePath() { return gPath; }
+const std::string& PlayerPrefs::FilePath() {
+    return gPath;
+}
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
     Store* s = OpenStore();

@@ -1,10 +1,9 @@
-#include "platform/device/Device.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 
+#include "platform/device/Device.h"
 #include "state/TempDir.h"
 
 namespace zarvel::platform {
@@ -25,22 +24,38 @@ protected:
 TEST_F(DeviceTest, LocaleNamesMapToTheLanguageTable) {
     using L = SystemLanguage;
     const std::pair<const char*, L> cases[] = {
-        {"cs_CZ.UTF-8", L::Czech},        {"pt_BR", L::Portuguese},
-        {"pt-BR", L::Portuguese},         {"zh_CN.UTF-8", L::ChineseSimplified},
-        {"zh_SG", L::ChineseSimplified},  {"zh-Hans", L::ChineseSimplified},
-        {"zh_TW", L::ChineseTraditional}, {"zh_HK.Big5", L::ChineseTraditional},
-        {"zh-Hant-TW", L::ChineseTraditional}, {"zh", L::Chinese},
-        {"sh", L::SerboCroatian},         {"sr_RS@latin", L::SerboCroatian},
-        {"hr_HR", L::SerboCroatian},      {"nb_NO", L::Norwegian},
-        {"nn", L::Norwegian},             {"no", L::Norwegian},
-        {"en_GB.UTF-8", L::English},      {"EN_us", L::English},
-        {"ru_RU", L::Russian},            {"vi_VN", L::Vietnamese},
-        {"ja_JP.eucJP", L::Japanese},     {"ko_KR", L::Korean},
-        {"ar_EG", L::Arabic},             {"af_ZA", L::Afrikaans},
-        {"uk_UA", L::Ukrainian},          {"he_IL", L::Hebrew},
-        {"C", L::Unknown},                {"C.UTF-8", L::Unknown},
-        {"POSIX", L::Unknown},            {"", L::Unknown},
-        {"xx_YY", L::Unknown},            {"tlh", L::Unknown},
+        {"cs_CZ.UTF-8", L::Czech},
+        {"pt_BR", L::Portuguese},
+        {"pt-BR", L::Portuguese},
+        {"zh_CN.UTF-8", L::ChineseSimplified},
+        {"zh_SG", L::ChineseSimplified},
+        {"zh-Hans", L::ChineseSimplified},
+        {"zh_TW", L::ChineseTraditional},
+        {"zh_HK.Big5", L::ChineseTraditional},
+        {"zh-Hant-TW", L::ChineseTraditional},
+        {"zh", L::Chinese},
+        {"sh", L::SerboCroatian},
+        {"sr_RS@latin", L::SerboCroatian},
+        {"hr_HR", L::SerboCroatian},
+        {"nb_NO", L::Norwegian},
+        {"nn", L::Norwegian},
+        {"no", L::Norwegian},
+        {"en_GB.UTF-8", L::English},
+        {"EN_us", L::English},
+        {"ru_RU", L::Russian},
+        {"vi_VN", L::Vietnamese},
+        {"ja_JP.eucJP", L::Japanese},
+        {"ko_KR", L::Korean},
+        {"ar_EG", L::Arabic},
+        {"af_ZA", L::Afrikaans},
+        {"uk_UA", L::Ukrainian},
+        {"he_IL", L::Hebrew},
+        {"C", L::Unknown},
+        {"C.UTF-8", L::Unknown},
+        {"POSIX", L::Unknown},
+        {"", L::Unknown},
+        {"xx_YY", L::Unknown},
+        {"tlh", L::Unknown},
     };
     for (const auto& [locale, language] : cases)
         EXPECT_EQ(Device::LanguageFromLocale(locale), language) << locale;
@@ -87,8 +102,8 @@ TEST_F(DeviceTest, DeviceIdComesFromTheMachineIdFileAndTheUser) {
 TEST_F(DeviceTest, OverrideReplacesTheDerivedIdOnlyWhenValid) {
     const std::string derived = Device::UniqueIdentifier();
     const std::pair<const char*, bool> cases[] = {
-        {"abcde", true}, {"A1,-./;", true}, {"abcd", false}, {"ab cde", false},
-        {"abcdé", false}, {"abc'de", false},
+        {"abcde", true},   {"A1,-./;", true}, {"abcd", false},
+        {"ab cde", false}, {"abcdé", false},  {"abc'de", false},
     };
     for (const auto& [id, valid] : cases) {
         Device::SetDeviceIdOverride("");
@@ -112,12 +127,12 @@ TEST_F(DeviceTest, ClockCanBeFixed) {
 
 TEST(DateTimeTest, ValidityFollowsTheCalendar) {
     const std::pair<DateTime, bool> cases[] = {
-        {{2024, 2, 29, 0, 0, 0}, true},   {{2023, 2, 29, 0, 0, 0}, false},
-        {{2000, 2, 29, 0, 0, 0}, true},   {{1900, 2, 29, 0, 0, 0}, false},
+        {{2024, 2, 29, 0, 0, 0}, true},     {{2023, 2, 29, 0, 0, 0}, false},
+        {{2000, 2, 29, 0, 0, 0}, true},     {{1900, 2, 29, 0, 0, 0}, false},
         {{2026, 12, 31, 23, 59, 59}, true}, {{2026, 13, 1, 0, 0, 0}, false},
-        {{2026, 0, 1, 0, 0, 0}, false},   {{2026, 4, 31, 0, 0, 0}, false},
-        {{2026, 1, 1, 24, 0, 0}, false},  {{2026, 1, 1, 0, 60, 0}, false},
-        {{2026, 1, 1, 0, 0, -1}, false},  {{0, 1, 1, 0, 0, 0}, false},
+        {{2026, 0, 1, 0, 0, 0}, false},     {{2026, 4, 31, 0, 0, 0}, false},
+        {{2026, 1, 1, 24, 0, 0}, false},    {{2026, 1, 1, 0, 60, 0}, false},
+        {{2026, 1, 1, 0, 0, -1}, false},    {{0, 1, 1, 0, 0, 0}, false},
     };
     for (const auto& [dt, valid] : cases)
         EXPECT_EQ(dt.IsValid(), valid) << dt.year << "-" << dt.month << "-" << dt.day << " "

@@ -1,11 +1,10 @@
-#include "platform/prefs/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/prefs/PlayerPrefs.h"
 #include "state/LogCapture.h"
 #include "state/TempDir.h"
 
@@ -96,7 +95,8 @@ TEST_F(PlayerPrefsTest, BatchLandsWholeOrNotAtAll) {
     {
         PlayerPrefs::Batch batch;
         PlayerPrefs::SetString("a", "changed");
-        EXPECT_FALSE(PlayerPrefs::SetString("c", std::string(PlayerPrefs::kMaxValueBytes + 1, 'x')));
+        EXPECT_FALSE(
+            PlayerPrefs::SetString("c", std::string(PlayerPrefs::kMaxValueBytes + 1, 'x')));
     }
     EXPECT_EQ(PlayerPrefs::GetString("a"), "1");
     EXPECT_FALSE(PlayerPrefs::HasKey("c"));
@@ -118,7 +118,9 @@ struct DamageCase {
     std::string bytes;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DamagedStoreTest : public ::testing::TestWithParam<DamageCase> {};
 
