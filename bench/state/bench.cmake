@@ -1,0 +1,1 @@
+zarvel_bench(bench_state SOURCES ${CMAKE_CURRENT_LIST_DIR}/BenchState.cpp LIBS zarvel_game)

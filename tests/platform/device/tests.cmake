@@ -1,0 +1,1 @@
+zarvel_test(test_device SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeviceTest.cpp LIBS zarvel_platform)
