@@ -17,15 +17,22 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/device/Device.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "scenes/GameScenes.h"
+#include "state/Modules.h"
+#include "state/ModulesToJson.h"
+#include "state/SaveLoadData.h"
 
 namespace zarvel {
 
 using namespace platform;
 
 void GameRuntime::DeclareSettings() {
-    Settings::Declare("score-url", "http://127.0.0.1:8650", "base address of the score service");
-    Settings::Declare("link-url", "http://127.0.0.1:8650", "base address of the link service");
+    Settings::Declare("score-url", Modules::kDefaultScoreServiceBase,
+                      "base address of the score service");
+    Settings::Declare("link-url", Modules::kDefaultLinkServiceBase,
+                      "base address of the link service");
     Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
     Settings::Declare("rooms", "127.0.0.1:8651", "room service addresses by region, comma-separated");
@@ -33,6 +40,8 @@ void GameRuntime::DeclareSettings() {
     Settings::Declare("ads-rewarded", "local-rewarded", "advert unit of rewarded videos");
     Settings::Declare("ads-banner", "local-banner", "advert unit of banners");
     Settings::Declare("device-id", "", "device identifier; empty: derived from the machine and user");
+    Settings::Declare("cipher-default-key", SaveLoadData::kDefaultKey,
+                      "key of values saved before the device key is known");
     Settings::Declare("screen", "540x960", "window size WxH");
     Settings::Declare("data-dir", "", "save data directory");
 }
@@ -96,6 +105,21 @@ int GameRuntime::Run(const Options& o) {
     Screen::height = h;
     Random::InitState(o.seed);
 
+    if (auto err = Device::SetDeviceIdOverride(Settings::Get("device-id")); !err.empty()) {
+        std::cerr << "zarvel: device-id: " << err << "\n";
+        return 2;
+    }
+    if (auto err = SaveLoadData::SetDefaultKey(Settings::Get("cipher-default-key")); !err.empty()) {
+        std::cerr << "zarvel: cipher-default-key: " << err << "\n";
+        return 2;
+    }
+    Modules::ResetToDefaults();
+    Modules::SetServiceBases(Settings::Get("score-url"), Settings::Get("link-url"));
+    if (auto err = PlayerPrefs::Open(dataDir); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
+        return 1;
+    }
+
     ScriptedInput script;
     if (!o.inputFile.empty()) {
         if (auto err = script.Load(o.inputFile); !err.empty()) {
@@ -110,6 +134,7 @@ int GameRuntime::Run(const Options& o) {
         return 1;
     }
 
+    StateDump::AddSection("Modules", [] { return ModulesToJson(); });
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 
@@ -129,6 +154,7 @@ int GameRuntime::Run(const Options& o) {
     if (!scriptError.empty()) {
         std::cerr << "zarvel: " << o.inputFile << ": " << scriptError << "\n";
         Engine::Shutdown();
+        PlayerPrefs::Close();
         return 2;
     }
 
@@ -136,6 +162,7 @@ int GameRuntime::Run(const Options& o) {
         for (auto& path : StateDump::ActiveTree()) std::cout << path << "\n";
     if (o.dumpState) std::cout << StateDump::Build().dump(2) << "\n";
     Engine::Shutdown();
+    PlayerPrefs::Close();
     return 0;
 }
 
