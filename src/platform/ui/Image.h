@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Sprite.h"
+
+namespace zarvel::platform {
+
+// A sprite (or a plain colour without one) stretched over the rectangle, whole or
+// filled in part: horizontally, vertically or round the centre (a countdown ring).
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+    // Horizontal: Left or Right; vertical: Bottom or Top; radial: where the sweep begins.
+    enum class Origin { Bottom, Right, Top, Left };
+
+    Sprite sprite;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    Origin fillOrigin = Origin::Left;
+    bool fillClockwise = true;
+
+    float fillAmount() const { return fillAmount_; }
+    void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+
+    void Populate(UiMesh& mesh, const Canvas::Node& node) override;
+
+private:
+    float fillAmount_ = 1;
+};
+
+}  // namespace zarvel::platform

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/Math.h"
+#include "platform/render/CpuImage.h"
+
+namespace zarvel::platform {
+
+// A picture or a part of one: pixels of a CpuImage from its top left corner.
+struct Sprite {
+    std::shared_ptr<const CpuImage> texture;
+    glm::ivec4 rect{0, 0, -1, -1};  // x, y, width, height; width < 0: the whole image
+
+    Sprite() = default;
+    explicit Sprite(std::shared_ptr<const CpuImage> tex, glm::ivec4 r = {0, 0, -1, -1})
+        : texture(std::move(tex)), rect(r) {}
+    explicit operator bool() const { return texture != nullptr; }
+    // Texture coordinates of the top left and bottom right corners.
+    Vec2 uvMin() const {
+        if (!texture || rect.z < 0 || texture->width <= 0) return Vec2(0);
+        return Vec2(float(rect.x) / float(texture->width), float(rect.y) / float(texture->height));
+    }
+    Vec2 uvMax() const {
+        if (!texture || rect.z < 0 || texture->width <= 0) return Vec2(1);
+        return Vec2(float(rect.x + rect.z) / float(texture->width),
+                    float(rect.y + rect.w) / float(texture->height));
+    }
+    bool operator==(const Sprite&) const = default;
+};
+
+}  // namespace zarvel::platform

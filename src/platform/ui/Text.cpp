@@ -1,0 +1,56 @@
+#include "platform/ui/Text.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/text/GlyphAtlas.h"
+
+namespace zarvel::platform {
+
+const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
+    if (!font) font = FontLibrary::ForLanguage(0).headings;
+    TextLayoutSettings s;
+    s.font = font;
+    s.fontSize = fontSize;
+    s.width = rect.size.x;
+    s.height = rect.size.y;
+    s.wrap = wrap;
+    s.alignH = alignH;
+    s.alignV = alignV;
+    s.lineSpacing = lineSpacing;
+    s.richText = richText;
+    s.pixelScale = pixelScale;
+    if (!cached_ || s != cachedSettings_ || text != cachedText_) {
+        layout_ = TextLayout::Build(text, s);
+        cachedSettings_ = s;
+        cachedText_ = text;
+        cached_ = true;
+    }
+    return layout_;
+}
+
+const TextLayoutResult& Text::layout() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    UiRect r = rt ? rt->rect() : UiRect{};
+    Canvas* c = rt ? rt->canvas() : nullptr;
+    return LayoutFor(r, c ? c->scaleFactor() : 1);
+}
+
+void Text::Populate(UiMesh& mesh, const Canvas::Node& node) {
+    const UiRect& r = node.frame.rect;
+    const TextLayoutResult& lay = LayoutFor(r, node.canvasScale);
+    if (lay.quads.empty()) return;
+    Vec4 base = VertexColor(color, node.alpha);
+    std::vector<Vec4> marked;
+    marked.reserve(lay.colors.size());
+    for (const Color& c : lay.colors) marked.push_back(Vec4(c.r, c.g, c.b, c.a * color.a) * tint.ToVec4() *
+                                                       Vec4(1, 1, 1, node.alpha));
+    const auto& pages = GlyphAtlas::Shared().pages();
+    Vec2 origin(r.min.x, r.max().y);  // layouts are placed from the top left corner
+    for (const auto& q : lay.quads) {
+        if (q.page < 0 || size_t(q.page) >= pages.size()) continue;
+        Vec4 col = q.color >= 0 ? marked[size_t(q.color)] : base;
+        mesh.AddQuad(pages[size_t(q.page)], origin + q.min, origin + q.max, q.uvMin, q.uvMax, col);
+    }
+}
+
+}  // namespace zarvel::platform
