@@ -75,7 +75,7 @@ void ScrollRect::OnBeginDrag(const PointerEventData& e) {
     if (!content) return;
     dragging_ = true;
     velocity_ = Vec2(0);
-    dragStartPointer_ = e.position;
+    dragStartPointer_ = e.pressPosition;  // the list follows the finger from where it landed
     dragStartContent_ = prevContent_ = content->anchoredPosition;
 }
 

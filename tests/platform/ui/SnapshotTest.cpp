@@ -1,0 +1,76 @@
+#include <filesystem>
+
+#include "SoftRaster.h"
+#include "UiTestSupport.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/text/TextStats.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiDrawSystem.h"
+
+namespace zarvel::platform {
+namespace {
+
+struct Line {
+    int language;
+    const char* text;
+};
+
+const Line kLines[] = {
+    {0, "Wait a moment... <color=lime>Tap to play</color>"},
+    {1, "Подождите минутку... <color=orange>Побежали!</color>"},
+    {6, "انتظر لحظة <color=green>انقر للعب</color>"},
+    {7, "ちょっと 待って... タップして 再生する"},
+    {8, "잠시 기다립니다... 재생하려면 탭하세요"},
+    {9, "稍等片刻... 点击播放"},
+    {10, "Chờ giây lát... <color=#ffd040>Táp để chơi</color>"},
+};
+
+// Draws a page of texts in seven scripts with a filled bar and a countdown ring, checks
+// that every text left ink on its own strip, and saves the picture for a look.
+TEST_F(UiTest, PageInSevenScriptsDrawsEveryText) {
+    GameObject* canvas = MakeCanvas();
+    auto* bg = MakeFull("Background", canvas)->AddComponent<Image>();
+    bg->color = Color::FromHex(0x1b2433);
+    auto* grad = bg->gameObject()->AddComponent<Gradient>();
+    grad->colorStart = Color::FromHex(0x3a5f8f);
+    grad->colorEnd = Color::FromHex(0x101522);
+    uint64_t notdef = TextStats::notdefCount();
+    std::vector<GameObject*> rows;
+    float y = 330;
+    for (const Line& l : kLines) {
+        GameObject* row = MakeRect("Row", canvas, Vec2(0, y), Vec2(440, 60));
+        auto* t = row->AddComponent<Text>();
+        t->text = l.text;
+        t->font = FontLibrary::ForLanguage(l.language).headings;
+        t->fontSize = 26;
+        t->alignH = TextAlignH::Center;
+        t->alignV = TextAlignV::Middle;
+        rows.push_back(row);
+        y -= 70;
+    }
+    auto* bar = MakeRect("Bar", canvas, Vec2(0, -200), Vec2(360, 24))->AddComponent<Image>();
+    bar->type = Image::Type::Filled;
+    bar->SetFillAmount(0.65f);
+    bar->color = Color::Lerp(Color::FromHex(0xff5a36), Color::FromHex(0x36ff8a), 0.65f);
+    auto* ring = MakeRect("Ring", canvas, Vec2(0, -300), Vec2(120, 120))->AddComponent<Image>();
+    ring->type = Image::Type::Filled;
+    ring->fillMethod = Image::FillMethod::Radial360;
+    ring->fillOrigin = Image::Origin::Top;
+    ring->SetFillAmount(0.7f);
+    ring->color = Color::FromHex(0xffc400);
+
+    CpuImage img = SoftRaster::Draw(UiDrawSystem::Build(), Screen::width, Screen::height);
+    EXPECT_EQ(TextStats::notdefCount(), notdef);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        UiRect r = rows[i]->GetComponent<RectTransform>()->ScreenRect();
+        int ink = SoftRaster::CountInk(img, int(r.min.x), int(r.min.y), int(r.max().x), int(r.max().y));
+        EXPECT_GT(ink, 300) << "row " << i << " looks blank";
+    }
+    std::filesystem::create_directories(ZARVEL_UI_SNAPSHOT_DIR);
+    EXPECT_TRUE(SoftRaster::WritePng(img, ZARVEL_UI_SNAPSHOT_DIR "/page-seven-scripts.png"));
+}
+
+}  // namespace
+}  // namespace zarvel::platform
