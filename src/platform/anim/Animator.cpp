@@ -36,7 +36,9 @@ void Animator::ResetTrigger(std::string_view name) {
     if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const { return triggers_.count(name) > 0; }
+bool Animator::IsTriggerSet(std::string_view name) const {
+    return triggers_.count(name) > 0;
+}
 
 void Animator::Play(std::string_view state) {
     if (controller && controller->FindState(state)) Enter(std::string(state));

@@ -39,7 +39,8 @@ Vec4 AnimatorClip::Track::Evaluate(float t) const {
     return a.value + (b.value - a.value) * Eased(ease, u);
 }
 
-AnimatorClip& AnimatorClip::Add(AnimatorProperty p, std::vector<Key> keys, Ease ease, std::string path) {
+AnimatorClip& AnimatorClip::Add(AnimatorProperty p, std::vector<Key> keys, Ease ease,
+                                std::string path) {
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
     if (!keys.empty()) length = std::max(length, keys.back().time);
     tracks.push_back({std::move(path), p, std::move(keys), ease});
@@ -76,7 +77,8 @@ void AnimatorClip::Apply(GameObject* root, float t) const {
                 break;
             }
             case AnimatorProperty::AnchoredPosition:
-                if (auto* rt = go->GetComponent<RectTransform>()) rt->anchoredPosition = Vec2(v.x, v.y);
+                if (auto* rt = go->GetComponent<RectTransform>())
+                    rt->anchoredPosition = Vec2(v.x, v.y);
                 break;
             case AnimatorProperty::Color:
                 if (auto* g = go->GetComponent<Graphic>()) g->color = {v.x, v.y, v.z, v.w};

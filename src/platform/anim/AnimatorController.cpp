@@ -22,8 +22,9 @@ const AnimatorController::State* AnimatorController::FindState(std::string_view 
     return nullptr;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Dialog() {
-    static std::shared_ptr<const AnimatorController> shared = [] {
+namespace {
+std::shared_ptr<const AnimatorController> MakeDialog(bool deactivateOnClose) {
+    {
         using P = AnimatorProperty;
         using E = AnimatorClip::Ease;
         auto idle = std::make_shared<AnimatorClip>();
@@ -33,18 +34,45 @@ std::shared_ptr<const AnimatorController> AnimatorController::Dialog() {
         open->name = "Open";
         open->Add(P::Scale, {{0, Vec4(0.7f)}, {0.25f, Vec4(1)}}, E::OutBack)
             .Add(P::Alpha, {{0, Vec4(0)}, {0.15f, Vec4(1)}})
-            .On(0, kOpenEvent);
+            .On(0, AnimatorController::kOpenEvent);
         auto close = std::make_shared<AnimatorClip>();
         close->name = "Close";
         close->Add(P::Scale, {{0, Vec4(1)}, {0.2f, Vec4(0.75f)}}, E::Smooth)
             .Add(P::Alpha, {{0, Vec4(1)}, {0.2f, Vec4(0)}})
-            .On(0.2f, kCloseEvent, true);
+            .On(0.2f, AnimatorController::kCloseEvent, deactivateOnClose);
         auto c = std::make_shared<AnimatorController>();
         c->AddState("Idle", idle).AddState("Open", open).AddState("Close", close);
         c->AddTransition("", "Open", "TriOpen")
             .AddTransition("Open", "Idle")
             .AddTransition("Idle", "Close", "TriClose")
             .AddTransition("Open", "Close", "TriClose");
+        return c;
+    }
+}
+}  // namespace
+
+std::shared_ptr<const AnimatorController> AnimatorController::Dialog() {
+    static std::shared_ptr<const AnimatorController> shared = MakeDialog(true);
+    return shared;
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::Panel() {
+    static std::shared_ptr<const AnimatorController> shared = MakeDialog(false);
+    return shared;
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::CountdownBeat() {
+    static std::shared_ptr<const AnimatorController> shared = [] {
+        auto beat = std::make_shared<AnimatorClip>();
+        beat->name = "Beat";
+        beat->loop = true;
+        beat->Add(AnimatorProperty::Scale, {{0, Vec4(1.6f)}, {0.35f, Vec4(1)}, {1, Vec4(1)}},
+                  AnimatorClip::Ease::Smooth)
+            .Add(AnimatorProperty::Alpha,
+                 {{0, Vec4(0.2f)}, {0.2f, Vec4(1)}, {0.8f, Vec4(1)}, {1, Vec4(0.3f)}})
+            .On(1, "UpdateValueCount");
+        auto c = std::make_shared<AnimatorController>();
+        c->AddState("Beat", beat);
         return c;
     }();
     return shared;

@@ -18,7 +18,7 @@ struct AnimatorController {
         float speed = 1;
     };
     struct Transition {
-        std::string from;     // empty: any state (but never into itself by exit time)
+        std::string from;  // empty: any state (but never into itself by exit time)
         std::string to;
         std::string trigger;  // empty: taken when the clip of `from` has played
     };
@@ -41,6 +41,12 @@ struct AnimatorController {
     // and fades out, then calls DeactiveBox; with no behaviour answering it the dialog's
     // object is deactivated).
     static std::shared_ptr<const AnimatorController> Dialog();
+    // The same for panels whose owner removes them itself after closing (the power-up
+    // timers): DeactiveBox is still sent, but nothing is deactivated when nobody answers.
+    static std::shared_ptr<const AnimatorController> Panel();
+    // A number that pulses once a second and calls UpdateValueCount at the end of every
+    // beat (the resume countdown; give its animator unscaled time).
+    static std::shared_ptr<const AnimatorController> CountdownBeat();
     // The loading scene's transition panel: "Idle" (clear), "Close" on "TriClose" (the panel
     // and its two shutters "Top" and "Bottom", where present, cover the screen and stay),
     // "Open" on "TriOpen" (the cover lifts, then Idle).

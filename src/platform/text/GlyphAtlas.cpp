@@ -30,7 +30,8 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
         }
     }
     auto img = std::make_shared<CpuImage>(kPageSize, kPageSize);
-    for (size_t i = 0; i < img->rgba.size(); i += 4) img->rgba[i] = img->rgba[i + 1] = img->rgba[i + 2] = 255;
+    for (size_t i = 0; i < img->rgba.size(); i += 4)
+        img->rgba[i] = img->rgba[i + 1] = img->rgba[i + 2] = 255;
     pages_.push_back(img);
     shelves_.push_back({{0, h, w}});
     page = int(pages_.size() - 1), x = 0, y = 0;
@@ -62,7 +63,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const Font& font, uint32_t glyphId, int
             CpuImage& img = *pages_[size_t(page)];
             for (int row = 0; row < g.height; ++row) {
                 const unsigned char* src = bm.buffer + row * bm.pitch;
-                for (int col = 0; col < g.width; ++col) img.Pixel(x + 1 + col, y + 1 + row)[3] = src[col];
+                for (int col = 0; col < g.width; ++col)
+                    img.Pixel(x + 1 + col, y + 1 + row)[3] = src[col];
             }
             ++img.version;
             g.page = page;

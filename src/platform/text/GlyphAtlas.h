@@ -19,9 +19,9 @@ public:
     static constexpr int kMaxPixelSize = 256;
 
     struct Glyph {
-        int page = -1;       // -1: nothing to draw (a space)
-        int left = 0;        // bitmap offset from the pen, pixels, x right
-        int top = 0;         // bitmap top above the baseline, pixels
+        int page = -1;  // -1: nothing to draw (a space)
+        int left = 0;   // bitmap offset from the pen, pixels, x right
+        int top = 0;    // bitmap top above the baseline, pixels
         int width = 0, height = 0;
         Vec2 uvMin{0}, uvMax{0};
     };

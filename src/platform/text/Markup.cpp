@@ -11,11 +11,11 @@ namespace zarvel::platform {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, unsigned>, 20> kNamed = {{
-    {"green", 0x008000}, {"lime", 0x00ff00},    {"orange", 0xffa500},  {"red", 0xff0000},
-    {"blue", 0x0000ff},  {"white", 0xffffff},   {"black", 0x000000},   {"yellow", 0xffff00},
-    {"cyan", 0x00ffff},  {"aqua", 0x00ffff},    {"magenta", 0xff00ff}, {"grey", 0x808080},
-    {"gray", 0x808080},  {"brown", 0xa52a2a},   {"purple", 0x800080},  {"navy", 0x000080},
-    {"teal", 0x008080},  {"olive", 0x808000},   {"silver", 0xc0c0c0},  {"maroon", 0x800000},
+    {"green", 0x008000}, {"lime", 0x00ff00},  {"orange", 0xffa500},  {"red", 0xff0000},
+    {"blue", 0x0000ff},  {"white", 0xffffff}, {"black", 0x000000},   {"yellow", 0xffff00},
+    {"cyan", 0x00ffff},  {"aqua", 0x00ffff},  {"magenta", 0xff00ff}, {"grey", 0x808080},
+    {"gray", 0x808080},  {"brown", 0xa52a2a}, {"purple", 0x800080},  {"navy", 0x000080},
+    {"teal", 0x008080},  {"olive", 0x808000}, {"silver", 0xc0c0c0},  {"maroon", 0x800000},
 }};
 
 int HexDigit(char c) {
@@ -75,7 +75,8 @@ Markup::Result Markup::Parse(std::string_view s, bool richText) {
         if (in[i] == U'<') {
             size_t close = in.find(U'>', i);
             if (close != std::u32string::npos && close - i < 64) {
-                std::string tag = Utf8::Encode(std::u32string_view(in).substr(i + 1, close - i - 1));
+                std::string tag =
+                    Utf8::Encode(std::u32string_view(in).substr(i + 1, close - i - 1));
                 Color c;
                 if (tag.size() > 6 && tag.compare(0, 6, "color=") == 0 &&
                     ParseColor(std::string_view(tag).substr(6), c)) {

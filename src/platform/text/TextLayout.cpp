@@ -101,8 +101,8 @@ TextLayoutResult TextLayout::Build(std::string_view utf8, const TextLayoutSettin
             fribidi_get_bidi_types(fchars, FriBidiStrIndex(n), types.data());
             fribidi_get_bracket_types(fchars, FriBidiStrIndex(n), types.data(), brackets.data());
             FriBidiParType base = FRIBIDI_PAR_ON;
-            if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n),
-                                                     &base, levels.data()))
+            if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
+                                                     FriBidiStrIndex(n), &base, levels.data()))
                 std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
             rtl = FRIBIDI_IS_RTL(base);
 
@@ -151,7 +151,8 @@ TextLayoutResult TextLayout::Build(std::string_view utf8, const TextLayoutSettin
                 hb_buffer_clear_contents(buf);
                 hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(para), int(n),
                                     unsigned(r0), int(i - r0));
-                hb_buffer_set_direction(buf, (levels[r0] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+                hb_buffer_set_direction(buf,
+                                        (levels[r0] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
                 if (scriptOf[r0] != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, scriptOf[r0]);
                 hb_buffer_guess_segment_properties(buf);
                 hb_shape(run.font->impl().hbFont, buf, nullptr, 0);
@@ -196,8 +197,8 @@ TextLayoutResult TextLayout::Build(std::string_view utf8, const TextLayoutSettin
                     if (i > a) {
                         char32_t before = text[i - 1];
                         bool can = (IsSpace(before) && !IsSpace(c)) ||
-                                   ((IsIdeographic(before) || IsIdeographic(c)) && !NoBreakBefore(c) &&
-                                    !NoBreakAfter(before) && !IsSpace(c));
+                                   ((IsIdeographic(before) || IsIdeographic(c)) &&
+                                    !NoBreakBefore(c) && !NoBreakAfter(before) && !IsSpace(c));
                         if (can) lastBreak = i;
                     }
                     if (!IsSpace(c) && w + adv[i] > st.width + 0.01f && i > a) {

@@ -30,11 +30,11 @@ struct TextLayoutSettings {
 // Coordinates are canvas units from the top left of the box, y up (so lines go below 0).
 struct TextLayoutResult {
     struct Glyph {
-        uint32_t id = 0;       // glyph index in its font
+        uint32_t id = 0;  // glyph index in its font
         const Font* font = nullptr;
         uint32_t cluster = 0;  // first code point of the plain text it draws
         int line = 0;
-        Vec2 pen{0};           // origin on the baseline
+        Vec2 pen{0};  // origin on the baseline
         float advance = 0;
     };
     struct Quad {

@@ -19,7 +19,9 @@ void Button::ApplyLook() {
     targetGraphic->tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
-void Button::Update() { ApplyLook(); }
+void Button::Update() {
+    ApplyLook();
+}
 
 void Button::OnDisable() {
     pressed_ = false;

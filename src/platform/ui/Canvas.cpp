@@ -64,7 +64,9 @@ RectTransform::Frame Canvas::RootFrame() const {
 void Canvas::Walk(const std::function<void(const Node&)>& visit) const {
     GameObject* go = gameObject();
     if (!go->activeInHierarchy()) return;
-    Node root{go, go->GetComponent<RectTransform>(), RootFrame(), {}, false, 1, true, true, scaleFactor()};
+    Node root{
+        go,           go->GetComponent<RectTransform>(), RootFrame(), {}, false, 1, true, true,
+        scaleFactor()};
     if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled()) {
         root.alpha = g->alpha;
         root.interactable = g->interactable;
@@ -95,8 +97,12 @@ void Canvas::OnEnable() {
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
 
-Canvas::~Canvas() { std::erase(Registry(), this); }
+Canvas::~Canvas() {
+    std::erase(Registry(), this);
+}
 
 }  // namespace zarvel::platform

@@ -16,7 +16,8 @@ public:
     // False when any enabled group from go up to the root is not interactable.
     static bool AllowsInteraction(GameObject* go) {
         for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
-            if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+            if (auto* g = t->gameObject()->GetComponent<CanvasGroup>();
+                g && g->enabled() && !g->interactable)
                 return false;
         return true;
     }

@@ -7,7 +7,9 @@
 
 namespace zarvel::platform {
 
-EventSystem::EventSystem() { current_ = this; }
+EventSystem::EventSystem() {
+    current_ = this;
+}
 
 EventSystem::~EventSystem() {
     if (current_ == this) current_ = nullptr;
@@ -37,7 +39,9 @@ PointerTarget* EventSystem::HandlerFrom(GameObject* go, bool wantDrag) {
     return nullptr;
 }
 
-PointerTarget* EventSystem::TargetAt(Vec2 screen) { return HandlerFrom(RaycastTop(screen), false); }
+PointerTarget* EventSystem::TargetAt(Vec2 screen) {
+    return HandlerFrom(RaycastTop(screen), false);
+}
 
 void EventSystem::SetSelected(PointerTarget* t) {
     if (selected_ == t) return;
@@ -62,7 +66,8 @@ void EventSystem::Release(const PointerEventData& e) {
     pointerActive_ = eligibleForClick_ = false;
     if (PointerTarget* press = press_) {
         press->OnPointerUp(e);
-        if (click && press_ == press && HandlerFrom(e.hit, false) == press) press->OnPointerClick(e);
+        if (click && press_ == press && HandlerFrom(e.hit, false) == press)
+            press->OnPointerClick(e);
     }
     if (wasDragging && dragTarget_) dragTarget_->OnEndDrag(e);
     press_ = dragTarget_ = nullptr;

@@ -38,7 +38,7 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
     }
     // Radial: a fan from the centre to the rectangle's edge, sweeping fillAmount of a turn.
     constexpr float kTau = 6.28318530718f;
-    float start = fillOrigin == Origin::Bottom ? -kTau / 4
+    float start = fillOrigin == Origin::Bottom  ? -kTau / 4
                   : fillOrigin == Origin::Right ? 0
                   : fillOrigin == Origin::Top   ? kTau / 4
                                                 : kTau / 2;
@@ -58,7 +58,9 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
         float a = start + dir * kTau * fillAmount_ * float(i) / float(steps);
         Vec2 e = edge(a);
         p.vertices.push_back({e, uvAt(e), col});
-        if (i > 0) p.indices.insert(p.indices.end(), {centre, centre + uint32_t(i), centre + uint32_t(i) + 1});
+        if (i > 0)
+            p.indices.insert(p.indices.end(),
+                             {centre, centre + uint32_t(i), centre + uint32_t(i) + 1});
     }
 }
 

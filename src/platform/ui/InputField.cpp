@@ -37,19 +37,32 @@ void InputField::SetText(std::string t) {
     if (text_ != old) onValueChanged.Invoke(text_);
 }
 
-void InputField::Start() { Refresh(); }
+void InputField::Start() {
+    Refresh();
+}
+
+void InputField::SetFocused(bool f) {
+    if (f == focused_) return;
+    focused_ = f;
+    focusedCount_ += f ? 1 : -1;
+}
+
+InputField::~InputField() {
+    SetFocused(false);
+}
 
 void InputField::ActivateInputField() {
     if (!interactable) return;
-    focused_ = true;
+    SetFocused(true);
     if (EventSystem* es = EventSystem::current()) es->SetSelected(this);
     Refresh();
 }
 
 void InputField::DeactivateInputField() {
     if (!focused_) return;
-    focused_ = false;
-    if (EventSystem* es = EventSystem::current(); es && es->selected() == this) es->SetSelected(nullptr);
+    SetFocused(false);
+    if (EventSystem* es = EventSystem::current(); es && es->selected() == this)
+        es->SetSelected(nullptr);
     Refresh();
     onEndEdit.Invoke(text_);
 }
@@ -58,7 +71,9 @@ void InputField::OnPointerClick(const PointerEventData&) {
     if (interactable && CanvasGroup::AllowsInteraction(gameObject())) ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::OnDisable() {
     DeactivateInputField();

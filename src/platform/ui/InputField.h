@@ -25,6 +25,9 @@ public:
     const std::string& text() const { return text_; }
     void SetText(std::string t);
     bool isFocused() const { return focused_; }
+    // Whether any field has the focus: the backend may switch the system's text input
+    // (and its input method window) on only then.
+    static bool anyFocused() { return focusedCount_ > 0; }
     void ActivateInputField();
     void DeactivateInputField();
 
@@ -33,12 +36,15 @@ public:
     void OnPointerClick(const PointerEventData&) override;
     void OnDeselect() override;
     void OnDisable() override;
+    ~InputField() override;
 
 private:
     std::string Filtered(const std::string& in) const;
     void Refresh();
+    void SetFocused(bool f);
     std::string text_;
     bool focused_ = false;
+    static inline int focusedCount_ = 0;
 };
 
 }  // namespace zarvel::platform

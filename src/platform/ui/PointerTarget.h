@@ -7,9 +7,9 @@ namespace zarvel::platform {
 class GameObject;
 
 struct PointerEventData {
-    Vec2 position{0};       // screen pixels, y up
-    Vec2 pressPosition{0};  // where the pointer went down
-    Vec2 delta{0};          // movement since the last event
+    Vec2 position{0};           // screen pixels, y up
+    Vec2 pressPosition{0};      // where the pointer went down
+    Vec2 delta{0};              // movement since the last event
     GameObject* hit = nullptr;  // top-most raycast target under the pointer, if any
 };
 

@@ -28,7 +28,9 @@ RectTransform* RectTransform::parentRect() const {
     return nullptr;
 }
 
-Canvas* RectTransform::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const {
+    return gameObject()->GetComponentInParent<Canvas>();
+}
 
 RectTransform::Frame RectTransform::ComputeFrame() const {
     if (auto* c = gameObject()->GetComponent<Canvas>()) return c->RootFrame();
@@ -63,7 +65,8 @@ UiRect RectTransform::ScreenRect() const {
     Vec2 a = Apply(f.toScreen, f.rect.min), b = Apply(f.toScreen, f.rect.max());
     Vec2 c = Apply(f.toScreen, Vec2(f.rect.min.x, f.rect.max().y));
     Vec2 d = Apply(f.toScreen, Vec2(f.rect.max().x, f.rect.min.y));
-    Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d)), hi = glm::max(glm::max(a, b), glm::max(c, d));
+    Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d)),
+         hi = glm::max(glm::max(a, b), glm::max(c, d));
     return {lo, hi - lo};
 }
 

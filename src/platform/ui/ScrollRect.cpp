@@ -92,14 +92,17 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
         for (int i = 0; i < 2; ++i)
             if (over[i] != 0 && size[i] > 0) {
                 float o = -over[i];
-                float damped = (1 - 1 / (std::abs(o) * 0.55f / size[i] + 1)) * size[i] * (o < 0 ? -1.f : 1.f);
+                float damped =
+                    (1 - 1 / (std::abs(o) * 0.55f / size[i] + 1)) * size[i] * (o < 0 ? -1.f : 1.f);
                 p[i] = p[i] + over[i] + damped;
             }
     }
     SetContentPosition(p);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::LateUpdate() {
     if (!content) return;

@@ -64,8 +64,12 @@ void Slider::FromPointer(Vec2 screen) {
     SetNormalizedValue(std::clamp((local.x - f.rect.min.x) / f.rect.size.x, 0.f, 1.f));
 }
 
-void Slider::OnPointerDown(const PointerEventData& e) { FromPointer(e.position); }
+void Slider::OnPointerDown(const PointerEventData& e) {
+    FromPointer(e.position);
+}
 
-void Slider::OnDrag(const PointerEventData& e) { FromPointer(e.position); }
+void Slider::OnDrag(const PointerEventData& e) {
+    FromPointer(e.position);
+}
 
 }  // namespace zarvel::platform

@@ -19,7 +19,7 @@ public:
     UiEvent<float> onValueChanged;
 
     float value() const { return value_; }
-    void SetValue(float v);                // notifies when the value changes
+    void SetValue(float v);  // notifies when the value changes
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
     void SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }

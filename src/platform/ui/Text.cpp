@@ -42,8 +42,9 @@ void Text::Populate(UiMesh& mesh, const Canvas::Node& node) {
     Vec4 base = VertexColor(color, node.alpha);
     std::vector<Vec4> marked;
     marked.reserve(lay.colors.size());
-    for (const Color& c : lay.colors) marked.push_back(Vec4(c.r, c.g, c.b, c.a * color.a) * tint.ToVec4() *
-                                                       Vec4(1, 1, 1, node.alpha));
+    for (const Color& c : lay.colors)
+        marked.push_back(Vec4(c.r, c.g, c.b, c.a * color.a) * tint.ToVec4() *
+                         Vec4(1, 1, 1, node.alpha));
     const auto& pages = GlyphAtlas::Shared().pages();
     Vec2 origin(r.min.x, r.max().y);  // layouts are placed from the top left corner
     for (const auto& q : lay.quads) {

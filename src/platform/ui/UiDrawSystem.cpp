@@ -12,9 +12,13 @@ UiDrawSystem::UiDrawSystem() {
     UiOverlay::source = [] { return &UiDrawSystem::drawList(); };
 }
 
-UiDrawSystem::~UiDrawSystem() { list_.Clear(); }
+UiDrawSystem::~UiDrawSystem() {
+    list_.Clear();
+}
 
-void UiDrawSystem::Render() { Build(); }
+void UiDrawSystem::Render() {
+    Build();
+}
 
 const DrawList& UiDrawSystem::Build() {
     list_.Clear();

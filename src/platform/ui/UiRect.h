@@ -23,6 +23,8 @@ struct UiRect {
 // A 2D affine map (scale, rotation, translation) from a widget's own space to screen pixels.
 using UiMatrix = glm::mat3;
 
-inline Vec2 Apply(const UiMatrix& m, Vec2 p) { return Vec2(m * Vec3(p, 1)); }
+inline Vec2 Apply(const UiMatrix& m, Vec2 p) {
+    return Vec2(m * Vec3(p, 1));
+}
 
 }  // namespace zarvel::platform

@@ -1,7 +1,6 @@
-#include "platform/text/Markup.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/text/Markup.h"
 #include "platform/text/Utf8.h"
 
 namespace zarvel::platform {
@@ -35,20 +34,34 @@ INSTANTIATE_TEST_SUITE_P(
     Markup, MarkupCases,
     ::testing::Values(
         SpanCase{"Plain", "Tap to play", true, "Tap to play", {}},
-        SpanCase{"Named", "<color=green>Rate</color> and review.", true, "Rate and review.",
+        SpanCase{"Named",
+                 "<color=green>Rate</color> and review.",
+                 true,
+                 "Rate and review.",
                  {{0, 4, 0x008000}}},
-        SpanCase{"OrangeAndLime", "a<color=orange>KEYS</color>b<color=lime>x</color>", true, "aKEYSbx",
+        SpanCase{"OrangeAndLime",
+                 "a<color=orange>KEYS</color>b<color=lime>x</color>",
+                 true,
+                 "aKEYSbx",
                  {{1, 5, 0xffa500}, {6, 7, 0x00ff00}}},
         SpanCase{"Hex", "<color=#12ab9F>ok</color>", true, "ok", {{0, 2, 0x12ab9f}}},
-        SpanCase{"Nested", "<color=green>a<color=#ff0000>b</color>c</color>d", true, "abcd",
+        SpanCase{"Nested",
+                 "<color=green>a<color=#ff0000>b</color>c</color>d",
+                 true,
+                 "abcd",
                  {{0, 1, 0x008000}, {1, 2, 0xff0000}, {2, 3, 0x008000}}},
         SpanCase{"UnclosedColoursTheRest", "x<color=lime>yz", true, "xyz", {{1, 3, 0x00ff00}}},
         SpanCase{"StrayClosingIsText", "a</color>b", true, "a</color>b", {}},
-        SpanCase{"UnknownColourIsText", "<color=sparkly>a</color>", true, "<color=sparkly>a</color>", {}},
+        SpanCase{"UnknownColourIsText",
+                 "<color=sparkly>a</color>",
+                 true,
+                 "<color=sparkly>a</color>",
+                 {}},
         SpanCase{"BadHexIsText", "<color=#12345>a", true, "<color=#12345>a", {}},
         SpanCase{"LonelyLessThan", "1 < 2 and 3 > 2", true, "1 < 2 and 3 > 2", {}},
         SpanCase{"CodePointsNotBytes", "Чё<color=green>ờ</color>", true, "Чёờ", {{2, 3, 0x008000}}},
-        SpanCase{"PlayerTextIsPlain", "<color=red>Bob</color>", false, "<color=red>Bob</color>", {}},
+        SpanCase{
+            "PlayerTextIsPlain", "<color=red>Bob</color>", false, "<color=red>Bob</color>", {}},
         SpanCase{"PlayerLessThan", "<3 me", false, "<3 me", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

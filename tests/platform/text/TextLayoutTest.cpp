@@ -1,11 +1,10 @@
-#include "platform/text/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "platform/text/FontLibrary.h"
+#include "platform/text/TextLayout.h"
 #include "platform/text/TextStats.h"
 #include "platform/text/Utf8.h"
 
@@ -68,8 +67,10 @@ TEST(TextLayout, ArabicLettersJoinAndReadRightToLeft) {
     }
     // Logical order runs from right to left on screen.
     auto byCluster = r.glyphs;
-    std::sort(byCluster.begin(), byCluster.end(), [](auto& a, auto& b) { return a.cluster < b.cluster; });
-    for (size_t i = 1; i < byCluster.size(); ++i) EXPECT_LT(byCluster[i].pen.x, byCluster[i - 1].pen.x);
+    std::sort(byCluster.begin(), byCluster.end(),
+              [](auto& a, auto& b) { return a.cluster < b.cluster; });
+    for (size_t i = 1; i < byCluster.size(); ++i)
+        EXPECT_LT(byCluster[i].pen.x, byCluster[i - 1].pen.x);
 }
 
 TEST(TextLayout, MixedLineKeepsLatinLeftToRightAndArabicReversed) {
@@ -89,7 +90,8 @@ TEST(TextLayout, MixedLineKeepsLatinLeftToRightAndArabicReversed) {
 
 TEST(TextLayout, LongLineWrapsAtWordBoundaries) {
     TextLayoutSettings s = Settings(0, 220);
-    const std::string text = "While running, you will see different items on your way. Pick them up.";
+    const std::string text =
+        "While running, you will see different items on your way. Pick them up.";
     auto r = TextLayout::Build(text, s);
     ASSERT_GE(r.lines.size(), 3u);
     for (size_t i = 0; i < r.lines.size(); ++i) {
@@ -136,12 +138,13 @@ TEST_P(CjkWrap, BreaksBetweenCharactersWithoutSpaces) {
     EXPECT_EQ(r.lines.back().end, r.text.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(TextLayout, CjkWrap,
-                         ::testing::Values(CjkCase{"Japanese", kJapanese,
-                                                   "あなたは最高になることができます。急いでテストにあなたのスキルを入れてください！"},
-                                           CjkCase{"Chinese", kChinese,
-                                                   "你可以是最好的！快点回来，把你的技能测试！稍等片刻"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TextLayout, CjkWrap,
+    ::testing::Values(
+        CjkCase{"Japanese", kJapanese,
+                "あなたは最高になることができます。急いでテストにあなたのスキルを入れてください！"},
+        CjkCase{"Chinese", kChinese, "你可以是最好的！快点回来，把你的技能测试！稍等片刻"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextLayout, LineBreaksAndAlignment) {
     TextLayoutSettings s = Settings(0, 300);
@@ -169,16 +172,24 @@ TEST(TextLayout, MissingCharactersFallBackToAnotherFont) {
 // Sample texts in the eleven languages: "Wait a moment...", "Tap to play" and the reminder.
 const char* const kSamples[11] = {
     "Wait a moment... Tap to play. You can be the best! Hurry back and put your skills at test!",
-    "Подождите минутку... Побежали! Ты можешь стать лучшим! Возвращайся поскорее и докажи это всем!",
-    "Attendez un moment... Appuyez pour jouer. Tu peux être le meilleur! Dépêchez-vous et mettez vos compétences à l'épreuve!",
-    "Moment mal... Tippen sie spielen. Du kannst der beste sein! Beeilen sie sich und setzen sie ihre fähigkeiten auf probe!",
-    "Espera un momento... Toque para jugar. ¡Usted puede ser el mejor! Date prisa y pon tus habilidades a prueba!",
-    "Espere um momento... Toque para jogar. Você pode ser o melhor! Apresse-se de volta e coloque suas habilidades em teste!",
+    "Подождите минутку... Побежали! Ты можешь стать лучшим! Возвращайся поскорее и докажи это "
+    "всем!",
+    "Attendez un moment... Appuyez pour jouer. Tu peux être le meilleur! Dépêchez-vous et mettez "
+    "vos compétences à l'épreuve!",
+    "Moment mal... Tippen sie spielen. Du kannst der beste sein! Beeilen sie sich und setzen sie "
+    "ihre fähigkeiten auf probe!",
+    "Espera un momento... Toque para jugar. ¡Usted puede ser el mejor! Date prisa y pon tus "
+    "habilidades a prueba!",
+    "Espere um momento... Toque para jogar. Você pode ser o melhor! Apresse-se de volta e coloque "
+    "suas habilidades em teste!",
     "...انتظر لحظة انقر للعب يمكنك أن تكون أفضل! عجلوا ووضع مهاراتك في الاختبار! الفوز ? مرات",
-    "ちょっと 待って... タップして 再生する あなたは 最高になることができます！ 急いで テストにあなたの スキルを 入れてください！ニーズ：",
-    "잠시 기다립니다... 재생하려면 탭하세요 당신은 최고가 될 수 있습니다! 다시 서둘러 테스트에서 실력을 넣어!",
+    "ちょっと 待って... タップして 再生する あなたは 最高になることができます！ 急いで "
+    "テストにあなたの スキルを 入れてください！ニーズ：",
+    "잠시 기다립니다... 재생하려면 탭하세요 당신은 최고가 될 수 있습니다! 다시 서둘러 테스트에서 "
+    "실력을 넣어!",
     "稍等片刻... 点击播放 你可以是最好的！ 快点回来， 把你的技能测试！需要关键：",
-    "Chờ giây lát... Táp để chơi. Bạn có thể là người chơi tốt nhất! Hãy quay lại và trải nghiệm! CHÌA KHÓA CẦN: THẮNG ? LẦN",
+    "Chờ giây lát... Táp để chơi. Bạn có thể là người chơi tốt nhất! Hãy quay lại và trải nghiệm! "
+    "CHÌA KHÓA CẦN: THẮNG ? LẦN",
 };
 
 TEST(TextLayout, NoMissingGlyphBoxesInAnyLanguage) {

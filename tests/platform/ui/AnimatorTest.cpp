@@ -1,6 +1,5 @@
-#include "platform/anim/Animator.h"
-
 #include "UiTestSupport.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -116,7 +115,9 @@ TEST_F(UiTest, ClipEventsFireOncePerPassEvenWithLongFrames) {
     GameObject* go = GameObject::Create("Counter");
     struct Beat : Behaviour {
         int beats = 0;
-        void Awake() override { RegisterMethod("UpdateValueCount", [this] { ++beats; }); }
+        void Awake() override {
+            RegisterMethod("UpdateValueCount", [this] { ++beats; });
+        }
     };
     auto* beat = go->AddComponent<Beat>();
     auto clip = std::make_shared<AnimatorClip>();
@@ -150,6 +151,43 @@ TEST_F(UiTest, TransitionPanelClosesOverTheScreenAndStays) {
     EXPECT_EQ(animator->currentStateName(), "Close");
     EXPECT_FLOAT_EQ(panel->GetComponent<CanvasGroup>()->alpha, 1);
     EXPECT_FLOAT_EQ(top->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+}
+
+}  // namespace
+}  // namespace zarvel::platform
+
+namespace zarvel::platform {
+namespace {
+
+TEST_F(UiTest, PanelCloseLeavesRemovalToItsOwner) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* panel = MakeRect("Timer", canvas, Vec2(0), Vec2(100, 40));
+    auto* animator = panel->AddComponent<Animator>();
+    animator->controller = AnimatorController::Panel();
+    animator->SetTrigger("TriOpen");
+    for (int i = 0; i < 30; ++i) Step();
+    animator->SetTrigger("TriClose");
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(animator->currentStateName(), "Close");
+    EXPECT_FLOAT_EQ(panel->GetComponent<CanvasGroup>()->alpha, 0);
+}
+
+TEST_F(UiTest, CountdownBeatsOncePerSecondWhilePaused) {
+    GameObject* number = GameObject::Create("Count");
+    struct Counter : Behaviour {
+        int beats = 0;
+        void Awake() override {
+            RegisterMethod("UpdateValueCount", [this] { ++beats; });
+        }
+    };
+    auto* counter = number->AddComponent<Counter>();
+    auto* animator = number->AddComponent<Animator>();
+    animator->controller = AnimatorController::CountdownBeat();
+    animator->updateMode = Animator::UpdateMode::UnscaledTime;
+    Time::timeScale = 0;
+    for (int i = 0; i < 60 * 3 + 30; ++i) Step();  // three and a half seconds
+    EXPECT_EQ(counter->beats, 3);
 }
 
 }  // namespace

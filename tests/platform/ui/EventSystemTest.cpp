@@ -1,8 +1,7 @@
-#include "platform/ui/EventSystem.h"
-
 #include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"

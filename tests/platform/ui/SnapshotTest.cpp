@@ -65,7 +65,8 @@ TEST_F(UiTest, PageInSevenScriptsDrawsEveryText) {
     EXPECT_EQ(TextStats::notdefCount(), notdef);
     for (size_t i = 0; i < rows.size(); ++i) {
         UiRect r = rows[i]->GetComponent<RectTransform>()->ScreenRect();
-        int ink = SoftRaster::CountInk(img, int(r.min.x), int(r.min.y), int(r.max().x), int(r.max().y));
+        int ink =
+            SoftRaster::CountInk(img, int(r.min.x), int(r.min.y), int(r.max().x), int(r.max().y));
         EXPECT_GT(ink, 300) << "row " << i << " looks blank";
     }
     std::filesystem::create_directories(ZARVEL_UI_SNAPSHOT_DIR);

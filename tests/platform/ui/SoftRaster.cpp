@@ -9,7 +9,9 @@
 namespace zarvel::platform {
 
 namespace {
-float Edge(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float Edge(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 Vec4 Sample(const CpuImage* tex, Vec2 uv) {
     if (!tex || tex->width == 0) return Vec4(1);
@@ -47,7 +49,8 @@ CpuImage SoftRaster::Draw(const DrawList& list, int width, int height, Color cle
                     float w2 = 1 - w0 - w1;
                     if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                     Vec2 uv = v0.uv * w0 + v1.uv * w1 + v2.uv * w2;
-                    Vec4 col = (v0.color * w0 + v1.color * w1 + v2.color * w2) * Sample(b.texture.get(), uv);
+                    Vec4 col = (v0.color * w0 + v1.color * w1 + v2.color * w2) *
+                               Sample(b.texture.get(), uv);
                     Vec4& d = acc[size_t(height - 1 - y) * size_t(width) + size_t(x)];
                     d = Vec4(Vec3(col) * col.a + Vec3(d) * (1 - col.a), 1);
                 }

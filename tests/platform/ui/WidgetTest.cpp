@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Widgets, CanvasScaling,
                                            ScaleCase{1080, 1920, 2.25f, 480, 1920 / 2.25f},
                                            ScaleCase{1280, 720, 0.9f, 1280 / 0.9f, 800}),
                          [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
                          });
 
 TEST_F(Widgets, AnchorsPivotAndScalePlaceTheRectangle) {
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Widgets, SliderClamp,
                                            SliderCase{"BelowMin", 0, 100, false, -5, 0},
                                            SliderCase{"Inside", 10, 20, false, 12.5f, 12.5f},
                                            SliderCase{"WholeNumbers", 0, 10, true, 3.6f, 4},
-                                           SliderCase{"NotANumber", 0, 1, false, std::numeric_limits<float>::quiet_NaN(), 0}),
+                                           SliderCase{"NotANumber", 0, 1, false,
+                                                      std::numeric_limits<float>::quiet_NaN(), 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Widgets, SliderFollowsThePointerAndMovesItsFill) {
@@ -227,8 +229,10 @@ TEST_F(Widgets, InputFieldTakesTypedTextAsPlainText) {
     Input::TextTyped("ignored");  // not focused yet
     Frame();
     EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(InputField::anyFocused());
     Tap(Vec2(240, 400));
     ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(InputField::anyFocused());
     Input::BeginFrame();
     Input::TextTyped("<color=red>Bé\n");
     Frame();
@@ -245,6 +249,7 @@ TEST_F(Widgets, InputFieldTakesTypedTextAsPlainText) {
     Frame();
     Input::KeyUp(Key::Enter);
     EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(InputField::anyFocused());
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0], "<color=red>");
     EXPECT_EQ(field->textComponent->text, "<color=red>");
