@@ -75,3 +75,55 @@ TEST_F(UiTest, PageInSevenScriptsDrawsEveryText) {
 
 }  // namespace
 }  // namespace zarvel::platform
+
+namespace zarvel::platform {
+namespace {
+
+// Notes wrapped in their boxes on a phone-sized screen: Arabic right-aligned, Japanese
+// broken between characters, Vietnamese with its stacked marks.
+TEST_F(UiTest, WrappedNotesOnAPhoneScreen) {
+    Screen::width = 720;
+    Screen::height = 1280;
+    GameObject* canvas = MakeCanvas();
+    MakeFull("Background", canvas)->AddComponent<Image>()->color = Color::FromHex(0xf4efe6);
+    struct Note {
+        int language;
+        TextAlignH align;
+        const char* text;
+    };
+    const Note notes[] = {
+        {6, TextAlignH::Right, "يمكنك أن تكون أفضل! عجلوا ووضع مهاراتك في الاختبار! انقر للعب"},
+        {7, TextAlignH::Left,
+         "あなたは最高になることができます！急いでテストにあなたのスキルを入れてください！"},
+        {10, TextAlignH::Center,
+         "Bạn có thể là người chơi tốt nhất! Hãy quay lại và <color=#d04010>trải nghiệm</color>!"},
+    };
+    std::vector<GameObject*> boxes;
+    float y = 250;
+    for (const Note& n : notes) {
+        GameObject* box = MakeRect("Note", canvas, Vec2(0, y), Vec2(300, 150));
+        auto* t = box->AddComponent<Text>();
+        t->text = n.text;
+        t->font = FontLibrary::ForLanguage(n.language).notes;
+        t->fontSize = 22;
+        t->alignH = n.align;
+        t->color = Color::FromHex(0x202020);
+        boxes.push_back(box);
+        y -= 200;
+    }
+    CpuImage img = SoftRaster::Draw(UiDrawSystem::Build(), Screen::width, Screen::height);
+    for (GameObject* box : boxes) {
+        const auto& lay = box->GetComponent<Text>()->layout();
+        EXPECT_GE(lay.lines.size(), 2u);
+        EXPECT_EQ(lay.notdefCount, 0);
+        UiRect r = box->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_GT(
+            SoftRaster::CountInk(img, int(r.min.x), int(r.min.y), int(r.max().x), int(r.max().y)),
+            500);
+    }
+    std::filesystem::create_directories(ZARVEL_UI_SNAPSHOT_DIR);
+    EXPECT_TRUE(SoftRaster::WritePng(img, ZARVEL_UI_SNAPSHOT_DIR "/wrapped-notes.png"));
+}
+
+}  // namespace
+}  // namespace zarvel::platform
