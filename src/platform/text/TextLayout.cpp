@@ -282,7 +282,7 @@ TextLayoutResult TextLayout::Build(std::string_view utf8, const TextLayoutSettin
             auto& gl = out.glyphs[g];
             gl.pen.x += dx;
             gl.pen.y += baseline;
-            if (gl.id == 0 && IsInvisible(text[gl.cluster])) continue;
+            if (!st.makeQuads || (gl.id == 0 && IsInvisible(text[gl.cluster]))) continue;
             const GlyphAtlas::Glyph& ag = atlas.Get(*gl.font, gl.id, px);
             if (ag.page < 0) continue;
             TextLayoutResult::Quad q;

@@ -22,7 +22,8 @@ struct TextLayoutSettings {
     TextAlignV alignV = TextAlignV::Top;
     float lineSpacing = 1;
     bool richText = true;
-    float pixelScale = 1;  // screen pixels per canvas unit: glyphs are drawn at that size
+    float pixelScale = 1;   // screen pixels per canvas unit: glyphs are drawn at that size
+    bool makeQuads = true;  // false: measure only, draw no glyphs into the atlas
     bool operator==(const TextLayoutSettings&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace zarvel::platform {
 
@@ -41,6 +42,15 @@ PointerTarget* EventSystem::HandlerFrom(GameObject* go, bool wantDrag) {
 
 PointerTarget* EventSystem::TargetAt(Vec2 screen) {
     return HandlerFrom(RaycastTop(screen), false);
+}
+
+bool EventSystem::PressReaches(GameObject* go) {
+    auto centre = ScreenCentreOf(go);
+    if (!centre || !go->activeInHierarchy()) return false;
+    PointerTarget* t = TargetAt(*centre);
+    if (!t) return false;
+    Transform* owner = &t->gameObject()->transform();
+    return owner == &go->transform() || go->transform().IsChildOf(owner);
 }
 
 void EventSystem::SetSelected(PointerTarget* t) {

@@ -22,6 +22,9 @@ public:
     static GameObject* RaycastTop(Vec2 screen);
     // The target that would take a press at a screen point (what a scripted click hits).
     static PointerTarget* TargetAt(Vec2 screen);
+    // Whether a press at the centre of go reaches go or one of its parents (a button's
+    // label counts as its button); false when go is hidden or covered.
+    static bool PressReaches(GameObject* go);
 
     PointerTarget* pressed() const { return press_; }
     PointerTarget* selected() const { return selected_; }

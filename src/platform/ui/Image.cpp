@@ -9,7 +9,11 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
     Vec4 col = VertexColor(color, node.alpha);
     Vec2 uvTL = sprite.uvMin(), uvBR = sprite.uvMax();
     const auto& tex = sprite.texture;
-    if (type == Type::Simple || fillAmount_ >= 1) {
+    if (type == Type::Sliced && tex && sprite.border != Vec4(0)) {
+        PopulateSliced(mesh, r, col);
+        return;
+    }
+    if (type != Type::Filled || fillAmount_ >= 1) {
         mesh.AddQuad(tex, r.min, r.max(), uvTL, uvBR, col);
         return;
     }
@@ -62,6 +66,36 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
             p.indices.insert(p.indices.end(),
                              {centre, centre + uint32_t(i), centre + uint32_t(i) + 1});
     }
+}
+
+void Image::PopulateSliced(UiMesh& mesh, const UiRect& r, Vec4 col) {
+    Vec2 px = sprite.size();
+    Vec2 uvTL = sprite.uvMin(), uvBR = sprite.uvMax();
+    Vec4 b = sprite.border;  // left, bottom, right, top
+    float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 1;
+    // Edge sizes in canvas units, shrunk together when the rectangle is too small for them.
+    Vec2 lo(b.x / ppu, b.y / ppu), hi(b.z / ppu, b.w / ppu);
+    for (int i = 0; i < 2; ++i) {
+        float need = lo[i] + hi[i];
+        if (need > r.size[i] && need > 0) {
+            lo[i] *= r.size[i] / need;
+            hi[i] *= r.size[i] / need;
+        }
+    }
+    const float xs[4] = {r.min.x, r.min.x + lo.x, r.max().x - hi.x, r.max().x};
+    const float ys[4] = {r.min.y, r.min.y + lo.y, r.max().y - hi.y, r.max().y};
+    Vec2 uvSpan = uvBR - uvTL;
+    const float us[4] = {uvTL.x, uvTL.x + uvSpan.x * b.x / px.x, uvBR.x - uvSpan.x * b.z / px.x,
+                         uvBR.x};
+    // v runs down the picture: the bottom row of slices sits at the end of the sprite.
+    const float vs[4] = {uvBR.y, uvBR.y - uvSpan.y * b.y / px.y, uvTL.y + uvSpan.y * b.w / px.y,
+                         uvTL.y};
+    for (int yi = 0; yi < 3; ++yi)
+        for (int xi = 0; xi < 3; ++xi) {
+            if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
+            mesh.AddQuad(sprite.texture, Vec2(xs[xi], ys[yi]), Vec2(xs[xi + 1], ys[yi + 1]),
+                         Vec2(us[xi], vs[yi + 1]), Vec2(us[xi + 1], vs[yi]), col);
+        }
 }
 
 }  // namespace zarvel::platform

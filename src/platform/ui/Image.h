@@ -4,11 +4,13 @@
 
 namespace zarvel::platform {
 
-// A sprite (or a plain colour without one) stretched over the rectangle, whole or
-// filled in part: horizontally, vertically or round the centre (a countdown ring).
+// A sprite (or a plain colour without one) stretched over the rectangle, whole, sliced
+// (corners kept at their size, edges and middle stretched: panels and buttons of any size
+// from one picture) or filled in part: horizontally, vertically or round the centre (a
+// countdown ring).
 class Image : public Graphic {
 public:
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: Left or Right; vertical: Bottom or Top; radial: where the sweep begins.
     enum class Origin { Bottom, Right, Top, Left };
@@ -25,6 +27,7 @@ public:
     void Populate(UiMesh& mesh, const Canvas::Node& node) override;
 
 private:
+    void PopulateSliced(UiMesh& mesh, const UiRect& r, Vec4 col);
     float fillAmount_ = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <cmath>
+
 #include "platform/core/GameObject.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/text/GlyphAtlas.h"
@@ -19,12 +21,43 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
     s.lineSpacing = lineSpacing;
     s.richText = richText;
     s.pixelScale = pixelScale;
-    if (!cached_ || s != cachedSettings_ || text != cachedText_) {
-        layout_ = TextLayout::Build(text, s);
-        cachedSettings_ = s;
-        cachedText_ = text;
-        cached_ = true;
+    bool same = cached_ && text == cachedText_ && bestFit == cachedBestFit_;
+    if (same && bestFit) {
+        TextLayoutSettings was = cachedSettings_;
+        was.fontSize = s.fontSize;
+        same = was == s && cachedMinSize_ == minSize && cachedMaxSize_ == fontSize;
+    } else if (same) {
+        same = s == cachedSettings_;
     }
+    if (same) return layout_;
+    if (bestFit && fontSize > minSize && minSize > 0) {
+        // The largest whole size that fits, found by halving; only the last one is drawn.
+        auto fits = [&](float size) {
+            TextLayoutSettings m = s;
+            m.fontSize = size;
+            m.makeQuads = false;
+            Vec2 need = TextLayout::Build(text, m).size;
+            return need.y <= rect.size.y + 0.5f && need.x <= rect.size.x + 0.5f;
+        };
+        int lo = int(std::ceil(minSize)), hi = int(std::floor(fontSize));
+        if (!fits(float(hi))) {
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (fits(float(mid)))
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            s.fontSize = float(lo);
+        }
+    }
+    layout_ = TextLayout::Build(text, s);
+    cachedSettings_ = s;
+    cachedText_ = text;
+    cachedBestFit_ = bestFit;
+    cachedMinSize_ = minSize;
+    cachedMaxSize_ = fontSize;
+    cached_ = true;
     return layout_;
 }
 

@@ -20,10 +20,16 @@ public:
     bool wrap = true;  // off: lines run past the rectangle
     bool richText = true;
     float lineSpacing = 1;
+    // Shrinks the size (down to minSize, never above fontSize) until the text fits its
+    // rectangle: long translations in fixed boxes.
+    bool bestFit = false;
+    float minSize = 10;
 
     void SetText(std::string t) { text = std::move(t); }
     // The layout for the current rectangle and screen scale.
     const TextLayoutResult& layout();
+    // The size used by the last layout (below fontSize when best fit shrank it).
+    float shownSize() const { return cachedSettings_.fontSize; }
     // Size the text needs when laid out in a box as wide as its rectangle.
     Vec2 preferredSize() { return layout().size; }
 
@@ -31,6 +37,8 @@ public:
 
 private:
     const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale);
+    bool cachedBestFit_ = false;
+    float cachedMinSize_ = 0, cachedMaxSize_ = 0;
     std::string cachedText_;
     TextLayoutSettings cachedSettings_;
     bool cached_ = false;

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Shadow.h"
 
 namespace zarvel::platform {
 
@@ -31,10 +32,31 @@ const DrawList& UiDrawSystem::Build() {
             if (scratch_.used == 0) return;
             if (auto* gr = node.object->GetComponent<Gradient>(); gr && gr->enabled())
                 gr->Modify(scratch_);
+            if (auto* sh = node.object->GetComponent<Shadow>(); sh && sh->enabled()) {
+                Vec2 d = sh->effectDistance;
+                const Vec2 around[4] = {d, Vec2(-d.x, d.y), Vec2(d.x, -d.y), -d};
+                for (int i = 0; i < (sh->outline ? 4 : 1); ++i)
+                    EmitCopy(scratch_, node, around[i], sh->effectColor);
+            }
             Emit(scratch_, node);
         });
     }
     return list_;
+}
+
+void UiDrawSystem::EmitCopy(const UiMesh& mesh, const Canvas::Node& node, Vec2 offset,
+                            const Color& c) {
+    copy_.Clear();
+    for (size_t i = 0; i < mesh.used; ++i) {
+        const UiMesh::Part& src = mesh.parts[i];
+        UiMesh::Part& dst = copy_.PartFor(src.texture);
+        size_t base = dst.vertices.size();
+        for (const UiVertex& v : src.vertices)
+            dst.vertices.push_back(
+                {v.position + offset, v.uv, Vec4(c.r, c.g, c.b, c.a * v.color.a)});
+        for (uint32_t idx : src.indices) dst.indices.push_back(uint32_t(base) + idx);
+    }
+    Emit(copy_, node);
 }
 
 void UiDrawSystem::Emit(const UiMesh& mesh, const Canvas::Node& node) {

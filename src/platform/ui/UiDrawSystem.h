@@ -21,8 +21,10 @@ public:
 
 private:
     static void Emit(const UiMesh& mesh, const Canvas::Node& node);
+    static void EmitCopy(const UiMesh& mesh, const Canvas::Node& node, Vec2 offset, const Color& c);
     static inline DrawList list_;
     static inline UiMesh scratch_;
+    static inline UiMesh copy_;
 };
 
 }  // namespace zarvel::platform

@@ -114,6 +114,20 @@ TEST_F(PointerRouting, ScriptedClickAtTheScreenCentreReachesTheWidget) {
     EXPECT_FALSE(ScreenCentreOf(nullptr));
 }
 
+TEST_F(PointerRouting, PressReachesOnlyWidgetsThatAreNotCovered) {
+    GameObject* label = MakeFull("Label", upper);
+    label->AddComponent<Image>();  // a raycast target inside the button
+    EXPECT_TRUE(EventSystem::PressReaches(upper));
+    EXPECT_TRUE(EventSystem::PressReaches(label));  // its press goes to its button
+    GameObject* cover = MakeRect("Cover", canvas, Vec2(0), Vec2(400, 400));
+    cover->AddComponent<Image>();
+    EXPECT_FALSE(EventSystem::PressReaches(upper));
+    cover->SetActive(false);
+    upper->SetActive(false);
+    EXPECT_FALSE(EventSystem::PressReaches(upper));
+    EXPECT_TRUE(EventSystem::PressReaches(lower));
+}
+
 TEST_F(PointerRouting, HigherSortingOrderCanvasIsOnTop) {
     GameObject* popup = MakeCanvas("Popup");
     popup->GetComponent<Canvas>()->sortingOrder = 5;

@@ -10,9 +10,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDrawSystem.h"
+#include "platform/ui/UiShapes.h"
 
 namespace zarvel::platform {
 namespace {
@@ -144,6 +146,59 @@ TEST_F(Widgets, FilledImagesCoverTheirShare) {
     EXPECT_FLOAT_EQ(img->fillAmount(), 1);
     img->SetFillAmount(0);
     EXPECT_TRUE(UiDrawSystem::Build().indices.empty());
+}
+
+TEST_F(Widgets, SlicedImageKeepsItsCornersAtTheirSize) {
+    GameObject* canvas = MakeCanvas();
+    auto* img = MakeRect("Panel", canvas, Vec2(0), Vec2(300, 100))->AddComponent<Image>();
+    img->sprite = UiShapes::RoundedRect(12);
+    img->type = Image::Type::Sliced;
+    const DrawList& dl = UiDrawSystem::Build();
+    ASSERT_EQ(dl.vertices.size(), 9u * 4u);
+    // The bottom left slice spans the corner radius on screen and the border in the picture.
+    const UiVertex& corner0 = dl.vertices[0];
+    const UiVertex& corner2 = dl.vertices[2];
+    EXPECT_NEAR(corner2.position.x - corner0.position.x, 12, 1e-3);
+    EXPECT_NEAR(corner2.position.y - corner0.position.y, 12, 1e-3);
+    EXPECT_NEAR(corner2.uv.x - corner0.uv.x, 12.f / 26.f, 1e-5);
+    EXPECT_NEAR(corner0.uv.y - corner2.uv.y, 12.f / 26.f, 1e-5);
+    // The picture itself: clear at the corner, solid in the middle.
+    const CpuImage& pic = *img->sprite.texture;
+    EXPECT_EQ(pic.Pixel(0, 0)[3], 0);
+    EXPECT_EQ(pic.Pixel(13, 13)[3], 255);
+    EXPECT_EQ(pic.Pixel(13, 0)[3], 255);
+}
+
+TEST_F(Widgets, ShadowAndOutlineDrawCopiesBehind) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* go = MakeRect("Badge", canvas, Vec2(0), Vec2(10, 10));
+    go->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
+    auto* sh = go->AddComponent<Shadow>();
+    sh->effectDistance = Vec2(2, -2);
+    sh->effectColor = {0, 0, 0, 1};
+    const DrawList& dl = UiDrawSystem::Build();
+    ASSERT_EQ(dl.vertices.size(), 8u);
+    EXPECT_EQ(dl.vertices[0].position, dl.vertices[4].position + Vec2(2, -2));
+    EXPECT_EQ(dl.vertices[0].color, Vec4(0, 0, 0, 0.5f));  // the widget's own alpha carries over
+    EXPECT_EQ(dl.vertices[4].color, Vec4(1, 1, 1, 0.5f));  // the widget itself comes last
+    sh->outline = true;
+    EXPECT_EQ(UiDrawSystem::Build().vertices.size(), 20u);
+}
+
+TEST_F(Widgets, BestFitShrinksTextUntilItFits) {
+    GameObject* canvas = MakeCanvas();
+    auto* t = MakeRect("Note", canvas, Vec2(0), Vec2(160, 60))->AddComponent<Text>();
+    t->text = "Share this game with your friends to unlock Stela for free.";
+    t->fontSize = 40;
+    t->bestFit = true;
+    t->minSize = 8;
+    const auto& lay = t->layout();
+    EXPECT_LT(t->shownSize(), 40);
+    EXPECT_GE(t->shownSize(), 8);
+    EXPECT_LE(lay.size.y, 60.5f);
+    t->text = "OK";  // a short text keeps the full size
+    t->layout();
+    EXPECT_FLOAT_EQ(t->shownSize(), 40);
 }
 
 TEST_F(Widgets, HierarchyOrderIsDrawingOrderAndListsAreClipped) {
