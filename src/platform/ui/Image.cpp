@@ -9,7 +9,9 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
     Vec4 col = VertexColor(color, node.alpha);
     Vec2 uvTL = sprite.uvMin(), uvBR = sprite.uvMax();
     const auto& tex = sprite.texture;
-    if (type == Type::Sliced && tex && sprite.border != Vec4(0)) {
+    const bool bordered = tex && sprite.border != Vec4(0);
+    const bool linearFill = type == Type::Filled && fillMethod != FillMethod::Radial360;
+    if (bordered && (type == Type::Sliced || (linearFill && fillAmount_ >= 1))) {
         PopulateSliced(mesh, r, col);
         return;
     }
@@ -35,6 +37,11 @@ void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
                 lo.y = hi.y - r.size.y * fillAmount_;
             else
                 hi.y = lo.y + r.size.y * fillAmount_;
+        }
+        if (bordered) {
+            // A bordered sprite grows with its ends kept round: the bar of a loading screen.
+            PopulateSliced(mesh, {lo, hi - lo}, col);
+            return;
         }
         Vec2 a = uvAt(lo), b = uvAt(hi);
         mesh.AddQuad(tex, lo, hi, Vec2(a.x, b.y), Vec2(b.x, a.y), col);

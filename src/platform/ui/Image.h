@@ -7,7 +7,8 @@ namespace zarvel::platform {
 // A sprite (or a plain colour without one) stretched over the rectangle, whole, sliced
 // (corners kept at their size, edges and middle stretched: panels and buttons of any size
 // from one picture) or filled in part: horizontally, vertically or round the centre (a
-// countdown ring).
+// countdown ring). A sprite with a border fills horizontally or vertically as a growing
+// sliced shape.
 class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Filled };

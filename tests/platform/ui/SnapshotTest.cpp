@@ -6,8 +6,10 @@
 #include "platform/text/TextStats.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiDrawSystem.h"
+#include "platform/ui/UiShapes.h"
 
 namespace zarvel::platform {
 namespace {
@@ -47,14 +49,23 @@ TEST_F(UiTest, PageInSevenScriptsDrawsEveryText) {
         t->fontSize = 26;
         t->alignH = TextAlignH::Center;
         t->alignV = TextAlignV::Middle;
+        auto* outline = row->AddComponent<Shadow>();
+        outline->outline = true;
+        outline->effectDistance = Vec2(1.2f, 1.2f);
         rows.push_back(row);
         y -= 70;
     }
-    auto* bar = MakeRect("Bar", canvas, Vec2(0, -200), Vec2(360, 24))->AddComponent<Image>();
+    auto* track = MakeRect("Track", canvas, Vec2(0, -200), Vec2(368, 32))->AddComponent<Image>();
+    track->sprite = UiShapes::RoundedRect(16);
+    track->type = Image::Type::Sliced;
+    track->color = {0, 0, 0, 0.45f};
+    auto* bar = MakeRect("Bar", track->gameObject(), Vec2(0), Vec2(360, 24))->AddComponent<Image>();
+    bar->sprite = UiShapes::RoundedRect(12);
     bar->type = Image::Type::Filled;
     bar->SetFillAmount(0.65f);
     bar->color = Color::Lerp(Color::FromHex(0xff5a36), Color::FromHex(0x36ff8a), 0.65f);
     auto* ring = MakeRect("Ring", canvas, Vec2(0, -300), Vec2(120, 120))->AddComponent<Image>();
+    ring->sprite = UiShapes::Circle(120);
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
     ring->fillOrigin = Image::Origin::Top;

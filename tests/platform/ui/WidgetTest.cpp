@@ -162,6 +162,15 @@ TEST_F(Widgets, SlicedImageKeepsItsCornersAtTheirSize) {
     EXPECT_NEAR(corner2.position.y - corner0.position.y, 12, 1e-3);
     EXPECT_NEAR(corner2.uv.x - corner0.uv.x, 12.f / 26.f, 1e-5);
     EXPECT_NEAR(corner0.uv.y - corner2.uv.y, 12.f / 26.f, 1e-5);
+    // Filled with a bordered sprite, the bar grows as a shorter sliced shape.
+    img->type = Image::Type::Filled;
+    img->SetFillAmount(0.5f);
+    const DrawList& bar = UiDrawSystem::Build();
+    ASSERT_EQ(bar.vertices.size(), 9u * 4u);
+    float right = 0;
+    for (auto& v : bar.vertices) right = std::max(right, v.position.x);
+    EXPECT_NEAR(right, 90 + 150, 1e-3);
+    EXPECT_NEAR(bar.vertices[2].position.x - bar.vertices[0].position.x, 12, 1e-3);
     // The picture itself: clear at the corner, solid in the middle.
     const CpuImage& pic = *img->sprite.texture;
     EXPECT_EQ(pic.Pixel(0, 0)[3], 0);
