@@ -100,7 +100,9 @@ TextLayoutResult TextLayout::Build(std::string_view utf8, const TextLayoutSettin
             auto* fchars = reinterpret_cast<const FriBidiChar*>(para);
             fribidi_get_bidi_types(fchars, FriBidiStrIndex(n), types.data());
             fribidi_get_bracket_types(fchars, FriBidiStrIndex(n), types.data(), brackets.data());
-            FriBidiParType base = FRIBIDI_PAR_ON;
+            FriBidiParType base = st.direction == TextDirection::LeftToRight   ? FRIBIDI_PAR_LTR
+                                  : st.direction == TextDirection::RightToLeft ? FRIBIDI_PAR_RTL
+                                                                               : FRIBIDI_PAR_ON;
             if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
                                                      FriBidiStrIndex(n), &base, levels.data()))
                 std::fill(levels.begin(), levels.end(), FriBidiLevel(0));

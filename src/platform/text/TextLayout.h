@@ -11,6 +11,8 @@ namespace zarvel::platform {
 
 enum class TextAlignH { Left, Center, Right };
 enum class TextAlignV { Top, Middle, Bottom };
+// Paragraph direction: Auto takes it from the first strong letter (Arabic: right to left).
+enum class TextDirection { Auto, LeftToRight, RightToLeft };
 
 struct TextLayoutSettings {
     FontPtr font;
@@ -22,6 +24,7 @@ struct TextLayoutSettings {
     TextAlignV alignV = TextAlignV::Top;
     float lineSpacing = 1;
     bool richText = true;
+    TextDirection direction = TextDirection::Auto;
     float pixelScale = 1;   // screen pixels per canvas unit: glyphs are drawn at that size
     bool makeQuads = true;  // false: measure only, draw no glyphs into the atlas
     bool operator==(const TextLayoutSettings&) const = default;

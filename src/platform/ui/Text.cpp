@@ -20,6 +20,7 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
     s.alignV = alignV;
     s.lineSpacing = lineSpacing;
     s.richText = richText;
+    s.direction = direction;
     s.pixelScale = pixelScale;
     bool same = cached_ && text == cachedText_ && bestFit == cachedBestFit_;
     if (same && bestFit) {

@@ -19,6 +19,7 @@ public:
     TextAlignV alignV = TextAlignV::Top;
     bool wrap = true;  // off: lines run past the rectangle
     bool richText = true;
+    TextDirection direction = TextDirection::Auto;
     float lineSpacing = 1;
     // Shrinks the size (down to minSize, never above fontSize) until the text fits its
     // rectangle: long translations in fixed boxes.
@@ -26,6 +27,11 @@ public:
     float minSize = 10;
 
     void SetText(std::string t) { text = std::move(t); }
+    // Text typed by the player or received from other players: shown exactly as it is.
+    void SetPlainText(std::string t) {
+        richText = false;
+        text = std::move(t);
+    }
     // The layout for the current rectangle and screen scale.
     const TextLayoutResult& layout();
     // The size used by the last layout (below fontSize when best fit shrank it).

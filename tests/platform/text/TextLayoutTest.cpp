@@ -88,6 +88,25 @@ TEST(TextLayout, MixedLineKeepsLatinLeftToRightAndArabicReversed) {
     EXPECT_GT(xOf(3), xOf(7));  // and reads from right to left
 }
 
+TEST(TextLayout, ParagraphDirectionCanBeForced) {
+    TextLayoutSettings s = Settings(kArabic);
+    s.direction = TextDirection::LeftToRight;
+    auto r = TextLayout::Build("...انتظر", s);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_FALSE(r.lines[0].rtl);
+    // The leading dots stay at the left; in an automatic paragraph they go to the right.
+    auto dotsX = [](const TextLayoutResult& res) {
+        for (auto& g : res.glyphs)
+            if (g.cluster == 0) return g.pen.x;
+        return -1.f;
+    };
+    float forced = dotsX(r);
+    s.direction = TextDirection::Auto;
+    auto automatic = TextLayout::Build("...انتظر", s);
+    EXPECT_TRUE(automatic.lines[0].rtl);
+    EXPECT_LT(forced, dotsX(automatic));
+}
+
 TEST(TextLayout, LongLineWrapsAtWordBoundaries) {
     TextLayoutSettings s = Settings(0, 220);
     const std::string text =
