@@ -32,7 +32,8 @@ void WalkObject(GameObject* go, const Canvas::Node& parent,
     if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled()) {
         node.alpha *= g->alpha;
         node.interactable = node.interactable && g->interactable;
-        node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts;
+        // A group faded out completely (an idle transition panel) lets the pointer through.
+        node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts && g->alpha > 0;
     }
     visit(node);
     if (auto* m = go->GetComponent<RectMask>(); m && m->enabled() && node.rect) {
@@ -70,7 +71,7 @@ void Canvas::Walk(const std::function<void(const Node&)>& visit) const {
     if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled()) {
         root.alpha = g->alpha;
         root.interactable = g->interactable;
-        root.blocksRaycasts = g->blocksRaycasts;
+        root.blocksRaycasts = g->blocksRaycasts && g->alpha > 0;
     }
     visit(root);
     for (Transform* c : go->transform().children()) WalkObject(c->gameObject(), root, visit);

@@ -5,8 +5,8 @@
 namespace zarvel::platform {
 
 // Fades and switches off a whole subtree: alpha multiplies every widget below; a group
-// that is not interactable stops its buttons, one that does not block raycasts lets the
-// pointer through.
+// that is not interactable stops its buttons, one that does not block raycasts (or whose
+// alpha is 0) lets the pointer through.
 class CanvasGroup : public Component {
 public:
     float alpha = 1;

@@ -97,6 +97,18 @@ TEST_F(PointerRouting, HiddenOrTransparentToRaycastsLetsThePointerThrough) {
     EXPECT_EQ(input.click, 1);
 }
 
+TEST_F(PointerRouting, FadedOutPanelDoesNotCatchThePointer) {
+    GameObject* panel = MakeFull("EffectPanel", canvas);
+    panel->AddComponent<Image>();
+    auto* group = panel->AddComponent<CanvasGroup>();
+    Step();
+    Tap(At(-30, 0));
+    EXPECT_EQ(lowerClicks, 0);  // the panel covers the button
+    group->alpha = 0;
+    Tap(At(-30, 0));
+    EXPECT_EQ(lowerClicks, 1);
+}
+
 TEST_F(PointerRouting, ScriptedClickAtTheScreenCentreReachesTheWidget) {
     Screen::width = 1080;  // not the reference size: the centre must be scaled
     Screen::height = 1920;
