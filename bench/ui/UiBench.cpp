@@ -77,6 +77,18 @@ void BM_PageDrawListCached(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDrawListCached)->Unit(benchmark::kMicrosecond);
 
+// A whole engine frame of the page: input routing, button looks, then the draw list.
+void BM_PageEngineFrame(benchmark::State& state) {
+    Engine::Shutdown();
+    Screen::width = 1080;
+    Screen::height = 1920;
+    BuildPage();
+    Engine::Get().Frame(1.0 / 60);
+    for (auto _ : state) Engine::Get().Frame(1.0 / 60);
+    Engine::Shutdown();
+}
+BENCHMARK(BM_PageEngineFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_PageFirstLayout(benchmark::State& state) {
     Engine::Shutdown();
     Screen::width = 1080;

@@ -34,7 +34,11 @@ Canvas* RectTransform::canvas() const {
 
 RectTransform::Frame RectTransform::ComputeFrame() const {
     if (auto* c = gameObject()->GetComponent<Canvas>()) return c->RootFrame();
-    if (RectTransform* p = parentRect()) return ChildFrame(p->ComputeFrame());
+    for (Transform* p = gameObject()->transform().parent(); p; p = p->parent()) {
+        GameObject* pg = p->gameObject();
+        if (auto* c = pg->GetComponent<Canvas>()) return ChildFrame(c->RootFrame());
+        if (auto* r = pg->GetComponent<RectTransform>()) return ChildFrame(r->ComputeFrame());
+    }
     Frame screen;
     screen.rect = {Vec2(0), Vec2(float(Screen::width), float(Screen::height))};
     return ChildFrame(screen);
