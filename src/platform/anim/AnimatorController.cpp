@@ -82,24 +82,22 @@ std::shared_ptr<const AnimatorController> AnimatorController::TransitionPanel() 
     static std::shared_ptr<const AnimatorController> shared = [] {
         using P = AnimatorProperty;
         using E = AnimatorClip::Ease;
+        const Vec4 shut(1, 0, 1, 1), full(1, 1, 1, 1);
         auto idle = std::make_shared<AnimatorClip>();
         idle->name = "Idle";
         idle->Add(P::Alpha, {{0, Vec4(0)}})
-            .Add(P::AnchoredPosition, {{0, Vec4(0, 420, 0, 0)}}, E::Linear, "Top")
-            .Add(P::AnchoredPosition, {{0, Vec4(0, -420, 0, 0)}}, E::Linear, "Bottom");
+            .Add(P::Scale, {{0, shut}}, E::Linear, "Top")
+            .Add(P::Scale, {{0, shut}}, E::Linear, "Bottom");
         auto close = std::make_shared<AnimatorClip>();
         close->name = "Close";
-        close->Add(P::Alpha, {{0, Vec4(0)}, {0.3f, Vec4(1)}})
-            .Add(P::AnchoredPosition, {{0, Vec4(0, 420, 0, 0)}, {0.6f, Vec4(0)}}, E::Smooth, "Top")
-            .Add(P::AnchoredPosition, {{0, Vec4(0, -420, 0, 0)}, {0.6f, Vec4(0)}}, E::Smooth,
-                 "Bottom")
-            .Add(P::Scale, {{0, Vec4(1.08f)}, {0.6f, Vec4(1)}}, E::Smooth);
+        close->Add(P::Alpha, {{0, Vec4(0)}, {0.25f, Vec4(1)}})
+            .Add(P::Scale, {{0, shut}, {0.45f, full}}, E::Smooth, "Top")
+            .Add(P::Scale, {{0, shut}, {0.45f, full}}, E::Smooth, "Bottom");
         auto open = std::make_shared<AnimatorClip>();
         open->name = "Open";
-        open->Add(P::Alpha, {{0, Vec4(1)}, {0.4f, Vec4(1)}, {0.6f, Vec4(0)}})
-            .Add(P::AnchoredPosition, {{0, Vec4(0)}, {0.5f, Vec4(0, 420, 0, 0)}}, E::Smooth, "Top")
-            .Add(P::AnchoredPosition, {{0, Vec4(0)}, {0.5f, Vec4(0, -420, 0, 0)}}, E::Smooth,
-                 "Bottom");
+        open->Add(P::Alpha, {{0, Vec4(1)}, {0.35f, Vec4(1)}, {0.5f, Vec4(0)}})
+            .Add(P::Scale, {{0, full}, {0.45f, shut}}, E::Smooth, "Top")
+            .Add(P::Scale, {{0, full}, {0.45f, shut}}, E::Smooth, "Bottom");
         auto c = std::make_shared<AnimatorController>();
         c->AddState("Idle", idle).AddState("Close", close).AddState("Open", open);
         c->AddTransition("", "Close", "TriClose")

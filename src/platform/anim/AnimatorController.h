@@ -48,8 +48,10 @@ struct AnimatorController {
     // beat (the resume countdown; give its animator unscaled time).
     static std::shared_ptr<const AnimatorController> CountdownBeat();
     // The loading scene's transition panel: "Idle" (clear), "Close" on "TriClose" (the panel
-    // and its two shutters "Top" and "Bottom", where present, cover the screen and stay),
-    // "Open" on "TriOpen" (the cover lifts, then Idle).
+    // fades in while its two shutters "Top" and "Bottom", where present, grow from the
+    // screen's edges until they meet; it stays closed), "Open" on "TriOpen" (the shutters
+    // draw back, then Idle). Each shutter covers its half of the screen with its pivot on
+    // the screen's edge (Top: pivot y 1, Bottom: pivot y 0); they grow by their y scale.
     static std::shared_ptr<const AnimatorController> TransitionPanel();
 };
 

@@ -146,11 +146,12 @@ TEST_F(UiTest, TransitionPanelClosesOverTheScreenAndStays) {
     animator->controller = AnimatorController::TransitionPanel();
     animator->Play("Idle");
     EXPECT_FLOAT_EQ(panel->GetComponent<CanvasGroup>()->alpha, 0);
+    EXPECT_FLOAT_EQ(top->transform().localScale().y, 0);
     animator->SetTrigger("TriClose");
     for (int i = 0; i < 90; ++i) Step();
     EXPECT_EQ(animator->currentStateName(), "Close");
     EXPECT_FLOAT_EQ(panel->GetComponent<CanvasGroup>()->alpha, 1);
-    EXPECT_FLOAT_EQ(top->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+    EXPECT_FLOAT_EQ(top->transform().localScale().y, 1);
 }
 
 }  // namespace

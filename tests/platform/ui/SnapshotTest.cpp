@@ -138,3 +138,70 @@ TEST_F(UiTest, WrappedNotesOnAPhoneScreen) {
 
 }  // namespace
 }  // namespace zarvel::platform
+
+#include "platform/anim/Animator.h"
+
+namespace zarvel::platform {
+namespace {
+
+// A loading page: title, progress bar, caption, and the transition panel closing over it.
+TEST_F(UiTest, TransitionPanelCoversTheLoadingPage) {
+    GameObject* canvas = MakeCanvas();
+    auto* bg = MakeFull("Background", canvas)->AddComponent<Image>();
+    auto* grad = bg->gameObject()->AddComponent<Gradient>();
+    grad->colorStart = Color::FromHex(0x2b6cb0);
+    grad->colorEnd = Color::FromHex(0x0b1a33);
+    auto* title = MakeRect("Title", canvas, Vec2(0, 200), Vec2(440, 120))->AddComponent<Text>();
+    title->text = "Zarvel";
+    title->fontSize = 72;
+    title->alignH = TextAlignH::Center;
+    title->alignV = TextAlignV::Middle;
+    title->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(3, -4);
+    auto* track = MakeRect("Track", canvas, Vec2(0, -220), Vec2(368, 28))->AddComponent<Image>();
+    track->sprite = UiShapes::RoundedRect(14);
+    track->type = Image::Type::Sliced;
+    track->color = {0, 0, 0, 0.35f};
+    auto* bar = MakeRect("Bar", track->gameObject(), Vec2(0), Vec2(360, 20))->AddComponent<Image>();
+    bar->sprite = UiShapes::RoundedRect(10);
+    bar->type = Image::Type::Filled;
+    bar->SetFillAmount(0.8f);
+    bar->color = Color::Lerp(Color::FromHex(0xffb020), Color::FromHex(0x40e080), 0.8f);
+    auto* caption = MakeRect("Caption", canvas, Vec2(0, -270), Vec2(440, 40))->AddComponent<Text>();
+    caption->text = "ちょっと 待って...";
+    caption->font = FontLibrary::ForLanguage(7).notes;
+    caption->alignH = TextAlignH::Center;
+
+    GameObject* panel = MakeFull("EffectPanel", canvas);
+    const Color shutterColor = Color::FromHex(0x111820);
+    for (const char* name : {"Top", "Bottom"}) {
+        GameObject* s = MakeFull(name, panel);
+        auto* rt = s->GetComponent<RectTransform>();
+        bool top = name[0] == 'T';
+        rt->anchorMin = Vec2(0, top ? 0.5f : 0);
+        rt->anchorMax = Vec2(1, top ? 1 : 0.5f);
+        rt->pivot = Vec2(0.5f, top ? 1 : 0);
+        s->AddComponent<Image>()->color = shutterColor;
+    }
+    auto* animator = panel->AddComponent<Animator>();
+    animator->controller = AnimatorController::TransitionPanel();
+    Step();
+    CpuImage open = SoftRaster::Draw(UiDrawSystem::Build(), Screen::width, Screen::height);
+    EXPECT_GT(SoftRaster::CountInk(open, 0, 350, 480, 450), 1000);  // the page shows through
+
+    animator->SetTrigger("TriClose");
+    for (int i = 0; i < 15; ++i) Step();
+    CpuImage half = SoftRaster::Draw(UiDrawSystem::Build(), Screen::width, Screen::height);
+    for (int i = 0; i < 60; ++i) Step();
+    CpuImage closed = SoftRaster::Draw(UiDrawSystem::Build(), Screen::width, Screen::height);
+    for (int y : {5, 400, 795}) {
+        const uint8_t* p = closed.Pixel(240, y);
+        EXPECT_NEAR(p[0], 0x11, 2) << "row " << y;
+        EXPECT_NEAR(p[2], 0x20, 2) << "row " << y;
+    }
+    std::filesystem::create_directories(ZARVEL_UI_SNAPSHOT_DIR);
+    EXPECT_TRUE(SoftRaster::WritePng(open, ZARVEL_UI_SNAPSHOT_DIR "/loading-open.png"));
+    EXPECT_TRUE(SoftRaster::WritePng(half, ZARVEL_UI_SNAPSHOT_DIR "/loading-closing.png"));
+}
+
+}  // namespace
+}  // namespace zarvel::platform
