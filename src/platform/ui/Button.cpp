@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 
 namespace zarvel::platform {
 
@@ -31,6 +32,12 @@ void Button::OnDisable() {
 
 void Button::OnPointerDown(const PointerEventData&) {
     pressed_ = IsInteractable();
+    ApplyLook();
+}
+
+void Button::OnPointerHeld(const PointerEventData& e) {
+    // Pressed only while the finger is still over the button, as a release there clicks.
+    pressed_ = IsInteractable() && EventSystem::TargetAt(e.position) == this;
     ApplyLook();
 }
 

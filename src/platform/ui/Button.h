@@ -25,6 +25,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnPointerDown(const PointerEventData&) override;
+    void OnPointerHeld(const PointerEventData&) override;
     void OnPointerUp(const PointerEventData&) override;
     void OnPointerClick(const PointerEventData&) override;
 

@@ -246,6 +246,10 @@ TEST_F(Widgets, ButtonLooksPressedAndDisabled) {
     EXPECT_EQ(img->tint, b->normalColor);
     Press(Vec2(240, 400));
     EXPECT_EQ(img->tint, b->pressedColor);
+    Move(Vec2(240, 600));  // slid off: a release now would not click
+    EXPECT_EQ(img->tint, b->normalColor);
+    Move(Vec2(250, 400));
+    EXPECT_EQ(img->tint, b->pressedColor);
     Release();
     EXPECT_EQ(img->tint, b->normalColor);
     b->interactable = false;
