@@ -1,11 +1,32 @@
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/GameObject.h"
 
 namespace zarvel::platform {
 
+void Image::SetNativeSize() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt || !sprite) return;
+    float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 1;
+    Vec2 want = sprite.size() / ppu;
+    // Keep the anchors; the size beyond their span makes up the rest.
+    UiRect now = rt->rect();
+    rt->sizeDelta += want - now.size;
+}
+
 void Image::Populate(UiMesh& mesh, const Canvas::Node& node) {
-    const UiRect& r = node.frame.rect;
+    UiRect r = node.frame.rect;
+    if (preserveAspect && type == Type::Simple && sprite) {
+        Vec2 px = sprite.size();
+        if (px.x > 0 && px.y > 0 && r.size.x > 0 && r.size.y > 0) {
+            float k = std::min(r.size.x / px.x, r.size.y / px.y);
+            Vec2 size = px * k;
+            r = {r.center() - size * 0.5f, size};
+        }
+    }
     Vec4 col = VertexColor(color, node.alpha);
     Vec2 uvTL = sprite.uvMin(), uvBR = sprite.uvMax();
     const auto& tex = sprite.texture;

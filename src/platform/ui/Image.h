@@ -21,6 +21,11 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     Origin fillOrigin = Origin::Left;
     bool fillClockwise = true;
+    // Simple images keep the sprite's proportions, centred in the rectangle (avatars).
+    bool preserveAspect = false;
+
+    // Sizes the rectangle to the sprite's pixels (over its pixels per unit).
+    void SetNativeSize();
 
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }

@@ -178,6 +178,19 @@ TEST_F(Widgets, SlicedImageKeepsItsCornersAtTheirSize) {
     EXPECT_EQ(pic.Pixel(13, 0)[3], 255);
 }
 
+TEST_F(Widgets, AvatarKeepsItsProportionsAndNativeSize) {
+    GameObject* canvas = MakeCanvas();
+    auto* img = MakeRect("Avatar", canvas, Vec2(0), Vec2(100, 100))->AddComponent<Image>();
+    img->sprite = Sprite(std::make_shared<CpuImage>(60, 80));  // a portrait picture
+    img->preserveAspect = true;
+    const DrawList& dl = UiDrawSystem::Build();
+    ASSERT_EQ(dl.vertices.size(), 4u);
+    EXPECT_NEAR(dl.vertices[2].position.x - dl.vertices[0].position.x, 75, 1e-3);
+    EXPECT_NEAR(dl.vertices[2].position.y - dl.vertices[0].position.y, 100, 1e-3);
+    img->SetNativeSize();
+    EXPECT_EQ(img->gameObject()->GetComponent<RectTransform>()->rect().size, Vec2(60, 80));
+}
+
 TEST_F(Widgets, ShadowAndOutlineDrawCopiesBehind) {
     GameObject* canvas = MakeCanvas();
     GameObject* go = MakeRect("Badge", canvas, Vec2(0), Vec2(10, 10));
