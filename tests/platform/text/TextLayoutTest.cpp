@@ -237,3 +237,37 @@ TEST(TextLayout, EmptyTextAndMissingFontGiveNothing) {
 
 }  // namespace
 }  // namespace zarvel::platform
+
+namespace zarvel::platform {
+namespace {
+
+// Text from outside can be anything: random bytes and mixed scripts never break the layout.
+TEST(TextLayout, AnyBytesLayOutWithConsistentLines) {
+    const char* pieces[] = {"a", " ",  "\n",       "<color=", "</color>",       ">",
+                            "ل", "ح",  "日",       "ờ",       "\xff",           "\xe3\x81",
+                            "!", "\t", "\xcc\x81", "123",     "<color=#00ff00>"};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        int n = int(next() % 40);
+        for (int i = 0; i < n; ++i) text += pieces[next() % std::size(pieces)];
+        TextLayoutSettings s = Settings(int(next() % 11), float(next() % 120));
+        s.richText = next() % 2 == 0;
+        auto r = TextLayout::Build(text, s);
+        size_t last = 0;
+        for (auto& line : r.lines) {
+            ASSERT_LE(line.begin, line.end);
+            ASSERT_LE(line.end, r.text.size());
+            ASSERT_GE(line.begin, last);
+            last = line.end;
+        }
+        for (auto& g : r.glyphs) ASSERT_LT(g.cluster, r.text.size());
+    }
+}
+
+}  // namespace
+}  // namespace zarvel::platform
