@@ -1,0 +1,87 @@
+#include "platform/ui/UiDrawSystem.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Shadow.h"
+
+namespace zarvel::platform {
+
+UiDrawSystem::UiDrawSystem() {
+    UiOverlay::source = [] { return &UiDrawSystem::drawList(); };
+}
+
+UiDrawSystem::~UiDrawSystem() {
+    list_.Clear();
+}
+
+void UiDrawSystem::Render() {
+    Build();
+}
+
+const DrawList& UiDrawSystem::Build() {
+    list_.Clear();
+    for (Canvas* canvas : Canvas::Active()) {
+        canvas->Walk([](const Canvas::Node& node) {
+            auto* g = node.object->GetComponent<Graphic>();
+            if (!g || !g->enabled() || !node.rect || node.alpha <= 0) return;
+            scratch_.Clear();
+            g->Populate(scratch_, node);
+            if (scratch_.used == 0) return;
+            if (auto* gr = node.object->GetComponent<Gradient>(); gr && gr->enabled())
+                gr->Modify(scratch_);
+            if (auto* sh = node.object->GetComponent<Shadow>(); sh && sh->enabled()) {
+                Vec2 d = sh->effectDistance;
+                const Vec2 around[4] = {d, Vec2(-d.x, d.y), Vec2(d.x, -d.y), -d};
+                for (int i = 0; i < (sh->outline ? 4 : 1); ++i)
+                    EmitCopy(scratch_, node, around[i], sh->effectColor);
+            }
+            Emit(scratch_, node);
+        });
+    }
+    return list_;
+}
+
+void UiDrawSystem::EmitCopy(const UiMesh& mesh, const Canvas::Node& node, Vec2 offset,
+                            const Color& c) {
+    copy_.Clear();
+    for (size_t i = 0; i < mesh.used; ++i) {
+        const UiMesh::Part& src = mesh.parts[i];
+        UiMesh::Part& dst = copy_.PartFor(src.texture);
+        size_t base = dst.vertices.size();
+        for (const UiVertex& v : src.vertices)
+            dst.vertices.push_back(
+                {v.position + offset, v.uv, Vec4(c.r, c.g, c.b, c.a * v.color.a)});
+        for (uint32_t idx : src.indices) dst.indices.push_back(uint32_t(base) + idx);
+    }
+    Emit(copy_, node);
+}
+
+void UiDrawSystem::Emit(const UiMesh& mesh, const Canvas::Node& node) {
+    glm::ivec4 clip{0, 0, -1, -1};
+    if (node.clipped) {
+        int x0 = int(std::floor(node.clip.min.x)), y0 = int(std::floor(node.clip.min.y));
+        int x1 = int(std::ceil(node.clip.max().x)), y1 = int(std::ceil(node.clip.max().y));
+        clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (clip.z == 0 || clip.w == 0) return;  // nothing of it can show
+    }
+    const UiMatrix& m = node.frame.toScreen;
+    for (size_t i = 0; i < mesh.used; ++i) {
+        const UiMesh::Part& part = mesh.parts[i];
+        if (part.indices.empty()) continue;
+        UiBatch* batch = list_.batches.empty() ? nullptr : &list_.batches.back();
+        if (!batch || batch->texture != part.texture || batch->clip != clip) {
+            list_.batches.push_back({part.texture, clip, uint32_t(list_.indices.size()), 0});
+            batch = &list_.batches.back();
+        }
+        auto base = uint32_t(list_.vertices.size());
+        for (const UiVertex& v : part.vertices)
+            list_.vertices.push_back({Apply(m, v.position), v.uv, v.color});
+        for (uint32_t idx : part.indices) list_.indices.push_back(base + idx);
+        batch->indexCount += uint32_t(part.indices.size());
+    }
+}
+
+}  // namespace zarvel::platform
