@@ -7,17 +7,21 @@ function(zarvel_sources target dir)
 endfunction()
 
 # zarvel_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>] [LABELS ...])
-# One GoogleTest binary, its cases registered one by one with CTest.
+# One GoogleTest binary, its cases registered one by one with CTest. The environment goes
+# in through the binary's own main, so it holds however CTest runs the cases.
 function(zarvel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "ALSOFT_DRIVERS=null;${T_ENV}")
+  set(env "ALSOFT_DRIVERS=null" ${T_ENV})
+  list(JOIN env "|" env)
+  target_compile_definitions(${name} PRIVATE "ZARVEL_TEST_ENV=\"${env}\"")
+  set(props "")
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    set(props PROPERTIES LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
 # zarvel_bench(<name> SOURCES <files...> [LIBS <libs...>]): a Google Benchmark binary.

@@ -1,19 +1,76 @@
 #include "scenes/LoadingScene.h"
 
+#include <functional>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/text/FontLibrary.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
 #include "run/CreatePoolTerrains.h"
+#include "scenes/UiBuilder.h"
+#include "startup/ListResourcesGame.h"
+#include "startup/LoadController.h"
 #include "startup/LoadDataGame.h"
 #include "startup/SplashManager.h"
+#include "ui/AllLanguages.h"
+#include "ui/RunEffectPanel.h"
 
 namespace zarvel {
 
 using namespace platform;
 
+namespace {
+
+// Starts the loading sequence once every object of the scene has woken.
+class LoadingStarter : public Behaviour {
+public:
+    LoadController* controller = nullptr;
+    void Start() override {
+        if (controller) controller->CallStart();
+    }
+};
+
+const Color kSkyTop = Color::FromHex(0x3a8fd9);
+const Color kSkyLow = Color::FromHex(0xfbd38d);
+const Color kBarStart = Color::FromHex(0xffb020);
+const Color kBarEnd = Color::FromHex(0x48d17a);
+const Color kCurtain = Color::FromHex(0x14202b);
+
+GameObject* BuildCurtain(GameObject* canvas) {
+    GameObject* panel = UiBuilder::Full("EffectPanel", canvas);
+    for (const char* name : {"Top", "Bottom"}) {
+        GameObject* s = UiBuilder::Full(name, panel);
+        auto* rt = s->GetComponent<RectTransform>();
+        bool top = name[0] == 'T';
+        rt->anchorMin = Vec2(0, top ? 0.5f : 0);
+        rt->anchorMax = Vec2(1, top ? 1 : 0.5f);
+        rt->pivot = Vec2(0.5f, top ? 1 : 0);
+        s->AddComponent<Image>()->color = kCurtain;
+    }
+    panel->AddComponent<Animator>()->controller = AnimatorController::TransitionPanel();
+    panel->AddComponent<RunEffectPanel>()->startOpen = false;
+    panel->SetActive(false);
+    return panel;
+}
+
+}  // namespace
+
 void LoadingScene::Build(Scene&) {
     // Objects that the main scene needs survive the switch.
     auto* resources = GameObject::Create("Resources");
     SceneManager::DontDestroyOnLoad(resources);
+    auto* listResources = resources->AddComponent<ListResourcesGame>();
+    for (int i = 0; i < FontLibrary::kLanguageCount; ++i) {
+        auto pair = FontLibrary::ForLanguage(i);
+        listResources->listFontLangA.push_back(pair.headings);
+        listResources->listFontLangB.push_back(pair.notes);
+    }
     auto* pool = GameObject::Create("PoolTerrains");
     pool->AddComponent<CreatePoolTerrains>();
     auto* others = GameObject::Create("PoolOthers");
@@ -22,6 +79,40 @@ void LoadingScene::Build(Scene&) {
     GameObject::Create("Splash")->AddComponent<SplashManager>();
     auto* load = GameObject::Create("LoadDataGame")->AddComponent<LoadDataGame>();
     load->listResources = resources;
+
+    // The page: sky, title, bar, caption, and the curtain that closes before the switch.
+    GameObject* canvas = UiBuilder::Canvas("Canvas");
+    auto* sky = UiBuilder::Full("Background", canvas)->AddComponent<Image>();
+    auto* gradient = sky->gameObject()->AddComponent<Gradient>();
+    gradient->colorStart = kSkyTop;
+    gradient->colorEnd = kSkyLow;
+    auto* title = UiBuilder::Label(UiBuilder::Rect("Title", canvas, {0, 150}, {440, 140}),
+                                   AllLanguages::gameName, 84, Color::FromHex(0xffffff));
+    title->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(3, -5);
+    UiBuilder::Label(UiBuilder::Rect("Tagline", canvas, {0, 70}, {440, 40}), "RUN  ·  DODGE  ·  RACE",
+                     22, Color::FromHex(0xfff3d6));
+
+    GameObject* track = UiBuilder::Rect("BarTrack", canvas, {0, -230}, {368, 30});
+    UiBuilder::RoundedImage(track, 15, {0, 0, 0, 0.3f});
+    GameObject* barObject = UiBuilder::Rect("ImgProgress", track, {0, 0}, {358, 20});
+    auto* bar = UiBuilder::RoundedImage(barObject, 10, kBarStart);
+    bar->type = Image::Type::Filled;
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    bar->SetFillAmount(0);
+
+    auto* caption = UiBuilder::Label(UiBuilder::Rect("TextWaitAMoment", canvas, {0, -280}, {440, 44}),
+                                     "", 24, Color::FromHex(0xffffff));
+    caption->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+    listResources->textWaitAMoment = caption;
+
+    auto* controller = GameObject::Create("LoadController")->AddComponent<LoadController>();
+    controller->poolTerrains = pool;
+    controller->poolOthers = others;
+    controller->imgProgress = bar;
+    controller->colorStart = kBarStart;
+    controller->colorEnd = kBarEnd;
+    controller->effectPanel = BuildCurtain(canvas);
+    GameObject::Create("Starter")->AddComponent<LoadingStarter>()->controller = controller;
 }
 
 }  // namespace zarvel

@@ -3,7 +3,7 @@
 
 namespace zarvel::platform {
 class GameObject;
-class Sprite;
+struct Sprite;
 }  // namespace zarvel::platform
 
 namespace zarvel {

@@ -14,7 +14,7 @@ namespace zarvel::platform {
 class AudioClip;
 class AudioSource;
 class GameObject;
-class Sprite;
+struct Sprite;
 class Text;
 }  // namespace zarvel::platform
 
@@ -22,6 +22,33 @@ namespace zarvel {
 
 using StringList = std::vector<std::string>;
 using FloatList = std::vector<float>;
+
+// The 24 clips the resources object hands over at start-up.
+#define ZARVEL_MODULES_AUDIO_CLIPS(X) \
+    X(AudioClipRef, audioBackgrond, nullptr) \
+    X(AudioClipRef, audioRoadBonus, nullptr) \
+    X(AudioClipRef, audioButton, nullptr) \
+    X(AudioClipRef, audioTapPlay, nullptr) \
+    X(AudioClipRef, audioOpenBox, nullptr) \
+    X(AudioClipRef, audioSwipeMove, nullptr) \
+    X(AudioClipRef, audioSwipeUp, nullptr) \
+    X(AudioClipRef, audioSwipeDown, nullptr) \
+    X(AudioClipRef, audioUpSkis, nullptr) \
+    X(AudioClipRef, audioCollider, nullptr) \
+    X(AudioClipRef, audioColliderDie, nullptr) \
+    X(AudioClipRef, audioSurprise, nullptr) \
+    X(AudioClipRef, audioShowMessage, nullptr) \
+    X(AudioClipRef, audioRocket, nullptr) \
+    X(AudioClipRef, audioCable, nullptr) \
+    X(AudioClipRef, audioTrapoline, nullptr) \
+    X(AudioClipRef, audioBrokenGlass, nullptr) \
+    X(AudioClipRef, audioParReborn, nullptr) \
+    X(AudioClipRef, audioParColSkis, nullptr) \
+    X(AudioClipRef, audioBonusText, nullptr) \
+    X(AudioClipRef, audioEatBonusBox, nullptr) \
+    X(AudioClipRef, audioPoStart, nullptr) \
+    X(AudioClipRef, audioPoNear, nullptr) \
+    X(AudioClipRef, audioPoFar, nullptr)
 
 // Every plain value of the registry: type, name, default. The declarations, the reset to
 // defaults and the state dump are all generated from this one table, so they cannot drift.
@@ -259,30 +286,7 @@ using AudioClipRef = std::shared_ptr<platform::AudioClip>;
     X(platform::GameObject*, parSpeedFly, nullptr)            \
     X(platform::Text*, textDebug, nullptr)                    \
     X(std::vector<platform::AudioSource*>, audioSource, {})   \
-    X(AudioClipRef, audioBackgrond, nullptr)                  \
-    X(AudioClipRef, audioRoadBonus, nullptr)                  \
-    X(AudioClipRef, audioButton, nullptr)                     \
-    X(AudioClipRef, audioTapPlay, nullptr)                    \
-    X(AudioClipRef, audioOpenBox, nullptr)                    \
-    X(AudioClipRef, audioSwipeMove, nullptr)                  \
-    X(AudioClipRef, audioSwipeUp, nullptr)                    \
-    X(AudioClipRef, audioSwipeDown, nullptr)                  \
-    X(AudioClipRef, audioUpSkis, nullptr)                     \
-    X(AudioClipRef, audioCollider, nullptr)                   \
-    X(AudioClipRef, audioColliderDie, nullptr)                \
-    X(AudioClipRef, audioSurprise, nullptr)                   \
-    X(AudioClipRef, audioShowMessage, nullptr)                \
-    X(AudioClipRef, audioRocket, nullptr)                     \
-    X(AudioClipRef, audioCable, nullptr)                      \
-    X(AudioClipRef, audioTrapoline, nullptr)                  \
-    X(AudioClipRef, audioBrokenGlass, nullptr)                \
-    X(AudioClipRef, audioParReborn, nullptr)                  \
-    X(AudioClipRef, audioParColSkis, nullptr)                 \
-    X(AudioClipRef, audioBonusText, nullptr)                  \
-    X(AudioClipRef, audioEatBonusBox, nullptr)                \
-    X(AudioClipRef, audioPoStart, nullptr)                    \
-    X(AudioClipRef, audioPoNear, nullptr)                     \
-    X(AudioClipRef, audioPoFar, nullptr)
+    ZARVEL_MODULES_AUDIO_CLIPS(X)
 
 // The one registry of shared game state. Behaviours read and write its fields directly;
 // each persisted field is written by its Save operation the moment it changes.

@@ -5,7 +5,7 @@
 
 namespace zarvel::platform {
 class Font;
-class Sprite;
+struct Sprite;
 }  // namespace zarvel::platform
 
 namespace zarvel {

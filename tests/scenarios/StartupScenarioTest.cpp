@@ -46,3 +46,45 @@ TEST(StartupScenario, BadSettingsAndProfilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+nlohmann::json Launch(const TempDir& dir, const std::string& seed = "1") {
+    auto run = RunGame({"--headless", "--data-dir", dir.path() + "/data", "--seconds", "6",
+                        "--seed", seed, "--dump-state"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.State();
+}
+
+TEST(StartupScenario, FirstAndSecondLaunchReachTheMainScene) {
+    TempDir dir;
+    auto first = Launch(dir);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["scene"], "MainGame");
+    const auto& m = first["Modules"];
+    EXPECT_EQ(m["totalUseGame"], 1);
+    EXPECT_EQ(m["totalKey"], 0);
+    EXPECT_EQ(m["totalSkis"], 5);
+    EXPECT_EQ(m["totalHeadStart"], 3);
+    EXPECT_EQ(m["codeHeroUse"], "001");
+    EXPECT_EQ(m["statusGame"], "menu");
+    EXPECT_EQ(m["newMissions"], true);
+
+    auto second = Launch(dir);
+    EXPECT_EQ(second["Modules"]["totalUseGame"], 2);
+    EXPECT_EQ(second["Modules"]["newMissions"], false) << "same day";
+}
+
+TEST(StartupScenario, TheSameSeedGivesTheSameState) {
+    TempDir a, b;
+    auto x = Launch(a, "42");
+    auto y = Launch(b, "42");
+    ASSERT_TRUE(x.is_object());
+    // The generated online names come from the seeded source.
+    EXPECT_EQ(x, y);
+    TempDir c;
+    auto z = Launch(c, "43");
+    EXPECT_NE(x["Modules"]["namePlayOnline"], z["Modules"]["namePlayOnline"]);
+}
+
+}  // namespace

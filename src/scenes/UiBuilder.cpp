@@ -1,0 +1,52 @@
+#include "scenes/UiBuilder.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiShapes.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+GameObject* UiBuilder::Canvas(const std::string& name, int sortingOrder) {
+    auto* go = GameObject::Create(name);
+    go->SetLayer(5);  // "UI"
+    go->AddComponent<platform::Canvas>()->sortingOrder = sortingOrder;
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+GameObject* UiBuilder::Full(const std::string& name, GameObject* parent) {
+    auto* go = GameObject::Create(name, &parent->transform());
+    go->AddComponent<RectTransform>()->Stretch();
+    return go;
+}
+
+GameObject* UiBuilder::Rect(const std::string& name, GameObject* parent, Vec2 offset, Vec2 size) {
+    auto* go = GameObject::Create(name, &parent->transform());
+    go->AddComponent<RectTransform>()->Place(Vec2(0.5f), offset, size);
+    return go;
+}
+
+Image* UiBuilder::RoundedImage(GameObject* go, int radius, Color color) {
+    auto* img = go->AddComponent<Image>();
+    img->sprite = UiShapes::RoundedRect(radius);
+    img->type = Image::Type::Sliced;
+    img->color = color;
+    return img;
+}
+
+Text* UiBuilder::Label(GameObject* go, const std::string& text, float size, Color color) {
+    auto* t = go->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->alignH = TextAlignH::Center;
+    t->alignV = TextAlignV::Middle;
+    return t;
+}
+
+}  // namespace zarvel

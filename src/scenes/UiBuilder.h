@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace zarvel::platform {
+class GameObject;
+class Image;
+class Text;
+}  // namespace zarvel::platform
+
+namespace zarvel {
+
+// Small helpers that keep the scene builders readable: interface objects with their
+// rectangles in reference units of the 480 by 800 canvas.
+class UiBuilder {
+public:
+    static platform::GameObject* Canvas(const std::string& name, int sortingOrder = 0);
+    // Fills the parent.
+    static platform::GameObject* Full(const std::string& name, platform::GameObject* parent);
+    // A fixed-size rectangle centred at an offset from the parent's centre.
+    static platform::GameObject* Rect(const std::string& name, platform::GameObject* parent,
+                                      platform::Vec2 offset, platform::Vec2 size);
+    static platform::Image* RoundedImage(platform::GameObject* go, int radius,
+                                         platform::Color color);
+    static platform::Text* Label(platform::GameObject* go, const std::string& text, float size,
+                                 platform::Color color);
+};
+
+}  // namespace zarvel

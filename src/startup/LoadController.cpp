@@ -1,0 +1,62 @@
+#include "startup/LoadController.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/ui/Image.h"
+#include "run/CreatePoolTerrains.h"
+#include "state/Modules.h"
+#include "ui/RunEffectPanel.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+LoadController::LoadController() {
+    RegisterMethod("CallRun", [this] { CallRun(); });
+    RegisterMethod("CheckProgress", [this] { CheckProgress(); });
+    RegisterMethod("NextScene", [this] { NextScene(); });
+}
+
+void LoadController::CallStart() {
+    Modules::poolTerrains = poolTerrains;
+    Modules::poolOthers = poolOthers;
+    Invoke("CallRun", 1.0);
+}
+
+void LoadController::CallRun() {
+    if (auto* pool = Modules::poolTerrains ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
+                                           : nullptr)
+        pool->CallStart();
+    Invoke("CheckProgress", 0.02);
+}
+
+void LoadController::CheckProgress() {
+    auto* pool =
+        Modules::poolTerrains ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>() : nullptr;
+    // No pool, or an empty one (0 of 0 is not a number), counts as complete.
+    float fill = pool ? pool->GetPercent() : NAN;
+    bool done = !(fill < 1.0f);
+    float shown = std::isnan(fill) ? 1.0f : fill;
+    if (imgProgress) {
+        imgProgress->SetFillAmount(shown);
+        imgProgress->color = Color::Lerp(colorStart, colorEnd, shown);
+    }
+    if (!done) {
+        Invoke("CheckProgress", 0.02);
+        return;
+    }
+    if (effectPanel) {
+        effectPanel->SetActive(true);
+        if (auto* panel = effectPanel->GetComponent<RunEffectPanel>()) panel->CallClose();
+    }
+    Invoke("NextScene", 1.2);
+}
+
+void LoadController::NextScene() {
+    CancelInvoke();
+    SceneManager::LoadSceneAsync(nameSceneLoad);
+}
+
+}  // namespace zarvel

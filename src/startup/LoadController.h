@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+
+namespace zarvel::platform {
+class Image;
+}
+
+namespace zarvel {
+
+// Runs the loading sequence: a short pause, the pool build with the bar filling, the
+// closing transition and the switch to the main scene.
+class LoadController : public platform::Behaviour {
+public:
+    std::string nameSceneLoad = "MainGame";
+    platform::GameObject* poolTerrains = nullptr;
+    platform::GameObject* poolOthers = nullptr;
+    platform::Image* imgProgress = nullptr;
+    platform::Color colorStart{1, 1, 1, 1};
+    platform::Color colorEnd{1, 1, 1, 1};
+    platform::GameObject* effectPanel = nullptr;
+
+    LoadController();
+    void CallStart();
+    void CallRun();
+    void CheckProgress();
+    void NextScene();
+};
+
+}  // namespace zarvel

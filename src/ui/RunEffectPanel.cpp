@@ -1,0 +1,24 @@
+#include "ui/RunEffectPanel.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+RunEffectPanel::RunEffectPanel() {
+    RegisterMethod("DestroyPanel", [this] { GameObject::Destroy(gameObject()); });
+}
+
+void RunEffectPanel::Start() {
+    if (!startOpen) return;
+    if (auto* animator = gameObject()->GetComponent<Animator>()) animator->SetTrigger("TriOpen");
+    Invoke("DestroyPanel", timeRun);
+}
+
+void RunEffectPanel::CallClose() {
+    if (auto* animator = gameObject()->GetComponent<Animator>()) animator->SetTrigger("TriClose");
+}
+
+}  // namespace zarvel

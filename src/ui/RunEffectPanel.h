@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/core/Behaviour.h"
+
+namespace zarvel {
+
+// The transition curtain between scenes: opens itself when a scene starts, or closes
+// when asked to before a scene change.
+class RunEffectPanel : public platform::Behaviour {
+public:
+    bool startOpen = true;
+    float timeRun = 1.1f;
+
+    RunEffectPanel();
+    void Start() override;
+    void CallClose();
+};
+
+}  // namespace zarvel
