@@ -53,7 +53,7 @@ void RenderVoice(const json& L, double start, double dur, Range freq, std::vecto
     Range cutoff = filtered ? RangeOf(L["filter"].value("cutoff", json()), 2000) : Range{};
     double q = filtered ? L["filter"].value("q", 0.7) : 0.7;
     std::uniform_real_distribution<double> uni(-1, 1);
-    double phase = 0, low = 0, band = 0;
+    double phase = 0, ic1 = 0, ic2 = 0;
     size_t n = size_t(std::max(0.0, dur) * rate);
     size_t first = size_t(std::max(0.0, start) * rate);
     for (size_t i = 0; i < n; ++i) {
@@ -69,7 +69,7 @@ void RenderVoice(const json& L, double start, double dur, Range freq, std::vecto
         else if (wave == "triangle")
             s = 4 * std::abs(phase - 0.5) - 1;
         else if (wave == "square")
-            s = phase < duty ? 0.8 : -0.8;
+            s = (phase < duty ? 1 - duty : -duty) * 1.6;  // no DC offset
         else if (wave == "saw")
             s = 2 * phase - 1;
         else if (wave == "noise")
@@ -77,13 +77,14 @@ void RenderVoice(const json& L, double start, double dur, Range freq, std::vecto
         else
             throw std::runtime_error("unknown wave " + wave);
         if (filtered) {
-            // State-variable filter; the cutoff sweeps over the voice.
-            double fc = std::min(cutoff.At(u), rate * 0.2);
-            double k = 2 * std::sin(M_PI * fc / rate);
-            double high = s - low - band / std::max(0.5, q);
-            band += k * high;
-            low += k * band;
-            s = ftype == "low" ? low : ftype == "band" ? band : high;
+            // Zero-delay state-variable filter: stable at any cutoff below Nyquist.
+            double fc = std::clamp(cutoff.At(u), 20.0, rate * 0.45);
+            double g = std::tan(M_PI * fc / rate), k = 1 / std::max(0.5, q);
+            double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+            double v3 = s - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
+            ic1 = 2 * v1 - ic1;
+            ic2 = 2 * v2 - ic2;
+            s = ftype == "low" ? v2 : ftype == "band" ? v1 : s - k * v1 - v2;
         }
         double env = 1;
         if (t < attack) env = t / attack;

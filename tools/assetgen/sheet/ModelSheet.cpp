@@ -32,16 +32,21 @@ void Collect(Transform* t, const ModelData& m, const std::map<std::string, const
         Mat4 world = view * t->localToWorldMatrix();
         for (int mi : it->second->meshes) {
             const MeshData& mesh = m.meshes[size_t(mi)];
-            Color base = mesh.material >= 0 ? m.materials[size_t(mesh.material)].baseColor : Color{};
-            Color glow = mesh.material >= 0 ? m.materials[size_t(mesh.material)].emission : Color{0, 0, 0, 1};
+            Color base =
+                mesh.material >= 0 ? m.materials[size_t(mesh.material)].baseColor : Color{};
+            Color glow = mesh.material >= 0 ? m.materials[size_t(mesh.material)].emission
+                                            : Color{0, 0, 0, 1};
             for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
                 Tri tri;
                 for (int k = 0; k < 3; ++k)
                     tri.p[k] = Vec3(world * Vec4(mesh.positions[mesh.indices[i + size_t(k)]], 1));
                 Vec3 n = glm::normalize(glm::cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]));
                 if (n.z <= 0) continue;  // facing away
-                float light = 0.45f + 0.55f * std::max(0.f, glm::dot(n, glm::normalize(Vec3(-0.4f, 0.8f, 0.6f))));
-                tri.c = {std::min(1.f, base.r * light + glow.r), std::min(1.f, base.g * light + glow.g),
+                float light =
+                    0.45f +
+                    0.55f * std::max(0.f, glm::dot(n, glm::normalize(Vec3(-0.4f, 0.8f, 0.6f))));
+                tri.c = {std::min(1.f, base.r * light + glow.r),
+                         std::min(1.f, base.g * light + glow.g),
                          std::min(1.f, base.b * light + glow.b), 1};
                 tri.depth = (tri.p[0].z + tri.p[1].z + tri.p[2].z) / 3;
                 out.push_back(tri);
@@ -55,14 +60,15 @@ void Collect(Transform* t, const ModelData& m, const std::map<std::string, const
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::cerr << "usage: zarvel_modelsheet OUT.png CELL COLUMNS MODEL.glb[:clip[@seconds]] ...\n";
+        std::cerr
+            << "usage: zarvel_modelsheet OUT.png CELL COLUMNS MODEL.glb[:clip[@seconds]] ...\n";
         return 2;
     }
     int cell = std::stoi(argv[2]), cols = std::stoi(argv[3]);
     int count = argc - 4, rows = (count + cols - 1) / cols;
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << cols * cell << " " << rows * cell
-        << "\"><rect width=\"100%\" height=\"100%\" fill=\"#9cc3ea\"/>";
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << cols * cell << " "
+        << rows * cell << "\"><rect width=\"100%\" height=\"100%\" fill=\"#9cc3ea\"/>";
     Mat4 view = glm::rotate(Mat4(1), glm::radians(18.f), Vec3(1, 0, 0)) *
                 glm::rotate(Mat4(1), glm::radians(-35.f), Vec3(0, 1, 0));
     for (int i = 0; i < count; ++i) {
@@ -98,19 +104,22 @@ int main(int argc, char** argv) {
         for (auto& t : tris)
             for (auto& p : t.p) lo = glm::min(lo, p), hi = glm::max(hi, p);
         float span = std::max(hi.x - lo.x, hi.y - lo.y) * 1.1f + 1e-3f, s = float(cell) / span;
-        float ox = float(i % cols) * float(cell) + float(cell) / 2, oy = float(i / cols) * float(cell) + float(cell) / 2;
+        float ox = float(i % cols) * float(cell) + float(cell) / 2,
+              oy = float(i / cols) * float(cell) + float(cell) / 2;
         Vec3 mid = (lo + hi) * 0.5f;
         for (auto& t : tris) {
             svg << "<path d=\"";
             for (int k = 0; k < 3; ++k)
-                svg << (k ? "L" : "M") << ox + (t.p[k].x - mid.x) * s << " " << oy - (t.p[k].y - mid.y) * s;
+                svg << (k ? "L" : "M") << ox + (t.p[k].x - mid.x) * s << " "
+                    << oy - (t.p[k].y - mid.y) * s;
             char col[8];
-            std::snprintf(col, sizeof col, "#%02x%02x%02x", int(t.c.r * 255), int(t.c.g * 255), int(t.c.b * 255));
+            std::snprintf(col, sizeof col, "#%02x%02x%02x", int(t.c.r * 255), int(t.c.g * 255),
+                          int(t.c.b * 255));
             svg << "Z\" fill=\"" << col << "\" stroke=\"" << col << "\" stroke-width=\"0.6\"/>";
         }
         svg << "<text x=\"" << ox - float(cell) / 2 + 4 << "\" y=\"" << oy + float(cell) / 2 - 6
-            << "\" font-size=\"12\" font-family=\"sans-serif\">" << file.substr(file.rfind('/') + 1) << " " << clip
-            << "</text>";
+            << "\" font-size=\"12\" font-family=\"sans-serif\">" << file.substr(file.rfind('/') + 1)
+            << " " << clip << "</text>";
     }
     svg << "</svg>";
     std::string err;
