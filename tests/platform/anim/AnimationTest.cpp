@@ -114,6 +114,15 @@ TEST_F(GeneratedRunner, HasEveryClipTheRunnerPlays) {
         ASSERT_TRUE(s) << name;
         EXPECT_GT(s->length(), 0) << name;
     }
+    // Every clip poses every bone, so switching clips never leaves a limb behind.
+    for (const auto& clip : model->clips)
+        for (const char* bone : {"hips", "torso", "head", "armL", "forearmL", "armR", "forearmR",
+                                 "legL", "shinL", "legR", "shinR", "footL", "footR"}) {
+            bool found = false;
+            for (const auto& ch : clip.channels)
+                found |= ch.node == bone && ch.path == AnimationChannel::Path::Rotation;
+            EXPECT_TRUE(found) << clip.name << " leaves " << bone << " out";
+        }
     EXPECT_EQ(anim->GetState("aniRunNormal")->wrapMode, WrapMode::Loop);
     EXPECT_EQ(anim->GetState("aniJumpNormal")->wrapMode, WrapMode::Once);
 }

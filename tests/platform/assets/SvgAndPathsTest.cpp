@@ -66,6 +66,10 @@ TEST(GeneratedAssets, EveryManifestEntryLoads) {
         auto clip = AudioClip::Load(AssetPaths::FindGenerated(s["file"]), &err);
         ASSERT_TRUE(clip) << s["file"] << ": " << err;
         EXPECT_NEAR(clip->length(), s["length"].get<double>(), 1e-3);
+        int peak = 0;  // a recipe whose filter ran away renders silence
+        for (size_t i = 0; i + 1 < clip->pcm().size(); i += 2)
+            peak = std::max(peak, std::abs(int(int16_t(clip->pcm()[i] | clip->pcm()[i + 1] << 8))));
+        EXPECT_GT(peak, 8000) << s["file"];
     }
     for (const auto& u : manifest["ui"]) {
         int w = u["width"].get<int>() / 4, h = u["height"].get<int>() / 4;
