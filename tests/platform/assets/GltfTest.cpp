@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/anim/Animation.h"
 #include "platform/assets/GltfLoader.h"
@@ -216,6 +217,35 @@ TEST(GltfLoader, RefusesATruncatedBinaryFile) {
     for (size_t keep : {size_t(10), size_t(30), bytes.size() / 2, bytes.size() - 4}) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(keep));
         EXPECT_FALSE(GltfLoader::LoadFromMemory(cut, true, "", "cut", err)) << "kept " << keep;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GltfLoader, DamagedFilesEitherLoadOrExplainWhy) {
+    std::string path = TempPath("mutate.glb");
+    std::string err;
+    ASSERT_TRUE(GltfWriter::Write(SmallModel(), path, err)) << err;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < 300; ++i) {
+        auto bytes = good;
+        for (int k = 0, n = 1 + int(rng() % 6); k < n; ++k) {
+            size_t at = rng() % bytes.size();
+            if (rng() % 4 == 0)
+                bytes.resize(at + 1);
+            else
+                bytes[at] = uint8_t(rng());
+        }
+        err.clear();
+        auto model = GltfLoader::LoadFromMemory(bytes, true, "", "damaged", err);
+        if (!model) {
+            EXPECT_FALSE(err.empty()) << "case " << i;
+        }
     }
 }
 
