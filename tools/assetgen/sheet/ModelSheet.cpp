@@ -1,10 +1,14 @@
 // Draws models into one picture so they can be looked at without the game's renderer:
 // flat-shaded triangles, painter's order, a three-quarter view from the front.
-// Usage: zarvel_modelsheet OUT.png CELL COLUMNS MODEL.glb[:clip[@seconds]] ...
+// Usage: zarvel_modelsheet OUT.png CELL COLUMNS MODEL.glb[:clip[@seconds]][+Item...] ...
+// Items are attached as manifest.json (next to the models folder) says.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../PngFile.h"
@@ -72,7 +76,13 @@ int main(int argc, char** argv) {
     Mat4 view = glm::rotate(Mat4(1), glm::radians(18.f), Vec3(1, 0, 0)) *
                 glm::rotate(Mat4(1), glm::radians(-35.f), Vec3(0, 1, 0));
     for (int i = 0; i < count; ++i) {
-        std::string spec = argv[4 + i], file = spec, clip;
+        std::string spec = argv[4 + i], clip;
+        std::vector<std::string> items;
+        while (spec.rfind('+') != std::string::npos) {
+            items.push_back(spec.substr(spec.rfind('+') + 1));
+            spec = spec.substr(0, spec.rfind('+'));
+        }
+        std::string file = spec;
         float at = 0;
         if (auto c = spec.find(':'); c != std::string::npos) {
             file = spec.substr(0, c);
@@ -95,10 +105,44 @@ int main(int argc, char** argv) {
             anim->GetState(clip)->time = at;
             anim->Sample();
         }
-        std::map<std::string, const ModelNode*> nodes;
-        for (const auto& n : model->nodes) nodes[n.name] = &n;
+        std::vector<std::pair<Transform*, ModelDataPtr>> parts{{&root->transform(), model}};
+        if (!items.empty()) {
+            namespace fs = std::filesystem;
+            fs::path dir = fs::path(file).parent_path();
+            auto manifest =
+                nlohmann::json::parse(std::ifstream(dir.parent_path() / "manifest.json"));
+            for (const auto& item : items) {
+                for (const auto& m : manifest["models"]) {
+                    if (m["name"] != item || !m.contains("attach")) continue;
+                    const auto& a = m["attach"]["setup"];
+                    auto itemModel = GltfLoader::Load((dir / (item + ".glb")).string(), err);
+                    if (!itemModel) continue;
+                    for (const auto& bone : a["bones"]) {
+                        Transform* b = root->transform().Find(bone.get<std::string>());
+                        std::vector<Transform*> stack{&root->transform()};
+                        while (!b && !stack.empty()) {  // depth first, as the game finds bones
+                            Transform* t = stack.back();
+                            stack.pop_back();
+                            if (t->gameObject()->name() == bone) b = t;
+                            for (auto* c : t->children()) stack.push_back(c);
+                        }
+                        if (!b) continue;
+                        GameObject* copy = ModelInstantiate(itemModel, b);
+                        auto v = [](const nlohmann::json& j) { return Vec3(j[0], j[1], j[2]); };
+                        copy->transform().SetLocalPosition(v(a["position"]));
+                        copy->transform().SetLocalEulerAngles(v(a["rotation"]));
+                        copy->transform().SetLocalScale(v(a["scale"]));
+                        parts.push_back({&copy->transform(), itemModel});
+                    }
+                }
+            }
+        }
         std::vector<Tri> tris;
-        Collect(&root->transform(), *model, nodes, view, tris);
+        for (auto& [t, m] : parts) {
+            std::map<std::string, const ModelNode*> nodes;
+            for (const auto& n : m->nodes) nodes[n.name] = &n;
+            Collect(t, *m, nodes, view, tris);
+        }
         std::sort(tris.begin(), tris.end(), [](auto& a, auto& b) { return a.depth < b.depth; });
         Vec3 lo(1e9f), hi(-1e9f);
         for (auto& t : tris)
