@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animation.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/GltfLoader.h"
 #include "platform/assets/GltfModel.h"
@@ -217,6 +218,37 @@ TEST(Animation, DrivesDescendantsByNameOnly) {
     a->SetActive(false);  // an inactive player does not advance
     for (int i = 0; i < 5; ++i) Engine::Get().Frame(0.05);
     EXPECT_NEAR(anim->GetState("slide")->time, 0.25f, 1e-4);
+    Engine::Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A system whose step creates the first clip player, as a contact callback might.
+struct Counting : EngineSystem {
+    int steps = 0;
+    void FixedStep() override { ++steps; }
+};
+class SpawnsAnimation : public EngineSystem {
+public:
+    void FixedStep() override {
+        if (added) return;
+        GameObject::Create("Spawned")->AddComponent<Animation>();
+        // Enough systems to make the list grow under the loop.
+        for (int i = 0; i < 8; ++i) added = &Engine::Get().AddSystem<Counting>();
+    }
+    Counting* added = nullptr;
+};
+
+TEST(Animation, FirstPlayerMayBeCreatedInsideAnEngineHook) {
+    Engine::Shutdown();
+    auto& spawner = Engine::Get().AddSystem<SpawnsAnimation>();
+    Engine::Get().FixedStepOnly();
+    ASSERT_TRUE(Engine::Get().GetSystem<AnimationSystem>());
+    EXPECT_EQ(Engine::Get().GetSystem<AnimationSystem>()->animationCount(), 1u);
+    ASSERT_TRUE(spawner.added);
+    EXPECT_EQ(spawner.added->steps, 1);  // systems added by a hook join that same pass
     Engine::Shutdown();
 }
 
