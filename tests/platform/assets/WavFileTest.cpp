@@ -8,7 +8,7 @@ using namespace zarvel::platform;
 
 namespace {
 
-struct WavSpec {
+struct WavLayout {
     int format = 1, channels = 1, rate = 22050, bits = 16;
     uint32_t dataBytes = 400;      // bytes actually written
     int64_t dataSizeField = -1;    // as written in the header; -1: dataBytes
@@ -30,7 +30,7 @@ void Tag(std::vector<uint8_t>& v, const char* t) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
 }
 
-std::vector<uint8_t> Build(const WavSpec& s) {
+std::vector<uint8_t> Build(const WavLayout& s) {
     std::vector<uint8_t> body;
     Tag(body, "WAVE");
     auto fmt = [&] {
@@ -71,7 +71,7 @@ std::vector<uint8_t> Build(const WavSpec& s) {
 
 struct Case {
     const char* name;
-    WavSpec spec;
+    WavLayout layout;
     bool ok;
     double seconds = 0;
 };
@@ -80,23 +80,23 @@ class WavParse : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WavParse, AcceptsPlayablePcmAndRejectsTheRest) {
     const Case& c = GetParam();
-    auto bytes = Build(c.spec);
+    auto bytes = Build(c.layout);
     WavFile wav;
     std::string err;
     bool ok = WavFile::Parse(bytes.data(), bytes.size(), wav, err);
     EXPECT_EQ(ok, c.ok) << c.name << ": " << err;
     if (ok) {
-        EXPECT_EQ(wav.channels, c.spec.channels);
-        EXPECT_EQ(wav.bitsPerSample, c.spec.bits);
-        EXPECT_EQ(wav.pcm.size(), c.spec.dataBytes);
+        EXPECT_EQ(wav.channels, c.layout.channels);
+        EXPECT_EQ(wav.bitsPerSample, c.layout.bits);
+        EXPECT_EQ(wav.pcm.size(), c.layout.dataBytes);
         EXPECT_NEAR(wav.lengthSeconds(), c.seconds, 1e-9);
     } else {
         EXPECT_FALSE(err.empty());
     }
 }
 
-WavSpec With(std::function<void(WavSpec&)> f) {
-    WavSpec s;
+WavLayout With(std::function<void(WavLayout&)> f) {
+    WavLayout s;
     f(s);
     return s;
 }
@@ -104,24 +104,25 @@ WavSpec With(std::function<void(WavSpec&)> f) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavParse,
     ::testing::Values(
-        Case{"mono16", WavSpec{}, true, 200.0 / 22050},
-        Case{"stereo8", With([](WavSpec& s) { s.channels = 2, s.bits = 8, s.rate = 8000; }), true,
+        Case{"mono16", WavLayout{}, true, 200.0 / 22050},
+        Case{"stereo8", With([](WavLayout& s) { s.channels = 2, s.bits = 8, s.rate = 8000; }), true,
              200.0 / 8000},
         Case{"stereo16 after an odd chunk",
-             With([](WavSpec& s) { s.channels = 2, s.extraChunkFirst = true; }), true,
+             With([](WavLayout& s) { s.channels = 2, s.extraChunkFirst = true; }), true,
              100.0 / 22050},
-        Case{"truncated data", With([](WavSpec& s) { s.dataSizeField = 800; }), false},
-        Case{"riff size beyond the file", With([](WavSpec& s) { s.riffSizeField = 100000; }),
+        Case{"truncated data", With([](WavLayout& s) { s.dataSizeField = 800; }), false},
+        Case{"riff size beyond the file", With([](WavLayout& s) { s.riffSizeField = 100000; }),
              false},
-        Case{"float samples", With([](WavSpec& s) { s.format = 3, s.bits = 32; }), false},
-        Case{"24-bit", With([](WavSpec& s) { s.bits = 24, s.dataBytes = 402; }), false},
-        Case{"three channels", With([](WavSpec& s) { s.channels = 3, s.dataBytes = 402; }), false},
-        Case{"zero rate", With([](WavSpec& s) { s.rate = 0; }), false},
-        Case{"wrong block alignment", With([](WavSpec& s) { s.blockAlign = 4; }), false},
-        Case{"data before format", With([](WavSpec& s) { s.dataBeforeFmt = true; }), false},
-        Case{"no data chunk", With([](WavSpec& s) { s.noData = true; }), false},
-        Case{"empty data", With([](WavSpec& s) { s.dataBytes = 0; }), false},
-        Case{"partial frame", With([](WavSpec& s) { s.dataBytes = 401; }), false}),
+        Case{"float samples", With([](WavLayout& s) { s.format = 3, s.bits = 32; }), false},
+        Case{"24-bit", With([](WavLayout& s) { s.bits = 24, s.dataBytes = 402; }), false},
+        Case{"three channels", With([](WavLayout& s) { s.channels = 3, s.dataBytes = 402; }),
+             false},
+        Case{"zero rate", With([](WavLayout& s) { s.rate = 0; }), false},
+        Case{"wrong block alignment", With([](WavLayout& s) { s.blockAlign = 4; }), false},
+        Case{"data before format", With([](WavLayout& s) { s.dataBeforeFmt = true; }), false},
+        Case{"no data chunk", With([](WavLayout& s) { s.noData = true; }), false},
+        Case{"empty data", With([](WavLayout& s) { s.dataBytes = 0; }), false},
+        Case{"partial frame", With([](WavLayout& s) { s.dataBytes = 401; }), false}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -135,7 +136,7 @@ TEST(WavFile, RejectsBytesThatAreNoWavAtAll) {
     const uint8_t junk[] = "RIFX0000WAVEfmt this is not a sound file at all";
     EXPECT_FALSE(WavFile::Parse(junk, sizeof junk, wav, err));
     EXPECT_FALSE(WavFile::Parse(nullptr, 0, wav, err));
-    auto good = Build(WavSpec{});
+    auto good = Build(WavLayout{});
     for (size_t cut : {size_t(4), size_t(20), size_t(43), good.size() - 1})
         EXPECT_FALSE(WavFile::Parse(good.data(), cut, wav, err)) << "cut at " << cut;
 }

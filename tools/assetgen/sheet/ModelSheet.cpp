@@ -76,17 +76,17 @@ int main(int argc, char** argv) {
     Mat4 view = glm::rotate(Mat4(1), glm::radians(18.f), Vec3(1, 0, 0)) *
                 glm::rotate(Mat4(1), glm::radians(-35.f), Vec3(0, 1, 0));
     for (int i = 0; i < count; ++i) {
-        std::string spec = argv[4 + i], clip;
+        std::string entry = argv[4 + i], clip;
         std::vector<std::string> items;
-        while (spec.rfind('+') != std::string::npos) {
-            items.push_back(spec.substr(spec.rfind('+') + 1));
-            spec = spec.substr(0, spec.rfind('+'));
+        while (entry.rfind('+') != std::string::npos) {
+            items.push_back(entry.substr(entry.rfind('+') + 1));
+            entry = entry.substr(0, entry.rfind('+'));
         }
-        std::string file = spec;
+        std::string file = entry;
         float at = 0;
-        if (auto c = spec.find(':'); c != std::string::npos) {
-            file = spec.substr(0, c);
-            clip = spec.substr(c + 1);
+        if (auto c = entry.find(':'); c != std::string::npos) {
+            file = entry.substr(0, c);
+            clip = entry.substr(c + 1);
             if (auto a = clip.find('@'); a != std::string::npos) {
                 at = std::stof(clip.substr(a + 1));
                 clip = clip.substr(0, a);
