@@ -10,6 +10,7 @@
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -128,6 +129,8 @@ int GameRuntime::Run(const Options& o) {
         }
     }
 
+    // Headless runs are silent: no device is opened at all.
+    AudioSystem::SetSoundEnabled(!o.headless);
     std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>();
     if (auto err = backend->Init(); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";

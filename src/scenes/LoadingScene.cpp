@@ -3,7 +3,11 @@
 #include <functional>
 
 #include "platform/anim/Animator.h"
+#include "platform/assets/AssetPaths.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/text/FontLibrary.h"
@@ -59,6 +63,25 @@ GameObject* BuildCurtain(GameObject* canvas) {
     return panel;
 }
 
+// The clips of the registry from the generated sounds, and the sources that play them:
+// one for the music, the rest for one-shots.
+void LoadSounds(ListResourcesGame* resources) {
+    auto load = [](const char* name) {
+        std::string err;
+        std::string path = AssetPaths::FindGenerated(std::string("sounds/") + name + ".wav");
+        auto clip = path.empty() ? nullptr : AudioClip::Load(path, &err);
+        if (!clip) Log::Get().warn("sound {} unavailable: {}", name, path.empty() ? "not found" : err);
+        return clip;
+    };
+#define ZARVEL_LOAD_CLIP(type, name, value) resources->name = load(#name);
+    ZARVEL_MODULES_AUDIO_CLIPS(ZARVEL_LOAD_CLIP)
+#undef ZARVEL_LOAD_CLIP
+    for (const char* name : {"Music", "Effects"}) {
+        auto* go = GameObject::Create(name, &resources->transform());
+        resources->audioSource.push_back(go->AddComponent<AudioSource>());
+    }
+}
+
 }  // namespace
 
 void LoadingScene::Build(Scene&) {
@@ -71,6 +94,7 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangA.push_back(pair.headings);
         listResources->listFontLangB.push_back(pair.notes);
     }
+    LoadSounds(listResources);
     auto* pool = GameObject::Create("PoolTerrains");
     pool->AddComponent<CreatePoolTerrains>();
     auto* others = GameObject::Create("PoolOthers");
