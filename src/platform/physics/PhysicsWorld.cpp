@@ -989,6 +989,9 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 
 void PhysicsWorld::ForgetCollider(Collider* c) {
     if (c->record_) RemoveCollider(c);
+    // Its contacts vanish without an exit; a body they held up must not hang in the air.
+    for (const Pair& p : impl_->previous)
+        if (p.a == c || p.b == c) impl_->WakeBodyOf(p.a == c ? p.b : p.a);
     std::erase_if(impl_->previous, [c](const Pair& p) { return p.a == c || p.b == c; });
 }
 
