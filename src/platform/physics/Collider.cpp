@@ -28,7 +28,9 @@ void Collider::SetTrigger(bool trigger) {
     if (auto* w = PhysicsWorld::Current()) w->TriggerChanged(this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Get().AddCollider(this);
+}
 
 void Collider::OnDisable() {
     if (auto* w = PhysicsWorld::Current()) w->RemoveCollider(this);

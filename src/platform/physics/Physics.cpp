@@ -4,8 +4,8 @@
 
 namespace zarvel::platform {
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-                      float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      uint32_t layerMask, QueryTriggers triggers) {
     return PhysicsWorld::Get().Raycast(origin, direction, maxDistance, layerMask, triggers, &hit);
 }
 
@@ -23,8 +23,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
     return out;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius,
-                                              uint32_t layerMask, QueryTriggers triggers) {
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                                              QueryTriggers triggers) {
     std::vector<Collider*> out;
     PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, triggers, out);
     return out;
@@ -38,8 +38,12 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
     return !PhysicsWorld::Get().LayersCollide(a, b);
 }
 
-Vec3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+Vec3 Physics::gravity() {
+    return PhysicsWorld::Get().gravity();
+}
 
-void Physics::SetGravity(const Vec3& g) { PhysicsWorld::Get().SetGravity(g); }
+void Physics::SetGravity(const Vec3& g) {
+    PhysicsWorld::Get().SetGravity(g);
+}
 
 }  // namespace zarvel::platform

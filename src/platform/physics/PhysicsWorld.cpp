@@ -32,13 +32,25 @@ constexpr float kDefaultMargin = 0.04f;
 constexpr float kPoseEpsilon = 1e-5f;
 // Meshes beyond this are refused rather than stalling the game on a BVH build.
 constexpr size_t kMaxMeshTriangles = 1u << 21;
+// The whole track moves every step. Broadphase boxes this much fatter (plus a share of
+// their size along the motion) are re-inserted every few steps instead of every step.
+constexpr float kBroadphaseMargin = 1.0f;
+constexpr float kPrediction = 0.5f;
 
 enum ObjectKind : int { kStandaloneObject = 1, kBodyObject = 2 };
 
-btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion Bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 Bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion Bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 struct Pose {
     Vec3 pos{0};
@@ -70,6 +82,22 @@ btTransform ShapeTransform(const Pose& p, const Vec3& center) {
     return btTransform(Bt(p.rot), Bt(p.pos + p.rot * (center * p.scale)));
 }
 
+// The pose of a shape straight from the world matrix, without a quaternion on the way:
+// the moving track pushes hundreds of these every step. absScale receives the scale.
+btTransform ShapeTransform(const Mat4& m, const Vec3& center, Vec3& absScale) {
+    Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        float len = glm::length(c[i]);
+        absScale[i] = len;
+        c[i] = len > 1e-12f ? c[i] / len : axes[i];
+    }
+    if (glm::dot(c[0], glm::cross(c[1], c[2])) < 0) c[0] = -c[0];
+    Vec3 origin = Vec3(m * Vec4(center, 1));
+    btMatrix3x3 basis(c[0].x, c[1].x, c[2].x, c[0].y, c[1].y, c[2].y, c[0].z, c[1].z, c[2].z);
+    return btTransform(basis, Bt(origin));
+}
+
 bool NearlyEqual(const btTransform& a, const btTransform& b) {
     if ((a.getOrigin() - b.getOrigin()).length2() > kPoseEpsilon * kPoseEpsilon) return false;
     btQuaternion qa = a.getRotation(), qb = b.getRotation();
@@ -80,7 +108,9 @@ bool NearlyEqual(const Vec3& a, const Vec3& b) {
     return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(kPoseEpsilon)));
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Triangles of a MeshData in Bullet's own storage: the source may be freed or edited.
 struct MeshShape {
@@ -92,14 +122,14 @@ std::shared_ptr<MeshShape> BuildMeshShape(const MeshData& mesh) {
     const auto& idx = mesh.indices;
     const auto& pos = mesh.positions;
     if (idx.empty() || idx.size() % 3 != 0 || idx.size() / 3 > kMaxMeshTriangles) {
-        Log::Get().error("mesh collider '{}': {} indices is not a usable triangle list",
-                         mesh.name, idx.size());
+        Log::Get().error("mesh collider '{}': {} indices is not a usable triangle list", mesh.name,
+                         idx.size());
         return nullptr;
     }
     for (uint32_t i : idx)
         if (i >= pos.size()) {
-            Log::Get().error("mesh collider '{}': index {} out of range ({} positions)",
-                             mesh.name, i, pos.size());
+            Log::Get().error("mesh collider '{}': index {} out of range ({} positions)", mesh.name,
+                             i, pos.size());
             return nullptr;
         }
     auto out = std::make_shared<MeshShape>();
@@ -225,8 +255,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::unordered_map<const MeshData*, std::pair<std::weak_ptr<const MeshData>,
-                                                  std::weak_ptr<MeshShape>>>
+    std::unordered_map<const MeshData*,
+                       std::pair<std::weak_ptr<const MeshData>, std::weak_ptr<MeshShape>>>
         meshCache;
 
     uint32_t layerMatrix[32];
@@ -237,6 +267,7 @@ struct PhysicsWorld::Impl {
     std::vector<RawPoint> points;
     std::vector<Pair> current, previous;
     std::vector<Event> events;
+    std::vector<ColliderRec*> moving;
     Collision scratch;
     bool dispatching = false;
 
@@ -244,6 +275,8 @@ struct PhysicsWorld::Impl {
         for (auto& row : layerMatrix) row = 0xffffffffu;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        broadphase.setVelocityPrediction(kPrediction);
+        gDbvtMargin = kBroadphaseMargin;
         world.setGravity(Bt(gravity));
     }
 
@@ -286,8 +319,7 @@ struct PhysicsWorld::Impl {
     static Rigidbody* FindBody(const Collider* c) {
         for (Transform* t = &c->transform(); t; t = t->parent())
             for (auto& comp : t->gameObject()->components())
-                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->record_)
-                    return rb;
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->record_) return rb;
         return nullptr;
     }
 
@@ -434,8 +466,8 @@ struct PhysicsWorld::Impl {
         ApplySettings(b);
         RefreshBodyFilter(b, layers);
         if (b.body->isInWorld()) {
-            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
-                b.body->getBroadphaseHandle(), &dispatcher);
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
+                                                                      &dispatcher);
             world.updateSingleAabb(b.body.get());
         }
     }
@@ -541,14 +573,17 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             r.stamp = stamp;
-            Pose p = WorldPose(t);
+            Vec3 scale;
+            btTransform x = ShapeTransform(t.localToWorldMatrix(), r.desc.center, scale);
             if (c->shapeVersion_ != r.shapeVersion) {
                 r.shapeVersion = c->shapeVersion_;
                 r.desc = c->shape();
                 r.builtScale = Vec3(-1);
+                x = ShapeTransform(t.localToWorldMatrix(), r.desc.center, scale);
             }
-            if (!NearlyEqual(glm::abs(p.scale), r.builtScale)) {
-                r.builtScale = glm::abs(p.scale);
+            if (!NearlyEqual(scale, r.builtScale)) {
+                Pose p = WorldPose(t);
+                r.builtScale = scale;
                 auto shape = BuildShape(r, p.scale);
                 if (!shape) {
                     Unplace(r);
@@ -559,7 +594,7 @@ struct PhysicsWorld::Impl {
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
                     r.object->getBroadphaseHandle(), &dispatcher);
             }
-            r.object->setWorldTransform(ShapeTransform(p, r.desc.center));
+            r.object->setWorldTransform(x);
             // Active for this step: Bullet refreshes its bounds, and a sleeping body it
             // moves into or away from is examined.
             r.object->setActivationState(ACTIVE_TAG);
@@ -593,8 +628,11 @@ struct PhysicsWorld::Impl {
             for (ColliderRec* c : b.children) {
                 Collider* col = c->collider;
                 Transform& ct = col->transform();
-                if (ct.parent() != c->parent || col->gameObject()->layer() != c->layer) {
-                    c->parent = ct.parent();
+                if (ct.parent() != c->parent) {
+                    moving.push_back(c);  // may belong to another body now
+                    continue;
+                }
+                if (col->gameObject()->layer() != c->layer) {
                     c->layer = col->gameObject()->layer();
                     rebuild = true;
                 }
@@ -629,6 +667,8 @@ struct PhysicsWorld::Impl {
             }
             if (rebuild) RebuildCompound(b);
         }
+        for (ColliderRec* c : moving) Replace(*c);
+        moving.clear();
     }
 
     void WriteBack() {
@@ -668,10 +708,17 @@ struct PhysicsWorld::Impl {
                 Collider* c0 = ColliderOf(o0, pt.m_index0);
                 Collider* c1 = ColliderOf(o1, pt.m_index1);
                 if (!c0 || !c1 || c0 == c1) continue;
+                // A trigger riding on a body never touches that body.
+                if (c0->attached_ && c0->attached_ == c1->attached_) continue;
                 // A body's compound pairs for the union of its children's layers.
                 if (!LayersCollide(c0, c1)) continue;
-                RawPoint rp{c0, c1, pt.getPositionWorldOnA(), pt.getPositionWorldOnB(),
-                            pt.m_normalWorldOnB, pt.getDistance(), uint32_t(points.size())};
+                RawPoint rp{c0,
+                            c1,
+                            pt.getPositionWorldOnA(),
+                            pt.getPositionWorldOnB(),
+                            pt.m_normalWorldOnB,
+                            pt.getDistance(),
+                            uint32_t(points.size())};
                 if (std::less<>()(c1, c0)) {
                     std::swap(rp.a, rp.b);
                     std::swap(rp.onA, rp.onB);
@@ -726,8 +773,8 @@ struct PhysicsWorld::Impl {
                 ++j;
             } else if (j < current.size() && current[j].SameKey(previous[i])) {
                 if (previous[i].trigger != current[j].trigger)
-                    events.push_back({previous[i].a, previous[i].b, previous[i].trigger, false,
-                                      0, 0});
+                    events.push_back(
+                        {previous[i].a, previous[i].b, previous[i].trigger, false, 0, 0});
                 ++i, ++j;
             } else {
                 events.push_back({previous[i].a, previous[i].b, previous[i].trigger, false, 0, 0});
@@ -861,14 +908,14 @@ struct PhysicsWorld::Impl {
             return (uint32_t(proxy->m_collisionFilterGroup) & mask) != 0;
         }
 
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int i0, const btCollisionObjectWrapper* w1, int, int i1) override {
             bool firstIsProbe = w0->getCollisionObject() == probe;
-            const btCollisionObject* o = firstIsProbe ? w1->getCollisionObject()
-                                                      : w0->getCollisionObject();
+            const btCollisionObject* o =
+                firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
             Collider* c = ColliderOf(o, firstIsProbe ? i1 : i0);
             if (cp.getDistance() > 0) return 0;  // near, not touching
-        if (Accept(c, mask, triggers) && std::find(out->begin(), out->end(), c) == out->end())
+            if (Accept(c, mask, triggers) && std::find(out->begin(), out->end(), c) == out->end())
                 out->push_back(c);
             return 0;
         }
@@ -906,7 +953,9 @@ PhysicsWorld& PhysicsWorld::Get() {
     return Engine::Get().AddSystem<PhysicsWorld>();
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return gCurrent; }
+PhysicsWorld* PhysicsWorld::Current() {
+    return gCurrent;
+}
 
 void PhysicsWorld::BeginFrame() {
     // Smoothed poses go back to the simulated ones before anything reads them.
@@ -1092,9 +1141,15 @@ void PhysicsWorld::AddBodyForce(Rigidbody* rb, const Vec3& f, ForceMode mode) {
     if (b->kinematic) return;
     btRigidBody& body = *b->body;
     switch (mode) {
-        case ForceMode::Force: body.applyCentralForce(Bt(f)); break;
-        case ForceMode::Acceleration: body.applyCentralForce(Bt(f * rb->mass_)); break;
-        case ForceMode::Impulse: body.applyCentralImpulse(Bt(f)); break;
+        case ForceMode::Force:
+            body.applyCentralForce(Bt(f));
+            break;
+        case ForceMode::Acceleration:
+            body.applyCentralForce(Bt(f * rb->mass_));
+            break;
+        case ForceMode::Impulse:
+            body.applyCentralImpulse(Bt(f));
+            break;
         case ForceMode::VelocityChange:
             body.setLinearVelocity(body.getLinearVelocity() + Bt(f));
             break;
@@ -1147,7 +1202,9 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
     return (impl_->layerMatrix[a] >> b) & 1u;
 }
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
     if (!Finite(g)) return;
@@ -1175,8 +1232,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 }
 
 void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                              uint32_t mask, QueryTriggers triggers,
-                              std::vector<RaycastHit>& out) {
+                              uint32_t mask, QueryTriggers triggers, std::vector<RaycastHit>& out) {
     out.clear();
     Vec3 dir;
     float length;

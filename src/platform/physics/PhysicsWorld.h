@@ -42,7 +42,8 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
-    // The world of the running engine, added when missing.
+    // The world of the running engine, added when missing. Add it at start-up: adding it
+    // from inside another system's hook would change the engine's list mid-iteration.
     static PhysicsWorld& Get();
     // The world of the running engine, or null.
     static PhysicsWorld* Current();
@@ -64,8 +65,8 @@ public:
     // Queries (see Physics).
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask,
                  QueryTriggers triggers, RaycastHit* hit);
-    void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                    uint32_t mask, QueryTriggers triggers, std::vector<RaycastHit>& out);
+    void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask,
+                    QueryTriggers triggers, std::vector<RaycastHit>& out);
     void OverlapSphere(const Vec3& center, float radius, uint32_t mask, QueryTriggers triggers,
                        std::vector<Collider*>& out);
     void SetLayerCollision(int a, int b, bool collide);

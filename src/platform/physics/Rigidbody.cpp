@@ -9,7 +9,9 @@ namespace zarvel::platform {
 namespace {
 constexpr float kMinMass = 1e-4f;
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f;
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
@@ -105,7 +107,9 @@ bool Rigidbody::IsSleeping() const {
     return w ? w->IsBodySleeping(this) : sleeping_;
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Get().AddBody(this);
+}
 
 void Rigidbody::OnDisable() {
     if (auto* w = PhysicsWorld::Current()) w->RemoveBody(this);

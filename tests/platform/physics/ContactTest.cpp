@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The track slides the floor away under the runner, which then falls off its end.
         Leaving{"FloorMovesAway",
-                [](Landing& l) { l.floor->transform().Translate({0, 0, -0.4f}); }, 1},
+                [](Landing& l) {
+                    l.floor->transform().Translate({0, 0, -0.4f});
+                },
+                1},
         // A jump: one upward velocity change, gravity brings it back down onto... nothing,
         // since the floor is moved aside while it is in the air.
         Leaving{"BodyJumps",
@@ -113,9 +116,9 @@ Side Classify(const Vec3& local) {
 
 struct Approach {
     const char* name;
-    bool floor;        // a wide flat box instead of a ball
+    bool floor;  // a wide flat box instead of a ball
     Vec3 start;
-    Vec3 stepMove;     // per physics step, as the track moves its pieces
+    Vec3 stepMove;  // per physics step, as the track moves its pieces
     Side expected;
 };
 
@@ -190,6 +193,23 @@ INSTANTIATE_TEST_SUITE_P(Bodies, TriggerCrossing,
                          ::testing::Values(Crossing{"Dynamic", false}, Crossing{"Kinematic", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ContactTest, TriggerOnABodyMovesWithItAndNeverTouchesItsOwnBody) {
+    Runner r = MakeRunner();
+    auto* zone = GameObject::Create("Zone", &r.root->transform());
+    zone->AddComponent<SphereCollider>()->SetRadius(2);
+    zone->GetComponent<Collider>()->SetTrigger(true);
+    Box("Pillar", {0, 1, 6}, {1, 1, 1}, kBarrier);
+    auto* rb = r.root->GetComponent<Rigidbody>();
+    for (int i = 0; i < 25; ++i) {
+        rb->SetVelocity({0, 0, 10});
+        Steps(1);
+    }
+    // At z 5 the zone reaches the pillar; the runner's own collider never counts.
+    ASSERT_EQ(r.rootLog->triggerEnters, 1);
+    EXPECT_EQ(r.rootLog->lastOther->gameObject()->name(), "Pillar");
+    EXPECT_EQ(zone->GetComponent<Collider>()->attachedRigidbody(), rb);
+}
+
 TEST_F(ContactTest, StaticCollidersNeverReportEachOther) {
     auto* a = Box("A", {0, 0, 0}, {2, 2, 2});
     Box("B", {0.5f, 0, 0}, {2, 2, 2});
@@ -246,8 +266,7 @@ struct Removal {
     bool destroys;
 };
 
-class DeactivatedMidContact : public ContactTest,
-                              public ::testing::WithParamInterface<Removal> {};
+class DeactivatedMidContact : public ContactTest, public ::testing::WithParamInterface<Removal> {};
 
 TEST_P(DeactivatedMidContact, EndsAsDocumented) {
     Landing l = DropOnFloor();
@@ -277,8 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Removal{"ObjectDeactivated", [](GameObject* f) { f->SetActive(false); }, 1, 0, false},
         Removal{"ColliderDisabled",
-                [](GameObject* f) { f->GetComponent<Collider>()->SetEnabled(false); }, 1, 1,
-                false},
+                [](GameObject* f) { f->GetComponent<Collider>()->SetEnabled(false); }, 1, 1, false},
         Removal{"Destroyed", [](GameObject* f) { GameObject::Destroy(f); }, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

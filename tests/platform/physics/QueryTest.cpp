@@ -56,16 +56,16 @@ constexpr uint32_t kBarrierMask = 1u << PhysicsTest::kBarrier;
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, FirstHit,
-    ::testing::Values(
-        RayCase{"AllLayers", Layers::kAll, QueryTriggers::Include, Physics::kInfinity, "Coin",
-                0.75f},
-        RayCase{"SkipTriggers", Layers::kAll, QueryTriggers::Ignore, Physics::kInfinity,
-                "NearTerrain", 1.5f},
-        RayCase{"BarrierOnly", kBarrierMask, QueryTriggers::Include, Physics::kInfinity,
-                "Barrier", 3.5f},
-        RayCase{"TooShort", kBarrierMask, QueryTriggers::Include, 3.f, nullptr, 0},
-        RayCase{"NoLayer", 1u << 20, QueryTriggers::Include, Physics::kInfinity, nullptr, 0},
-        RayCase{"ZeroLength", Layers::kAll, QueryTriggers::Include, 0.f, nullptr, 0}),
+    ::testing::Values(RayCase{"AllLayers", Layers::kAll, QueryTriggers::Include, Physics::kInfinity,
+                              "Coin", 0.75f},
+                      RayCase{"SkipTriggers", Layers::kAll, QueryTriggers::Ignore,
+                              Physics::kInfinity, "NearTerrain", 1.5f},
+                      RayCase{"BarrierOnly", kBarrierMask, QueryTriggers::Include,
+                              Physics::kInfinity, "Barrier", 3.5f},
+                      RayCase{"TooShort", kBarrierMask, QueryTriggers::Include, 3.f, nullptr, 0},
+                      RayCase{"NoLayer", 1u << 20, QueryTriggers::Include, Physics::kInfinity,
+                              nullptr, 0},
+                      RayCase{"ZeroLength", Layers::kAll, QueryTriggers::Include, 0.f, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RayScene, RaycastAllReturnsEveryColliderOnTheMaskNearestFirst) {
@@ -84,13 +84,13 @@ TEST_F(RayScene, RaycastAllReturnsEveryColliderOnTheMaskNearestFirst) {
 TEST_F(RayScene, RaysSeeMovedCollidersAfterTheStepAndNotDisabledOnes) {
     near->SetActive(false);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kTerrainMask,
-                                 QueryTriggers::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kTerrainMask, QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider->gameObject(), far);
     far->transform().SetPosition({0, 0, 10});
     Steps(1);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kTerrainMask,
-                                 QueryTriggers::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kTerrainMask, QueryTriggers::Ignore));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
 }
 
