@@ -500,9 +500,10 @@ struct PhysicsWorld::Impl {
         r.layer = c->gameObject()->layer();
         r.parent = c->transform().parent();
         r.stamp = c->transform().changeStamp();
-        Rigidbody* rb = FindBody(c);
+        // A mesh is static whatever carries it.
+        Rigidbody* rb = r.desc.kind == ColliderShape::Kind::Mesh ? nullptr : FindBody(c);
         c->attached_ = rb;
-        if (rb && !r.trigger && r.desc.kind != ColliderShape::Kind::Mesh) {
+        if (rb && !r.trigger) {
             BodyRec& b = *Rec(rb);
             Pose p = WorldPose(c->transform());
             r.builtScale = glm::abs(p.scale);

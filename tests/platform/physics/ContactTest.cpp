@@ -210,6 +210,39 @@ TEST_F(ContactTest, TriggerOnABodyMovesWithItAndNeverTouchesItsOwnBody) {
     EXPECT_EQ(zone->GetComponent<Collider>()->attachedRigidbody(), rb);
 }
 
+TEST_F(ContactTest, BodyWithTwoCollidersTellsWhichOneTouched) {
+    auto* root = GameObject::Create("Runner");
+    root->transform().SetPosition({0, 3, 0});
+    auto* head = GameObject::Create("Head", &root->transform());
+    head->transform().SetLocalPosition({0, 1.5f, 0});
+    head->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    auto* feet = GameObject::Create("Feet", &root->transform());
+    feet->transform().SetLocalPosition({0, 0.25f, 0});
+    feet->AddComponent<BoxCollider>()->SetSize({1, 0.5f, 1});
+    Body(root);
+    auto* rootLog = root->AddComponent<Recorder>();
+    auto* headLog = head->AddComponent<Recorder>();
+    auto* feetLog = feet->AddComponent<Recorder>();
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, kTerrain);
+    Steps(100);
+    ASSERT_EQ(rootLog->collisionEnters, 1);
+    EXPECT_EQ(feetLog->collisionEnters, 1);
+    EXPECT_EQ(headLog->collisionEnters, 0);
+    EXPECT_EQ(rootLog->lastContacts.back().thisCollider, feet->GetComponent<Collider>());
+    EXPECT_NEAR(root->transform().position().y, 0, 0.05f);
+
+    // A bar swept in at head height touches the head only.
+    auto* bar = Box("Bar", {0, 1.5f, 5}, {4, 0.3f, 0.3f}, kBarrier);
+    for (int i = 0; i < 40 && headLog->collisionEnters == 0; ++i) {
+        bar->transform().Translate({0, 0, -0.2f});
+        Steps(1);
+    }
+    EXPECT_EQ(headLog->collisionEnters, 1);
+    EXPECT_EQ(feetLog->collisionEnters, 1);
+    EXPECT_EQ(rootLog->collisionEnters, 2);
+    EXPECT_EQ(rootLog->lastContacts.back().thisCollider, head->GetComponent<Collider>());
+}
+
 TEST_F(ContactTest, StaticCollidersNeverReportEachOther) {
     auto* a = Box("A", {0, 0, 0}, {2, 2, 2});
     Box("B", {0.5f, 0, 0}, {2, 2, 2});
