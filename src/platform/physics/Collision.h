@@ -20,7 +20,8 @@ struct ContactPoint {
 };
 
 // What a behaviour learns about a solid contact. Seen from the receiving side: collider,
-// gameObject and rigidbody are the other party's.
+// gameObject and rigidbody are the other party's. Valid for the duration of the callback;
+// copy what must be kept.
 struct Collision {
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr;

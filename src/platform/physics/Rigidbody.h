@@ -20,6 +20,11 @@ enum class ForceMode {
 //
 // Destroying the component takes the body out of the world at the end of the frame; its
 // colliders then stay where they are as static colliders that follow their transforms.
+//
+// Trigger colliders under a body ride along as separate objects; mesh colliders stay
+// static. When a body's solid colliders sit on different layers, Bullet pushes the body out
+// of anything any of those layers collides with; callbacks and queries still go by each
+// collider's own layer.
 class Rigidbody : public Component {
 public:
     ~Rigidbody() override;
