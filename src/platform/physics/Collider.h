@@ -69,6 +69,7 @@ private:
     uint32_t shapeVersion_ = 1;
     Rigidbody* attached_ = nullptr;
     void* record_ = nullptr;  // the world's bookkeeping while registered
+    uint64_t order_ = 0;      // creation order in the world: callbacks follow it
 };
 
 }  // namespace zarvel::platform

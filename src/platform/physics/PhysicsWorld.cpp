@@ -199,6 +199,10 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Callbacks run in the order the colliders joined the world, so that a replayed run
+// hears its contacts in the same order every time (addresses differ from run to run).
+bool Before(const Collider* x, const Collider* y);
+
 struct RawPoint {
     Collider* a;
     Collider* b;
@@ -212,9 +216,7 @@ struct Pair {
     Collider* b;
     bool trigger;
     uint32_t first, count;  // into the raw points of this step
-    bool operator<(const Pair& o) const {
-        return a != o.a ? std::less<>()(a, o.a) : std::less<>()(b, o.b);
-    }
+    bool operator<(const Pair& o) const { return a != o.a ? Before(a, o.a) : Before(b, o.b); }
     bool SameKey(const Pair& o) const { return a == o.a && b == o.b; }
 };
 
@@ -270,6 +272,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> moving;
     Collision scratch;
     bool dispatching = false;
+    uint64_t joined = 0;
 
     Impl() {
         for (auto& row : layerMatrix) row = 0xffffffffu;
@@ -722,7 +725,7 @@ struct PhysicsWorld::Impl {
                             pt.m_normalWorldOnB,
                             pt.getDistance(),
                             uint32_t(points.size())};
-                if (std::less<>()(c1, c0)) {
+                if (Before(c1, c0)) {
                     std::swap(rp.a, rp.b);
                     std::swap(rp.onA, rp.onB);
                     rp.normalOnB = -rp.normalOnB;
@@ -731,8 +734,8 @@ struct PhysicsWorld::Impl {
             }
         }
         std::sort(points.begin(), points.end(), [](const RawPoint& x, const RawPoint& y) {
-            if (x.a != y.a) return std::less<>()(x.a, y.a);
-            if (x.b != y.b) return std::less<>()(x.b, y.b);
+            if (x.a != y.a) return Before(x.a, y.a);
+            if (x.b != y.b) return Before(x.b, y.b);
             return x.order < y.order;
         });
         for (uint32_t i = 0; i < points.size();) {
@@ -940,6 +943,12 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace {
+bool Before(const Collider* x, const Collider* y) {
+    return PhysicsWorld::OrderOf(x) < PhysicsWorld::OrderOf(y);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- PhysicsWorld
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -958,6 +967,10 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld* PhysicsWorld::Current() {
     return gCurrent;
+}
+
+uint64_t PhysicsWorld::OrderOf(const Collider* c) {
+    return c->order_;
 }
 
 void PhysicsWorld::BeginFrame() {
@@ -1015,6 +1028,7 @@ void PhysicsWorld::FixedStep() {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     if (c->record_) return;
+    if (!c->order_) c->order_ = ++impl_->joined;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = c;
     rec->slot = impl_->colliders.size();

@@ -45,6 +45,28 @@ TEST_F(LifecycleTest, PickupHiddenInItsOwnCallbackIsTakenOnceAndAgainWhenShownAg
     (void)rb;
 }
 
+TEST_F(LifecycleTest, CallbacksOfOneStepFollowTheOrderCollidersJoinedIn) {
+    // Made in one order, joining in the reverse one: memory order must not decide.
+    std::vector<GameObject*> coins;
+    for (int i = 0; i < 8; ++i) {
+        auto* g = GameObject::Create(std::to_string(i));
+        g->SetActive(false);
+        g->transform().SetPosition({0, 0, 5});
+        g->AddComponent<SphereCollider>()->SetTrigger(true);
+        coins.push_back(g);
+    }
+    for (int i = 7; i >= 0; --i) coins[size_t(i)]->SetActive(true);
+    GameObject* runner = Box("Runner", {0, 0, 0}, {1, 1, 1}, kHero);
+    Body(runner, false)->SetKinematic(true);
+    auto* log = runner->AddComponent<Recorder>();
+    Steps(1);
+    runner->transform().SetPosition({0, 0, 5});
+    Steps(1);
+    std::vector<std::string> expected;
+    for (int i = 7; i >= 0; --i) expected.push_back("trigger enter " + std::to_string(i));
+    EXPECT_EQ(log->log, expected);
+}
+
 // Random changes while a runner moves through a field of colliders. Without destruction,
 // every enter the runner hears is matched by an exit once everything is put away.
 TEST_F(LifecycleTest, EveryEnterIsMatchedByAnExitThroughRandomChanges) {
