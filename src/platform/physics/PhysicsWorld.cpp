@@ -343,7 +343,6 @@ struct PhysicsWorld::Impl {
         Vec3 s = glm::abs(signedScale);
         const ColliderShape& d = r.desc;
         std::unique_ptr<btCollisionShape> shape;
-        r.mesh.reset();
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, Vec3(kMinHalfExtent));
@@ -375,11 +374,12 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ColliderShape::Kind::Mesh: {
-                if (!d.mesh) return nullptr;
-                r.mesh = MeshFor(d.mesh);
-                if (!r.mesh) return nullptr;
+                // The mesh held so far keeps its cache entry alive: a rescale reuses the BVH.
+                auto mesh = d.mesh ? MeshFor(d.mesh) : nullptr;
+                if (!mesh) return nullptr;
                 shape = std::make_unique<btScaledBvhTriangleMeshShape>(
-                    r.mesh->bvh.get(), Bt(glm::max(s, Vec3(1e-6f))));
+                    mesh->bvh.get(), Bt(glm::max(s, Vec3(1e-6f))));
+                r.mesh = std::move(mesh);
                 break;
             }
         }

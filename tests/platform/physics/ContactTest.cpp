@@ -394,6 +394,18 @@ TEST_F(ContactTest, BodyLandsOnTriangleMeshAndABrokenMeshCollidesWithNothing) {
     }
 }
 
+TEST_F(ContactTest, RescaledMeshCarriesABodyBeyondItsOldEdge) {
+    auto* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(Quad(5, false));
+    Steps(1);
+    ground->transform().SetLocalScale({3, 1, 1});  // now 15 either side in x
+    GameObject* body = Sphere("Ball", {10, 2, 0}, 0.5f);
+    Body(body);
+    Steps(100);
+    EXPECT_NEAR(body->transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(ground->GetComponent<Collider>()->bounds().Contains({14, 0, 0}));
+}
+
 TEST_F(ContactTest, BehavioursThatAreDisabledHearNothing) {
     Landing l = DropOnFloor();
     l.bodyLog->SetEnabled(false);
