@@ -19,7 +19,7 @@ struct HideOnEnter : Behaviour {
 
 TEST_F(LifecycleTest, PickupHiddenInItsOwnCallbackIsTakenOnceAndAgainWhenShownAgain) {
     GameObject* runner = Box("Runner", {0, 1, 0}, {0.6f, 2, 0.6f}, kHero);
-    auto* rb = Body(runner, false);
+    Body(runner, false);
     auto* log = runner->AddComponent<Recorder>();
     GameObject* coin = Sphere("Coin", {0, 1, 3}, 0.4f);
     coin->GetComponent<Collider>()->SetTrigger(true);
@@ -42,7 +42,6 @@ TEST_F(LifecycleTest, PickupHiddenInItsOwnCallbackIsTakenOnceAndAgainWhenShownAg
     }
     EXPECT_EQ(pickup->taken, 2);
     EXPECT_EQ(log->triggerEnters, 2);
-    (void)rb;
 }
 
 TEST_F(LifecycleTest, CallbacksOfOneStepFollowTheOrderCollidersJoinedIn) {
