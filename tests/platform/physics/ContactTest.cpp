@@ -207,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(Bodies, TriggerCrossing,
                          ::testing::Values(Crossing{"Dynamic", false}, Crossing{"Kinematic", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ContactTest, OnlyRealOverlapsEnterNotNearMisses) {
+    // Gates beside the capsule runner's path: one 1.2 cm clear of its side, one 1 cm into it.
+    Runner r = MakeRunner(true, true);
+    GameObject* clear = Box("Clear", {0.3f + 0.5f + 0.012f, 1, 3}, {1, 1, 1});
+    GameObject* grazed = Box("Grazed", {-(0.3f + 0.5f - 0.01f), 1, 6}, {1, 1, 1});
+    for (GameObject* g : {clear, grazed}) g->GetComponent<Collider>()->SetTrigger(true);
+    for (int i = 0; i < 50; ++i) {
+        r.root->transform().Translate({0, 0, 0.2f});
+        Steps(1);
+    }
+    EXPECT_EQ(r.rootLog->log,
+              (std::vector<std::string>{"trigger enter Grazed", "trigger exit Grazed"}));
+}
+
 TEST_F(ContactTest, TriggerOnABodyMovesWithItAndNeverTouchesItsOwnBody) {
     Runner r = MakeRunner();
     auto* zone = GameObject::Create("Zone", &r.root->transform());
