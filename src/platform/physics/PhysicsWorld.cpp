@@ -271,7 +271,6 @@ struct PhysicsWorld::Impl {
     std::vector<Event> events;
     std::vector<ColliderRec*> moving;
     Collision scratch;
-    bool dispatching = false;
     uint64_t joined = 0;
 
     Impl() {
@@ -847,13 +846,11 @@ struct PhysicsWorld::Impl {
     }
 
     void Dispatch() {
-        dispatching = true;
         for (size_t k = 0; k < events.size(); ++k) {
             Event e = events[k];
             DeliverSide(e, e.a, e.b, true);
             DeliverSide(e, e.b, e.a, false);
         }
-        dispatching = false;
         events.clear();
     }
 
