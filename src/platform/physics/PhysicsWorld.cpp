@@ -34,8 +34,8 @@ constexpr float kPoseEpsilon = 1e-5f;
 constexpr size_t kMaxMeshTriangles = 1u << 21;
 // The whole track moves every step. Broadphase boxes this much fatter (plus a share of
 // their size along the motion) are re-inserted every few steps instead of every step.
-constexpr float kBroadphaseMargin = 1.0f;
-constexpr float kPrediction = 0.5f;
+constexpr float kBroadphaseMargin = 2.0f;
+constexpr float kPrediction = 1.0f;
 
 enum ObjectKind : int { kStandaloneObject = 1, kBodyObject = 2 };
 
