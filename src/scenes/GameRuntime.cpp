@@ -11,6 +11,7 @@
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -137,6 +138,8 @@ int GameRuntime::Run(const Options& o) {
         return 1;
     }
 
+    // Engine systems the game always has; drawing is added with the window.
+    Engine::Get().AddSystem<PhysicsWorld>();
     StateDump::AddSection("Modules", [] { return ModulesToJson(); });
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);

@@ -1,12 +1,19 @@
 #include "scenes/GameScenes.h"
 
+#include "platform/core/Layers.h"
 #include "platform/core/SceneManager.h"
 #include "scenes/LoadingScene.h"
 
 namespace zarvel {
 
 void GameScenes::RegisterAll() {
+    using platform::Layers;
     using platform::SceneManager;
+    // The game's own layers: ground, obstacles, the runner, and menu thumbnails.
+    Layers::Define(8, "MCG-Terrain");
+    Layers::Define(9, "MCG-Barrier");
+    Layers::Define(10, "MCG-Hero");
+    Layers::Define(11, "MCG-Night");
     SceneManager::RegisterScene(kLoading, LoadingScene::Build);
     SceneManager::RegisterScene(kMainGame, [](platform::Scene&) {});
 }
