@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -494,6 +495,18 @@ Vec4 TerrainController::GetPointRunTerrain() {
     listCodeTerrain = RowCodes();
     const float z = listShowTerrain.empty() ? 0.0f : Z(listShowTerrain.front());
     return Vec4(x, float(p), z, h);
+}
+
+nlohmann::json TerrainController::TrackState() const {
+    nlohmann::json segments = nlohmann::json::array();
+    for (GameObject* segment : listShowTerrain) {
+        TerrainInformation* info = Info(segment);
+        segments.push_back({{"code", info ? info->codeTerrain : ""}, {"z", Z(segment)}});
+    }
+    return {{"indexScenesNow", indexScenesNow},
+            {"runCodeTerrain", runCodeTerrain},
+            {"runFront", runFront},
+            {"segments", std::move(segments)}};
 }
 
 void TerrainController::UpdateIndexRunTerrain() {

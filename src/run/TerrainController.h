@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     platform::Vec4 GetPointRunTerrain();
     void CreateEffectAvatar(SpriteRef newSprite, const std::string& newName);
     void LoadImage(const std::string& url);
+
+    // indexScenesNow, runCodeTerrain, runFront and the shown segments in row order (code, z),
+    // as the state dump shows them.
+    nlohmann::json TrackState() const;
 
     // The controller on the main camera, while it lives.
     static TerrainController* Main() { return main_; }

@@ -57,8 +57,9 @@ struct TrackItemData {
 //   ground (layer "MCG-Terrain", no obstacle data): "floor", "rail", "roof" (tunnel ceiling)
 //   obstacle (layer "MCG-Barrier", BarrierInformation; BarrierController when it has
 //     "controller" data): "barrierLow" (jump it), "barrierHigh" (roll under it),
-//     "barrierBlock" (change lane), "train", "trainRamp" (runs up onto a train),
-//     "wallLeft", "wallRight" (side walls along the track)
+//     "barrierBlock" (change lane), "train" (its roof at the top of its size), "trainRamp" (a wedge
+//     rising toward +z from the floor to a train's roof; the runner runs up it), "wallLeft",
+//     "wallRight" (side walls along the track)
 //   pickup (layer "Default", ItemInformation): "coin", "key", "powerUp" (kind from its
 //     item data), "tunnelStart", "tunnelEnd" (tunnel markers)
 //   decoration (layer "Default"): "building", "lamp", "container", "crane", "tree",

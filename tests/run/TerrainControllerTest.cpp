@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "TrackFixture.h"
@@ -49,6 +50,20 @@ TEST_F(TerrainControllerTest, ResetPlacesTheRowFromTheSavedProgress) {
     EXPECT_TRUE(controller->listShowTerrain[1]->GetComponent<TerrainInformation>()->startReset);
     EXPECT_EQ(controller->runCodeTerrain, 6);
     EXPECT_TRUE(controller->IsInvoking("UpdateSpeedMap"));
+}
+
+TEST_F(TerrainControllerTest, TrackStateListsTheRowInOrder) {
+    SixCodeScene();
+    Modules::indexRunTerrain = 1;
+    controller->ResetTerrain();
+    const auto state = controller->TrackState();
+    EXPECT_EQ(state["indexScenesNow"], 0);
+    EXPECT_EQ(state["runCodeTerrain"], 5);
+    EXPECT_EQ(state["runFront"], 1);
+    ASSERT_EQ(state["segments"].size(), 4u);
+    EXPECT_EQ(state["segments"][0]["code"], "C1");
+    EXPECT_EQ(state["segments"][3]["code"], "C4");
+    EXPECT_FLOAT_EQ(state["segments"][3]["z"].get<float>(), 30);
 }
 
 TEST_F(TerrainControllerTest, ASavedSceneThatNoLongerExistsStartsOver) {
