@@ -986,6 +986,7 @@ struct Placed {
     int lane;
     float near, far;
     Need need;
+    Vec3 centre, size;
 };
 
 // Obstacles a runner meets (shown when the segment is placed), in segment coordinates.
@@ -1005,7 +1006,8 @@ std::vector<Placed> Obstacles(const TrackTemplateDesc& d) {
                     if (o.kind == "barrierLow") need = Need::jump;
                     if (o.kind == "barrierHigh") need = Need::roll;
                     if (o.kind == "trainRamp") need = Need::free;
-                    out.push_back({o.kind, lane, p.z - half, p.z + half, need});
+                    out.push_back(
+                        {o.kind, lane, p.z - half, p.z + half, need, p, o.size * o.scale});
                 }
             }
             walk(o.children, p);
@@ -1021,6 +1023,33 @@ std::vector<Placed> Obstacles(const TrackTemplateDesc& d) {
                     std::fabs(ramp.far - train.near) <= 0.5f)
                     train.need = Need::free;
     return out;
+}
+
+// Pickups the runner can reach on its way (shown when the segment is placed).
+std::vector<Vec3> Pickups(const TrackTemplateDesc& d) {
+    std::vector<Vec3> out;
+    std::function<void(const std::vector<TrackObjectDesc>&, Vec3)> walk = [&](const auto& list,
+                                                                              Vec3 base) {
+        for (const auto& o : list) {
+            const Vec3 p = base + o.position;
+            if (o.kind == "coin" || o.kind == "key" || o.kind == "powerUp") out.push_back(p);
+            walk(o.children, p);
+        }
+    };
+    walk(d.containDisplays, Vec3(0));
+    walk(d.coinDisplays, Vec3(0));
+    walk(d.listObjectChilds, Vec3(0));
+    return out;
+}
+
+// Whether a point lies inside an obstacle; a ramp is a wedge rising toward +z.
+bool Inside(const Placed& o, Vec3 p) {
+    if (std::fabs(p.x - o.centre.x) >= 0.5f * o.size.x || p.z <= o.near || p.z >= o.far)
+        return false;
+    const float bottom = o.centre.y - 0.5f * o.size.y;
+    float top = bottom + o.size.y;
+    if (o.kind == "trainRamp") top = bottom + o.size.y * (p.z - o.near) / (o.far - o.near);
+    return p.y > bottom && p.y < top;
 }
 
 }  // namespace
@@ -1063,6 +1092,13 @@ std::vector<std::string> TrackLibrary::CheckFairness(float maxSpeedGame) const {
                 problems.push_back(name + o.kind +
                                    " stands in the middle lane within 30 units of the start");
         }
+        for (const Vec3& p : Pickups(t))
+            for (const auto& o : obstacles)
+                if (Inside(o, p)) {
+                    problems.push_back(name + "a pickup at z " + std::to_string(p.z) +
+                                       " sits inside a " + o.kind);
+                    break;
+                }
         // Every point of the segment: at least one lane passable with one gesture, and never
         // all three lanes taken by obstacles that want different gestures.
         for (float z = -0.5f * L; z <= 0.5f * L; z += 0.25f) {

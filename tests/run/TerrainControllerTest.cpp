@@ -274,6 +274,10 @@ TEST_F(TerrainControllerTest, SetNewSceneNeverDrawsTheCurrentSceneAndEndsWithOnl
         EXPECT_FLOAT_EQ(Z(controller->listShowTerrain.front()), 0);
     }
     EXPECT_EQ(seen.size(), 3u);
+    const int current = controller->indexScenesNow;
+    controller->SetNewScene(7);  // no such scene: stay and keep a row
+    EXPECT_EQ(controller->indexScenesNow, current);
+    EXPECT_EQ(controller->listShowTerrain.size(), 4u);
     controller->listIndexScenesNormal = {1};  // no other scene to go to
     controller->indexScenesNow = 1;
     controller->SetNewScene(-1);

@@ -348,6 +348,9 @@ TEST_F(TrackLibraryTest, FairnessCheckFindsUnfairSegments) {
         {segment(R"({"kind": "barrierLow", "lane": 0, "z": 4})", true),
          "middle lane within 30 units"},
         {segment(R"({"kind": "train", "lane": 1, "z": 14, "size": [3.8, 4.4, 20]})"), "sticks out"},
+        {segment(R"({"kind": "barrierBlock", "lane": 1, "z": 0, "size": [4, 4.5, 1.2], "y": 2.25},
+                    {"kind": "coin", "lane": 1, "z": 0, "y": 1})"),
+         "sits inside a barrierBlock"},
     };
     for (const auto& [templ, expected] : cases) {
         TrackLibrary lib;
