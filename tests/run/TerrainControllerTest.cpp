@@ -465,6 +465,48 @@ TEST_F(TerrainControllerTest, RowSavedOnLeavingIsRecreatedAtTheNextReset) {
     EXPECT_GT(replayed, 0);
 }
 
+TEST_F(TerrainControllerTest, RealContentStreamsAsOneUnbrokenRow) {
+    TrackLibrary library;
+    ASSERT_EQ(library.Load(AssetDir()), "");
+    BuildPool(library);
+    MakeController({});
+    library.FillController(*controller);
+    controller->ResetTerrain();
+    auto check = [&](int frame) {
+        const auto& row = controller->listShowTerrain;
+        const size_t expected = size_t(controller->runFront == 1 ? controller->maxShowTerrainFront
+                                                                 : controller->maxShowTerrainBack);
+        ASSERT_EQ(row.size(), expected) << frame;
+        for (size_t i = 1; i < row.size(); ++i) {
+            ASSERT_TRUE(std::find(row.begin(), row.begin() + long(i), row[i]) ==
+                        row.begin() + long(i));
+            const float l0 = row[i - 1]->GetComponent<TerrainInformation>()->lengthTerrain;
+            const float l1 = row[i]->GetComponent<TerrainInformation>()->lengthTerrain;
+            ASSERT_NEAR(std::fabs(Z(row[i]) - Z(row[i - 1])), 0.5f * (l0 + l1), 1e-2f) << frame;
+            ASSERT_TRUE(row[i]->activeSelf());
+        }
+    };
+    Modules::statusGame = StatusGame::play;
+    int recycled = 0;
+    for (int frame = 0; frame < 6000; ++frame) {
+        if (frame == 2000) {
+            Modules::statusGame = StatusGame::bonusEffect;
+            controller->SetBonusScene();
+        }
+        if (frame == 3500) {
+            Modules::statusGame = StatusGame::play;
+            controller->SetNewScene(-1);
+        }
+        GameObject* rear = controller->listShowTerrain.front();
+        Frame();
+        recycled += controller->listShowTerrain.front() != rear;
+        check(frame);
+    }
+    EXPECT_GT(recycled, 60);
+    const auto& normal = controller->listIndexScenesNormal;
+    EXPECT_NE(std::find(normal.begin(), normal.end(), controller->indexScenesNow), normal.end());
+}
+
 TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     SixCodeScene();
     auto* panel = GameObject::Create("PanelHighScoreNow");
