@@ -434,15 +434,13 @@ public:
 
         if (j.contains("children")) {
             const json& list =
-                Array(j["children"], where + ".children", kMaxObjectsPerTemplateCap());
+                Array(j["children"], where + ".children", TrackLibrary::kMaxObjectsPerTemplate);
             for (size_t i = 0; i < list.size(); ++i)
                 d.children.push_back(ParseObject(
                     list[i], where + ".children[" + std::to_string(i) + "]", theme, depth + 1));
         }
         return d;
     }
-
-    static size_t kMaxObjectsPerTemplateCap() { return TrackLibrary::kMaxObjectsPerTemplate; }
 
     static std::string DefaultName(const std::string& kind) {
         std::string n = kind;
