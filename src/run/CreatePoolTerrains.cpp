@@ -3,12 +3,15 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "run/TerrainInformation.h"
 
 namespace zarvel {
 
 using namespace platform;
 
-void CreatePoolTerrains::Awake() { SceneManager::DontDestroyOnLoad(gameObject()); }
+void CreatePoolTerrains::Awake() {
+    SceneManager::DontDestroyOnLoad(gameObject());
+}
 
 void CreatePoolTerrains::CallStart() {
     indexI = indexJ = totalObject = runTime = 0;
@@ -45,6 +48,7 @@ void CreatePoolTerrains::BuildOne() {
             break;
         }
     if (instance) {
+        if (auto* info = instance->GetComponent<TerrainInformation>()) info->GetStart();
         instance->SetActive(false);
     } else {
         Log::Get().error("segment code '{}' has no template", code);

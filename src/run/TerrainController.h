@@ -1,0 +1,129 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Prefab.h"
+
+namespace zarvel::platform {
+class GameObject;
+class Sprite;
+class Text;
+}  // namespace zarvel::platform
+
+namespace zarvel {
+
+class CreatePoolTerrains;
+class TerrainInformation;
+
+// The streamed track, on the main camera: the row of shown segments slides toward the
+// runner in the late per-frame step, the rearmost is recycled and the next code of the
+// scene placed in front; it also ramps the speed, counts the score and shows the rival
+// to beat.
+class TerrainController : public platform::Behaviour {
+public:
+    using SpriteRef = std::shared_ptr<platform::Sprite>;
+
+    // Hooks bound by the integration: the interface widgets and the runner live elsewhere.
+    // Each has a harmless default so the streaming runs headless without them.
+    static inline std::function<void(platform::Text*, const std::string&)> setText;
+    static inline std::function<void(platform::GameObject*, const std::string&)> setObjectText;
+    static inline std::function<std::string(platform::GameObject*)> getObjectText;
+    static inline std::function<void(platform::GameObject*, SpriteRef)> setPicture;
+    static inline std::function<SpriteRef(platform::GameObject*)> getPicture;
+    // Downloads a picture and hands over the avatar sprite (null on failure).
+    static inline std::function<void(const std::string& url, std::function<void(SpriteRef)>)>
+        downloadImage;
+    // The runner's ground height under the middle lane.
+    static inline std::function<float()> groundNear;
+    // The localised title shown when the player's own best is overtaken.
+    static inline std::function<std::string()> textPlayHighScore;
+    // Fills the bonus-road banner's two texts and gradients for the message kind and plays
+    // its "TextEffectBonusRoadRun" animation.
+    static inline std::function<void(platform::GameObject*, int typeMessage, platform::Color)>
+        showBonusBanner;
+    static void ResetHooks();
+
+    // Score to beat on the rival panel; set up with the panel before a run.
+    static inline float totalScoreNow = 0;
+
+    int indexScenesNow = 0;
+    std::vector<int> listIndexScenesNormal;
+    std::vector<int> listIndexScenesBonus;
+    int maxShowTerrainFront = 4;
+    int maxShowTerrainBack = 4;
+    int originMaxShowFront = 4;
+    int originMaxShowBack = 4;
+    int runFront = 1;
+    std::vector<platform::GameObject*> listShowTerrain;
+    int runCodeTerrain = 0;
+    float pointCodeTerrain = 0;
+    std::string listCodeTerrain;
+    float numEditSpeed = 0.75f;
+    float pointBySpeed = 1;
+    float timeChangeSpeed = 3;
+    float stepSpeedMove = 0.001f;
+    float destanShowMore = 15;
+    platform::Prefab effectAvatar;
+    platform::GameObject* containEffectAvatar = nullptr;
+    CreatePoolTerrains* poolTerrains = nullptr;
+    float oldSpeedGame = 1;
+    int oldIndexScenesNow = -1;
+    float pointFirst = 0;
+    float distanEffect = 3;
+    float speedEffect = 0.25f;
+    float oldTimeEffect = 0;
+    float oldTimeLoad = 0;
+
+    // What the run display was last given, for the state dump and tests.
+    std::string lastScoreText;
+    std::string lastHighScoreText;
+
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    void ResetTerrain();
+    void AddNewTerrain(bool handleSafe);
+    void SetNewScene(int indexScene);
+    void SetBonusScene();
+    void UpdateSpeedMap();
+    void UpdateSpeedBack();
+    // (scene, code position, z, runner height) of the row now; zeros in a bonus scene.
+    platform::Vec4 GetPointRunTerrain();
+    void CreateEffectAvatar(SpriteRef newSprite, const std::string& newName);
+    void LoadImage(const std::string& url);
+
+    // indexScenesNow, runCodeTerrain, runFront and the shown segments in row order (code, z),
+    // as the state dump shows them.
+    nlohmann::json TrackState() const;
+
+    // The controller on the main camera, while it lives.
+    static TerrainController* Main() { return main_; }
+    // Saves where the main controller's row stands, for the menu and the next run.
+    static void UpdateIndexRunTerrain();
+    // The bonus-road banner: 0 win, 1 lose, any other kind the bonus road.
+    static void ShowMessageBonusRoad(int typeMessage);
+    // Score as shown: nearest integer, at least seven digits.
+    static std::string ScoreText(float score);
+
+private:
+    static inline TerrainController* main_ = nullptr;
+
+    TerrainInformation* Info(platform::GameObject* segment) const;
+    const std::vector<std::string>* SceneCodes() const;
+    std::vector<platform::GameObject*>* ScenePool() const;
+    bool IsNormalScene(int index) const;
+    bool IsValidScene(int index) const;
+    void HideRow();
+    void CountScore(float distance);
+    void UpdateRivalAhead();
+    std::string RowCodes() const;
+};
+
+}  // namespace zarvel
