@@ -13,11 +13,18 @@ function(zarvel_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "ALSOFT_DRIVERS=null;${T_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  # The environment is a list (VAR=value;VAR=value), which does not survive being passed
+  # through gtest_discover_tests' PROPERTIES; set it on the discovered cases afterwards.
+  set(env ALSOFT_DRIVERS=null ${T_ENV})
+  set(content "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==]")
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    string(APPEND content " LABELS [==[${T_LABELS}]==]")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  string(APPEND content ")\nendif()\n")
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file} "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # zarvel_bench(<name> SOURCES <files...> [LIBS <libs...>]): a Google Benchmark binary.

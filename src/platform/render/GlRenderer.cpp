@@ -1,0 +1,831 @@
+#include "platform/render/GlRenderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/GlShaders.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+
+namespace zarvel::platform {
+namespace {
+
+constexpr const char* kVersion = "#version 330 core\n";
+// GPU objects unused for this many frames are freed (meshes and pictures that went away).
+constexpr long kEvictAfterFrames = 120;
+
+GLuint CompileShader(GLenum type, const std::string& src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        *error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* error) {
+    GLuint v = CompileShader(GL_VERTEX_SHADER, kVersion + vs, error);
+    if (!v) return 0;
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER, std::string(kVersion) + "precision highp float;\n" + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        *error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        Mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool Sphere(const Vec3& c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+struct SpriteVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Vec4 color;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        uint64_t version = 0;
+        long lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint tex = 0;
+        std::weak_ptr<const CpuImage> owner;
+        uint64_t version = 0;
+        long lastUsed = 0;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+        std::weak_ptr<const RenderTexture> owner;
+        long lastUsed = 0;
+    };
+    struct Item {
+        const Material* material;
+        const Mesh* mesh;
+        MeshRenderer* renderer;
+        float dist;
+    };
+    struct Program {
+        GLuint id = 0;
+        std::unordered_map<std::string, GLint> loc;
+        GLint U(const char* name) {
+            auto it = loc.find(name);
+            if (it != loc.end()) return it->second;
+            GLint l = glGetUniformLocation(id, name);
+            loc.emplace(name, l);
+            return l;
+        }
+    };
+
+    Program lit, sprite, sky, ui;
+    GLuint emptyVao = 0, instanceVbo = 0, spriteVao = 0, spriteVbo = 0, uiVao = 0, uiVbo = 0,
+           uiIbo = 0, white = 0;
+    size_t instanceCapacity = 0;
+    Target screen;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const CpuImage*, GpuTexture> textures;
+    std::unordered_map<const RenderTexture*, Target> targets;
+    std::vector<Item> items, transparent;
+    std::vector<Mat4> instances;
+    std::vector<SpriteVertex> sprites;
+    long frame = 0;
+    Stats* stats = nullptr;
+
+    std::string Init();
+    void Destroy();
+    void SetupTarget(Target& t, int w, int h);
+    void FreeTarget(Target& t);
+    GpuMesh* MeshFor(const Mesh& m);
+    GLuint TextureFor(const std::shared_ptr<const CpuImage>& img, bool ui);
+    void DrawCamera(Camera& cam, int w, int h);
+    void SetWorldUniforms(Program& p, const Camera& cam, const Mat4& viewProj);
+    void DrawGroups(const std::vector<Item>& list, const Camera& cam, const Mat4& viewProj);
+    void DrawShadows(const Camera& cam, const Mat4& viewProj, uint32_t layerMaskOk);
+    void DrawSky(const Camera& cam, const Mat4& viewProj);
+    void DrawParticles(const Camera& cam, const Mat4& viewProj);
+    void DrawSprites(bool soft, bool additive, GLuint tex);
+    void DrawUi(int w, int h);
+    void Evict();
+    CpuImage Read(GLuint fbo, int w, int h);
+};
+
+std::string GlRenderer::Impl::Init() {
+    std::string err;
+    std::string bend = glsl::kBend, fog = glsl::kFog;
+    lit.id = LinkProgram(bend + glsl::kLitVs, fog + glsl::kLitFs, &err);
+    if (!lit.id) return "lit shader: " + err;
+    sprite.id = LinkProgram(bend + glsl::kSpriteVs, fog + glsl::kSpriteFs, &err);
+    if (!sprite.id) return "sprite shader: " + err;
+    sky.id = LinkProgram(glsl::kSkyVs, glsl::kSkyFs, &err);
+    if (!sky.id) return "sky shader: " + err;
+    ui.id = LinkProgram(glsl::kUiVs, glsl::kUiFs, &err);
+    if (!ui.id) return "interface shader: " + err;
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+
+    glGenVertexArrays(1, &spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+
+    glGenVertexArrays(1, &uiVao);
+    glGenBuffers(1, &uiVbo);
+    glGenBuffers(1, &uiIbo);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    for (Program* p : {&lit, &sprite, &ui}) {
+        glUseProgram(p->id);
+        glUniform1i(p->U("uTex"), 0);
+    }
+    glUseProgram(0);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return "GL error " + std::to_string(e) + " while setting up the renderer";
+    return {};
+}
+
+void GlRenderer::Impl::FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t.fbo = t.color = t.depth = 0;
+    t.w = t.h = 0;
+}
+
+void GlRenderer::Impl::Destroy() {
+    for (auto& [k, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes.clear();
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t.tex);
+    textures.clear();
+    for (auto& [k, t] : targets) FreeTarget(t);
+    targets.clear();
+    FreeTarget(screen);
+    for (Program* p : {&lit, &sprite, &sky, &ui})
+        if (p->id) glDeleteProgram(p->id);
+    GLuint vaos[] = {emptyVao, spriteVao, uiVao};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {instanceVbo, spriteVbo, uiVbo, uiIbo};
+    glDeleteBuffers(4, bufs);
+    glDeleteTextures(1, &white);
+}
+
+void GlRenderer::Impl::SetupTarget(Target& t, int w, int h) {
+    if (t.fbo && t.w == w && t.h == h) return;
+    FreeTarget(t);
+    t.w = w;
+    t.h = h;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Get().error("render target {}x{} is incomplete", w, h);
+    // Start from a defined picture.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+GlRenderer::Impl::GpuMesh* GlRenderer::Impl::MeshFor(const Mesh& m) {
+    const MeshData& d = m.data();
+    if (d.positions.empty() || d.indices.empty()) return nullptr;
+    GpuMesh& g = meshes[&m];
+    g.lastUsed = frame;
+    if (g.vao && g.version == m.version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    // Interleaved position, normal, uv, colour.
+    std::vector<float> v;
+    v.reserve(d.positions.size() * 12);
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+        Vec3 p = d.positions[i], n = d.normals.size() > i ? d.normals[i] : Vec3(0, 1, 0);
+        Vec2 uv = d.uvs.size() > i ? d.uvs[i] : Vec2(0);
+        Vec4 c = d.colors.size() > i ? d.colors[i] : Vec4(1);
+        for (float f : {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.x, c.y, c.z, c.w})
+            v.push_back(f);
+    }
+    // Indices past the vertices would read outside the buffer: drop such triangles.
+    std::vector<uint32_t> idx;
+    idx.reserve(d.indices.size());
+    for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+        uint32_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
+        if (a < d.positions.size() && b < d.positions.size() && c < d.positions.size())
+            idx.insert(idx.end(), {a, b, c});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 12 * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t off = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(off * sizeof(float)));
+        off += size_t(sizes[a]);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 4; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = GLsizei(idx.size());
+    g.version = m.version();
+    return &g;
+}
+
+GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const CpuImage>& img, bool uiTexture) {
+    if (!img || img->width <= 0 || img->height <= 0 ||
+        img->rgba.size() < size_t(img->width) * size_t(img->height) * 4)
+        return white;
+    GpuTexture& t = textures[img.get()];
+    t.lastUsed = frame;
+    auto owner = t.owner.lock();
+    if (t.tex && owner == img && t.version == img->version) return t.tex;
+    if (!t.tex) glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Rows go up first-row-first, so v = 0 is the picture's top row.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, img->rgba.data());
+    if (uiTexture) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    t.owner = img;
+    t.version = img->version;
+    return t.tex;
+}
+
+void GlRenderer::Impl::SetWorldUniforms(Program& p, const Camera& cam, const Mat4& viewProj) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    Vec3 eye = cam.transform().position();
+    glUniform3f(p.U("uCamPos"), eye.x, eye.y, eye.z);
+    const auto& b = RenderSettings::bending;
+    if (b.enabled)
+        glUniform4f(p.U("uBend"), b.bendX, b.bendY, b.biasX, b.biasY);
+    else
+        glUniform4f(p.U("uBend"), 0, 0, 0, 0);
+    const auto& f = RenderSettings::fog;
+    glUniform3f(p.U("uFog"), f.start, f.end, f.enabled ? 1.0f : 0.0f);
+    glUniform3f(p.U("uFogColor"), f.color.r, f.color.g, f.color.b);
+}
+
+void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& cam,
+                                  const Mat4& viewProj) {
+    if (list.empty()) return;
+    instances.clear();
+    for (auto& it : list) instances.push_back(it.renderer->transform().localToWorldMatrix());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = instances.size() * sizeof(Mat4);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old contents so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+
+    SetWorldUniforms(lit, cam, viewProj);
+    Light* light = Light::Main();
+    Vec3 toLight = glm::normalize(Vec3(0.45f, 0.8f, -0.4f));
+    Color lc = Color::FromHex(0xfff0d6), sky = Color::FromHex(0x9fb8d6),
+          ground = Color::FromHex(0x8a7f74);
+    float intensity = 1;
+    if (light) {
+        toLight = -glm::normalize(light->transform().forward());
+        lc = light->color;
+        intensity = light->intensity;
+        sky = light->ambientSky;
+        ground = light->ambientGround;
+    }
+    glUniform3f(lit.U("uLightDir"), toLight.x, toLight.y, toLight.z);
+    glUniform3f(lit.U("uLightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
+    glUniform3f(lit.U("uAmbSky"), sky.r, sky.g, sky.b);
+    glUniform3f(lit.U("uAmbGround"), ground.r, ground.g, ground.b);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Material* boundMat = nullptr;
+    size_t i = 0;
+    while (i < list.size()) {
+        size_t j = i + 1;
+        while (j < list.size() && list[j].material == list[i].material &&
+               list[j].mesh == list[i].mesh)
+            ++j;
+        GpuMesh* g = MeshFor(*list[i].mesh);
+        if (g && g->indexCount > 0) {
+            const Material& m = *list[i].material;
+            if (&m != boundMat) {
+                boundMat = &m;
+                glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+                glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+                glUniform1f(lit.U("uUnlit"), m.unlit ? 1.0f : 0.0f);
+                glBindTexture(GL_TEXTURE_2D, TextureFor(m.texture, false));
+                if (m.doubleSided)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+            }
+            glBindVertexArray(g->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            for (GLuint a = 0; a < 4; ++a)
+                glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                      reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
+            glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(j - i));
+            ++stats->drawCalls;
+        }
+        i = j;
+    }
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::Impl::DrawSprites(bool soft, bool additive, GLuint tex) {
+    if (sprites.empty()) return;
+    glUniform1f(sprite.U("uSoft"), soft ? 1.0f : 0.0f);
+    glUniform1f(sprite.U("uAdditive"), additive ? 1.0f : 0.0f);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sprites.size() * sizeof(SpriteVertex)),
+                 sprites.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(sprites.size()));
+    ++stats->drawCalls;
+    glBindVertexArray(0);
+    sprites.clear();
+}
+
+void GlRenderer::Impl::DrawShadows(const Camera& cam, const Mat4& viewProj, uint32_t) {
+    sprites.clear();
+    float strength = std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f);
+    auto disc = [&](Vec3 c, float r, float a) {
+        if (r <= 0 || a <= 0) return;
+        Vec4 col(0, 0, 0, a);
+        Vec3 p[4] = {c + Vec3(-r, 0, -r), c + Vec3(r, 0, -r), c + Vec3(r, 0, r),
+                     c + Vec3(-r, 0, r)};
+        Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 1, 2, 0, 2, 3}) sprites.push_back({p[k], uv[k], col});
+    };
+    for (auto* mr : MeshRenderer::All()) {
+        if (!mr->castShadow || !mr->mesh || !cam.Draws(mr->gameObject()->layer())) continue;
+        const Mat4& m = mr->transform().localToWorldMatrix();
+        Vec3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+        Vec3 wmin(1e30f), wmax(-1e30f);
+        for (int k = 0; k < 8; ++k) {
+            Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+            Vec3 w = Vec3(m * Vec4(corner, 1));
+            wmin = glm::min(wmin, w);
+            wmax = glm::max(wmax, w);
+        }
+        Vec3 c((wmin.x + wmax.x) * 0.5f, wmin.y + 0.03f, (wmin.z + wmax.z) * 0.5f);
+        disc(c, std::max(wmax.x - wmin.x, wmax.z - wmin.z) * 0.6f, strength);
+    }
+    for (auto* bs : BlobShadow::All()) {
+        if (!cam.Draws(bs->gameObject()->layer())) continue;
+        disc(bs->transform().position() + Vec3(0, 0.02f, 0), bs->radius,
+             strength * std::clamp(bs->strength, 0.0f, 1.0f));
+    }
+    if (sprites.empty()) return;
+    SetWorldUniforms(sprite, cam, viewProj);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    DrawSprites(true, false, white);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Impl::DrawSky(const Camera& cam, const Mat4& viewProj) {
+    const Sky* s = RenderSettings::sky.get();
+    if (!s) return;
+    glUseProgram(sky.id);
+    Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky.U("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    (void)cam;
+    auto set = [&](const char* n, const Color& c) { glUniform3f(sky.U(n), c.r, c.g, c.b); };
+    set("uZenith", s->zenith);
+    set("uHorizon", s->horizon);
+    set("uGround", s->ground);
+    set("uGlow", s->sunGlow);
+    float az = glm::radians(s->sunAzimuth + s->rotation), el = glm::radians(s->sunElevation);
+    glUniform3f(sky.U("uSunDir"), std::cos(el) * std::sin(az), std::sin(el),
+                std::cos(el) * std::cos(az));
+    glUniform1f(sky.U("uClouds"), std::clamp(s->clouds, 0.0f, 1.0f));
+    glUniform1f(sky.U("uRot"), glm::radians(s->rotation));
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats->drawCalls;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::Impl::DrawParticles(const Camera& cam, const Mat4& viewProj) {
+    bool any = false;
+    for (auto* ps : ParticleSystem::All())
+        if (ps->particleCount() > 0 && cam.Draws(ps->gameObject()->layer())) any = true;
+    if (!any) return;
+    SetWorldUniforms(sprite, cam, viewProj);
+    Vec3 right = cam.transform().right(), up = cam.transform().up();
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (auto* ps : ParticleSystem::All()) {
+        if (ps->particleCount() == 0 || !cam.Draws(ps->gameObject()->layer())) continue;
+        sprites.clear();
+        const Mat4& world = ps->transform().localToWorldMatrix();
+        for (auto& p : ps->particles()) {
+            Vec3 c = ps->worldSpace ? p.position : Vec3(world * Vec4(p.position, 1));
+            float h = ps->CurrentSize(p) * 0.5f;
+            Color col = ps->CurrentColor(p);
+            Vec4 cv(col.r, col.g, col.b, col.a);
+            Vec3 q[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
+                         c - right * h + up * h};
+            Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            for (int k : {0, 1, 2, 0, 2, 3}) sprites.push_back({q[k], uv[k], cv});
+        }
+        stats->particles += ps->particleCount();
+        if (ps->additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        DrawSprites(!ps->texture, ps->additive, TextureFor(ps->texture, false));
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
+    ++stats->cameras;
+    glViewport(0, 0, w, h);
+    Mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix();
+    Mat4 viewProj = proj * view;
+    Color bg = cam.backgroundColor;
+    bool sky = cam.clearFlags == Camera::ClearFlags::Sky && RenderSettings::sky;
+    if (sky) bg = RenderSettings::sky->horizon;
+    switch (cam.clearFlags) {
+        case Camera::ClearFlags::Sky:
+        case Camera::ClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Nothing:
+            break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    // The view mirrors x (see Camera::viewMatrix), so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    Frustum frustum(viewProj);
+    Vec3 eye = cam.transform().position();
+    items.clear();
+    transparent.clear();
+    for (auto* mr : MeshRenderer::All()) {
+        if (!mr->mesh || !mr->material || !cam.Draws(mr->gameObject()->layer())) {
+            ++stats->culled;
+            continue;
+        }
+        const Mat4& m = mr->transform().localToWorldMatrix();
+        Vec3 centre = Vec3(m * Vec4(mr->mesh->boundsCenter(), 1));
+        float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
+                                glm::length(Vec3(m[2]))});
+        float radius = mr->mesh->boundsRadius() * scale;
+        // Cull where the bend puts the object, with some slack for the bend across it.
+        Vec3 bent = centre + RenderSettings::BendOffset(centre, eye);
+        if (!frustum.Sphere(bent, radius * 1.1f + 0.5f)) {
+            ++stats->culled;
+            continue;
+        }
+        Item it{mr->material.get(), mr->mesh.get(), mr, glm::length(bent - eye)};
+        (mr->material->transparent ? transparent : items).push_back(it);
+    }
+    stats->instances += int(items.size() + transparent.size());
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.dist < b.dist;
+    });
+    DrawGroups(items, cam, viewProj);
+    DrawShadows(cam, viewProj, 0);
+    if (sky) DrawSky(cam, viewProj);
+    if (!transparent.empty()) {
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const Item& a, const Item& b) { return a.dist > b.dist; });
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        DrawGroups(transparent, cam, viewProj);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    DrawParticles(cam, viewProj);
+}
+
+void GlRenderer::Impl::DrawUi(int w, int h) {
+    if (!UiOverlay::source) return;
+    const DrawList* dl = UiOverlay::source();
+    if (!dl || dl->batches.empty() || dl->vertices.empty()) return;
+    // The list comes from the interface layer; still, never let a bad index reach the GPU.
+    uint32_t maxIndex = 0;
+    for (uint32_t i : dl->indices) maxIndex = std::max(maxIndex, i);
+    if (maxIndex >= dl->vertices.size()) {
+        Log::Get().error("interface draw list has an index past its vertices; not drawn");
+        return;
+    }
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id);
+    glUniform2f(ui.U("uScreen"), float(w), float(h));
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dl->vertices.size() * sizeof(UiVertex)),
+                 dl->vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(dl->indices.size() * sizeof(uint32_t)),
+                 dl->indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiBatch& b : dl->batches) {
+        if (b.indexCount == 0 || size_t(b.firstIndex) + b.indexCount > dl->indices.size())
+            continue;
+        if (b.clip.z >= 0) {
+            if (b.clip.z == 0 || b.clip.w <= 0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.clip.x, b.clip.y, b.clip.z, b.clip.w);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture, true));
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+        ++stats->drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::Evict() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames || it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targets.begin(); it != targets.end();) {
+        if (it->second.owner.expired()) {
+            FreeTarget(it->second);
+            it = targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+CpuImage GlRenderer::Impl::Read(GLuint fbo, int w, int h) {
+    CpuImage img(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> rows(img.rgba.size());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows start at the bottom; CpuImage rows at the top.
+    size_t stride = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&img.rgba[size_t(y) * stride], &rows[size_t(h - 1 - y) * stride], stride);
+    img.version = uint64_t(frame) + 1;
+    return img;
+}
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) { impl_->stats = &stats_; }
+GlRenderer::GlRenderer(GlRenderer&& o) noexcept : Renderer(o), impl_(std::move(o.impl_)) {
+    if (impl_) impl_->stats = &stats_;
+}
+
+GlRenderer::~GlRenderer() {
+    // Without the context the objects are gone already.
+    if (impl_ && SDL_GL_GetCurrentContext()) impl_->Destroy();
+}
+
+std::string GlRenderer::Init() {
+    if (!SDL_GL_GetCurrentContext()) return "no current GL context";
+    return impl_->Init();
+}
+
+void GlRenderer::Render() {
+    Impl& r = *impl_;
+    stats_ = {};
+    ++r.frame;
+    int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
+
+    // Cameras into textures first (their pictures may show on screen), then by depth.
+    std::vector<Camera*> cams(Camera::All().begin(), Camera::All().end());
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+        if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
+        return a->depth < b->depth;
+    });
+    bool screenDrawn = false;
+    for (Camera* cam : cams) {
+        if (cam->targetTexture) {
+            auto& t = r.targets[cam->targetTexture.get()];
+            if (t.owner.lock() != cam->targetTexture) {
+                r.FreeTarget(t);
+                t.owner = cam->targetTexture;
+            }
+            t.lastUsed = r.frame;
+            r.SetupTarget(t, cam->targetTexture->width(), cam->targetTexture->height());
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            r.DrawCamera(*cam, t.w, t.h);
+        } else {
+            r.SetupTarget(r.screen, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.screen.fbo);
+            if (!screenDrawn && (cam->clearFlags == Camera::ClearFlags::DepthOnly ||
+                                 cam->clearFlags == Camera::ClearFlags::Nothing)) {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
+            screenDrawn = true;
+            r.DrawCamera(*cam, w, h);
+        }
+    }
+    r.SetupTarget(r.screen, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.screen.fbo);
+    if (!screenDrawn) {
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    r.DrawUi(w, h);
+
+    // Show it: copy to the window.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.screen.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (r.frame % 60 == 0) r.Evict();
+    if (GLenum e = glGetError(); e != GL_NO_ERROR && r.frame < 600)
+        Log::Get().warn("GL error {:#x} in frame {}", e, r.frame);
+}
+
+CpuImage GlRenderer::ReadPixels() {
+    Impl& r = *impl_;
+    if (!r.screen.fbo) return PlainPicture(Screen::width, Screen::height, {0, 0, 0, 1});
+    return r.Read(r.screen.fbo, r.screen.w, r.screen.h);
+}
+
+CpuImage GlRenderer::ReadTexture(const RenderTexture& texture) {
+    Impl& r = *impl_;
+    auto it = r.targets.find(&texture);
+    if (it == r.targets.end() || !it->second.fbo || it->second.owner.lock().get() != &texture)
+        return PlainPicture(texture.width(), texture.height(), texture.placeholderColor());
+    return r.Read(it->second.fbo, it->second.w, it->second.h);
+}
+
+}  // namespace zarvel::platform
