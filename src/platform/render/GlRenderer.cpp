@@ -29,6 +29,8 @@ namespace {
 constexpr const char* kVersion = "#version 330 core\n";
 // GPU objects unused for this many frames are freed (meshes and pictures that went away).
 constexpr long kEvictAfterFrames = 120;
+// Meshes up to this many vertices are merged per material on the CPU instead of instanced.
+constexpr size_t kMergeMaxVertices = 400;
 
 GLuint CompileShader(GLenum type, const std::string& src, std::string* error) {
     GLuint s = glCreateShader(type);
@@ -106,6 +108,16 @@ struct GlRenderer::Impl {
         GLsizei indexCount = 0;
         uint64_t version = 0;
         long lastUsed = 0;
+        // Kept for merging small meshes on the CPU: 12 floats a vertex, checked indices.
+        std::vector<float> cpuVerts;
+        std::vector<uint32_t> cpuIndices;
+    };
+    // One draw: a merged stream of small meshes of one material, or instances of one mesh.
+    struct Run {
+        const Material* material;
+        GpuMesh* mesh;  // null: merged
+        size_t begin, end;  // instanced: range of instance matrices
+        size_t firstIndex, indexCount;  // merged: range of batchIndices
     };
     struct GpuTexture {
         GLuint tex = 0;
@@ -138,8 +150,7 @@ struct GlRenderer::Impl {
     };
 
     Program lit, sprite, sky, ui;
-    GLuint emptyVao = 0, instanceVbo = 0, spriteVao = 0, spriteVbo = 0, uiVao = 0, uiVbo = 0,
-           uiIbo = 0, white = 0;
+    GLuint emptyVao = 0, instanceVbo = 0, spriteVao = 0, uiVao = 0, white = 0;
     size_t instanceCapacity = 0;
     Target screen;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -147,6 +158,22 @@ struct GlRenderer::Impl {
     std::unordered_map<const RenderTexture*, Target> targets;
     std::vector<Item> items, transparent;
     std::vector<Mat4> instances;
+    std::vector<Run> runs;
+    std::vector<size_t> bigItems;
+    std::vector<float> batchVerts;
+    std::vector<uint32_t> batchIndices;
+    GLuint batchVao = 0;
+    // Per-frame vertex data goes into buffers used once a frame and reused three frames
+    // later: rewriting a buffer the GPU still reads would stall, and orphaning makes the
+    // software renderer allocate (and page-fault) megabytes every frame.
+    struct StreamBuffer {
+        GLuint id = 0;
+        size_t capacity = 0;
+    };
+    std::vector<StreamBuffer> streams[3];
+    size_t streamUsed = 0;
+    int streamSet = 0;
+    GLuint Stream(GLenum target, size_t bytes, const void* data);
     std::vector<SpriteVertex> sprites;
     long frame = 0;
     Stats* stats = nullptr;
@@ -185,34 +212,17 @@ std::string GlRenderer::Impl::Init() {
     glGenBuffers(1, &instanceVbo);
 
     glGenVertexArrays(1, &spriteVao);
-    glGenBuffers(1, &spriteVbo);
     glBindVertexArray(spriteVao);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
-                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+
+    // The merged stream has the mesh layout; its instance attributes stay disabled.
+    glGenVertexArrays(1, &batchVao);
+    glBindVertexArray(batchVao);
+    for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
 
     glGenVertexArrays(1, &uiVao);
-    glGenBuffers(1, &uiVbo);
-    glGenBuffers(1, &uiIbo);
     glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glBindVertexArray(0);
 
     glGenTextures(1, &white);
@@ -231,6 +241,51 @@ std::string GlRenderer::Impl::Init() {
         return "GL error " + std::to_string(e) + " while setting up the renderer";
     return {};
 }
+
+GLuint GlRenderer::Impl::Stream(GLenum target, size_t bytes, const void* data) {
+    auto& set = streams[streamSet];
+    if (streamUsed == set.size()) {
+        set.push_back({});
+        glGenBuffers(1, &set.back().id);
+    }
+    StreamBuffer& b = set[streamUsed++];
+    glBindBuffer(target, b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max({bytes, b.capacity * 2, size_t(64) << 10});
+        glBufferData(target, GLsizeiptr(b.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    return b.id;
+}
+
+namespace {
+// Attribute layouts of the streamed vertex kinds, for the buffer bound to GL_ARRAY_BUFFER.
+void MeshLayout() {
+    const int sizes[4] = {3, 3, 2, 4};
+    size_t off = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+                              reinterpret_cast<void*>(off * sizeof(float)));
+        off += size_t(sizes[a]);
+    }
+}
+void SpriteLayout() {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+}
+void UiLayout() {
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+}
+}  // namespace
 
 void GlRenderer::Impl::FreeTarget(Target& t) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
@@ -254,10 +309,11 @@ void GlRenderer::Impl::Destroy() {
     FreeTarget(screen);
     for (Program* p : {&lit, &sprite, &sky, &ui})
         if (p->id) glDeleteProgram(p->id);
-    GLuint vaos[] = {emptyVao, spriteVao, uiVao};
-    glDeleteVertexArrays(3, vaos);
-    GLuint bufs[] = {instanceVbo, spriteVbo, uiVbo, uiIbo};
-    glDeleteBuffers(4, bufs);
+    GLuint vaos[] = {emptyVao, spriteVao, uiVao, batchVao};
+    glDeleteVertexArrays(4, vaos);
+    glDeleteBuffers(1, &instanceVbo);
+    for (auto& set : streams)
+        for (auto& b : set) glDeleteBuffers(1, &b.id);
     glDeleteTextures(1, &white);
 }
 
@@ -339,6 +395,8 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::MeshFor(const Mesh& m) {
     glBindVertexArray(0);
     g.indexCount = GLsizei(idx.size());
     g.version = m.version();
+    g.cpuVerts = std::move(v);
+    g.cpuIndices = std::move(idx);
     return &g;
 }
 
@@ -390,18 +448,80 @@ void GlRenderer::Impl::SetWorldUniforms(Program& p, const Camera& cam, const Mat
 void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& cam,
                                   const Mat4& viewProj) {
     if (list.empty()) return;
+    // Two ways to draw a group. Small meshes are moved into world space here and merged
+    // per material into one draw: Mesa's software renderer pays a fixed cost per instance,
+    // so a city of small boxes goes much faster as a few long vertex streams. Larger
+    // meshes are drawn instanced from their own buffers.
+    runs.clear();
     instances.clear();
-    for (auto& it : list) instances.push_back(it.renderer->transform().localToWorldMatrix());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    size_t bytes = instances.size() * sizeof(Mat4);
-    if (bytes > instanceCapacity) {
-        instanceCapacity = std::max(bytes, instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old contents so the driver need not wait for last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    batchVerts.clear();
+    batchIndices.clear();
+    size_t i = 0;
+    while (i < list.size()) {
+        const Material* mat = list[i].material;
+        size_t j = i;
+        // Merged part of this material: every small mesh, whatever mesh it is.
+        size_t mergedStart = batchIndices.size();
+        auto& big = bigItems;
+        big.clear();
+        for (; j < list.size() && list[j].material == mat; ++j) {
+            GpuMesh* g = MeshFor(*list[j].mesh);
+            if (!g || g->indexCount == 0) continue;
+            if (g->cpuVerts.size() / 12 > kMergeMaxVertices) {
+                big.push_back(j);
+                continue;
+            }
+            const Mat4& m = list[j].renderer->transform().localToWorldMatrix();
+            glm::mat3 nm(m);
+            for (int c = 0; c < 3; ++c) {
+                float l2 = glm::dot(nm[c], nm[c]);
+                nm[c] = l2 > 1e-12f ? nm[c] / l2 : nm[c];
+            }
+            auto base = uint32_t(batchVerts.size() / 12);
+            const float* v = g->cpuVerts.data();
+            size_t n = g->cpuVerts.size() / 12;
+            size_t o = batchVerts.size();
+            batchVerts.resize(o + n * 12);
+            float* out = &batchVerts[o];
+            for (size_t k = 0; k < n; ++k, v += 12, out += 12) {
+                Vec3 p = Vec3(m * Vec4(v[0], v[1], v[2], 1));
+                Vec3 q = nm * Vec3(v[3], v[4], v[5]);
+                out[0] = p.x;
+                out[1] = p.y;
+                out[2] = p.z;
+                out[3] = q.x;
+                out[4] = q.y;
+                out[5] = q.z;
+                std::memcpy(out + 6, v + 6, 6 * sizeof(float));
+            }
+            for (uint32_t idx : g->cpuIndices) batchIndices.push_back(base + idx);
+        }
+        if (batchIndices.size() > mergedStart)
+            runs.push_back({mat, nullptr, 0, 0, mergedStart, batchIndices.size() - mergedStart});
+        // Instanced part: consecutive items of one mesh (the list is sorted by mesh).
+        for (size_t b = 0; b < big.size();) {
+            size_t e = b + 1;
+            while (e < big.size() && list[big[e]].mesh == list[big[b]].mesh) ++e;
+            size_t first = instances.size();
+            for (size_t k = b; k < e; ++k)
+                instances.push_back(list[big[k]].renderer->transform().localToWorldMatrix());
+            runs.push_back({mat, MeshFor(*list[big[b]].mesh), first, instances.size(), 0, 0});
+            b = e;
+        }
+        i = j;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+
+    GLuint instanceBuffer = 0;
+    if (!instances.empty())
+        instanceBuffer = Stream(GL_ARRAY_BUFFER, instances.size() * sizeof(Mat4), instances.data());
+    if (!batchIndices.empty()) {
+        glBindVertexArray(batchVao);
+        Stream(GL_ARRAY_BUFFER, batchVerts.size() * sizeof(float), batchVerts.data());
+        MeshLayout();
+        Stream(GL_ELEMENT_ARRAY_BUFFER, batchIndices.size() * sizeof(uint32_t),
+               batchIndices.data());
+        glBindVertexArray(0);
+    }
 
     SetWorldUniforms(lit, cam, viewProj);
     Light* light = Light::Main();
@@ -423,36 +543,42 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
     glActiveTexture(GL_TEXTURE0);
 
     const Material* boundMat = nullptr;
-    size_t i = 0;
-    while (i < list.size()) {
-        size_t j = i + 1;
-        while (j < list.size() && list[j].material == list[i].material &&
-               list[j].mesh == list[i].mesh)
-            ++j;
-        GpuMesh* g = MeshFor(*list[i].mesh);
-        if (g && g->indexCount > 0) {
-            const Material& m = *list[i].material;
-            if (&m != boundMat) {
-                boundMat = &m;
-                glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-                glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
-                glUniform1f(lit.U("uUnlit"), m.unlit ? 1.0f : 0.0f);
-                glBindTexture(GL_TEXTURE_2D, TextureFor(m.texture, false));
-                if (m.doubleSided)
-                    glDisable(GL_CULL_FACE);
-                else
-                    glEnable(GL_CULL_FACE);
-            }
-            glBindVertexArray(g->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            for (GLuint a = 0; a < 4; ++a)
-                glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                      reinterpret_cast<void*>(i * sizeof(Mat4) + a * sizeof(Vec4)));
-            glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
-                                    GLsizei(j - i));
-            ++stats->drawCalls;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const Material& m = *run.material;
+        if (&m != boundMat) {
+            boundMat = &m;
+            glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+            glUniform1f(lit.U("uUnlit"), m.unlit ? 1.0f : 0.0f);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m.texture, false));
+            if (m.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
         }
-        i = j;
+        if (!run.mesh) {
+            // Already in world space: the instance matrix is the identity, given as the
+            // constant value of the (disabled) instance attributes.
+            glBindVertexArray(batchVao);
+            for (GLuint a = 0; a < 4; ++a) {
+                Vec4 col(0);
+                col[int(a)] = 1;
+                glVertexAttrib4f(4 + a, col.x, col.y, col.z, col.w);
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(run.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(run.firstIndex * sizeof(uint32_t)));
+        } else {
+            glBindVertexArray(run.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            for (GLuint a = 0; a < 4; ++a)
+                glVertexAttribPointer(
+                    4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                    reinterpret_cast<void*>(run.begin * sizeof(Mat4) + a * sizeof(Vec4)));
+            glDrawElementsInstanced(GL_TRIANGLES, run.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(run.end - run.begin));
+        }
+        ++stats->drawCalls;
     }
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);
@@ -464,9 +590,8 @@ void GlRenderer::Impl::DrawSprites(bool soft, bool additive, GLuint tex) {
     glUniform1f(sprite.U("uAdditive"), additive ? 1.0f : 0.0f);
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindVertexArray(spriteVao);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sprites.size() * sizeof(SpriteVertex)),
-                 sprites.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, sprites.size() * sizeof(SpriteVertex), sprites.data());
+    SpriteLayout();
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(sprites.size()));
     ++stats->drawCalls;
     glBindVertexArray(0);
@@ -537,10 +662,12 @@ void GlRenderer::Impl::DrawSky(const Camera& cam, const Mat4& viewProj) {
     glUniform1f(sky.U("uRot"), glm::radians(s->rotation));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats->drawCalls;
     glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
@@ -673,12 +800,9 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
     glUseProgram(ui.id);
     glUniform2f(ui.U("uScreen"), float(w), float(h));
     glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dl->vertices.size() * sizeof(UiVertex)),
-                 dl->vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(dl->indices.size() * sizeof(uint32_t)),
-                 dl->indices.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, dl->vertices.size() * sizeof(UiVertex), dl->vertices.data());
+    UiLayout();
+    Stream(GL_ELEMENT_ARRAY_BUFFER, dl->indices.size() * sizeof(uint32_t), dl->indices.data());
     glActiveTexture(GL_TEXTURE0);
     for (const UiBatch& b : dl->batches) {
         if (b.indexCount == 0 || size_t(b.firstIndex) + b.indexCount > dl->indices.size())
@@ -763,6 +887,8 @@ void GlRenderer::Render() {
     Impl& r = *impl_;
     stats_ = {};
     ++r.frame;
+    r.streamSet = int(r.frame % 3);
+    r.streamUsed = 0;
     int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
 
     // Cameras into textures first (their pictures may show on screen), then by depth.
@@ -813,6 +939,8 @@ void GlRenderer::Render() {
     if (GLenum e = glGetError(); e != GL_NO_ERROR && r.frame < 600)
         Log::Get().warn("GL error {:#x} in frame {}", e, r.frame);
 }
+
+void GlRenderer::Finish() { glFinish(); }
 
 CpuImage GlRenderer::ReadPixels() {
     Impl& r = *impl_;

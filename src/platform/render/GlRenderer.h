@@ -26,6 +26,7 @@ public:
     void Render() override;
     CpuImage ReadPixels() override;
     CpuImage ReadTexture(const RenderTexture& texture) override;
+    void Finish() override;
 
 private:
     struct Impl;

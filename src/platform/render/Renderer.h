@@ -37,6 +37,8 @@ public:
     virtual CpuImage ReadPixels() = 0;
     virtual CpuImage ReadTexture(const RenderTexture& texture) = 0;
     const Stats& stats() const { return stats_; }
+    // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
+    virtual void Finish() {}
 
     // A width x height picture of one colour.
     static CpuImage PlainPicture(int width, int height, Color color);
