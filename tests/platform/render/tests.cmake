@@ -6,3 +6,7 @@ zarvel_test(test_render_gl
   LIBS zarvel_platform SDL2::SDL2
   ENV SDL_VIDEODRIVER=offscreen
   LABELS gl)
+zarvel_test(test_render
+  SOURCES ${render_test_dir}/ImageTest.cpp ${render_test_dir}/ParticleSystemTest.cpp
+          ${render_test_dir}/NullRendererTest.cpp
+  LIBS zarvel_platform)
