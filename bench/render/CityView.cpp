@@ -35,8 +35,8 @@ struct Kit {
     }
 };
 
-GameObject* Box(Transform* parent, const MeshPtr& mesh, const MaterialPtr& mat, Vec3 pos,
-                Vec3 size, Vec3 euler = Vec3(0)) {
+GameObject* Box(Transform* parent, const MeshPtr& mesh, const MaterialPtr& mat, Vec3 pos, Vec3 size,
+                Vec3 euler = Vec3(0)) {
     auto* go = GameObject::Create("Part", parent);
     go->transform().SetLocalPosition(pos);
     go->transform().SetLocalScale(size);
@@ -66,6 +66,7 @@ GameObject* CityView::Build() {
     sky->ground = Color::FromHex(0xe8d2b8);
     sky->sunAzimuth = -35;
     sky->sunElevation = 24;
+    sky->clouds = 0.75f;
     RenderSettings::fog.enabled = true;
     RenderSettings::fog.start = 60;
     RenderSettings::fog.end = 150;
@@ -95,8 +96,7 @@ GameObject* CityView::Build() {
         Box(t, k.cube, kerb, {side * 8.8f, 0.15f, length / 2 - 20}, {0.8f, 0.9f, length + 40});
         Box(t, k.cube, pavement, {side * 12.5f, 0, length / 2 - 20}, {6.6f, 0.4f, length + 40});
         Box(t, k.cube, grass, {side * 60, -0.35f, length / 2}, {80, 0.5f, length + 80});
-        Box(t, k.cube, asphalt, {side * 17.5f, -0.2f, length / 2 - 20},
-            {3.5f, 0.5f, length + 40});
+        Box(t, k.cube, asphalt, {side * 17.5f, -0.2f, length / 2 - 20}, {3.5f, 0.5f, length + 40});
     }
     for (int lane = -1; lane <= 1; ++lane) {
         float x = float(lane) * 5;
@@ -107,14 +107,13 @@ GameObject* CityView::Build() {
     }
 
     // Buildings: blocks in sand and terracotta with window rows and roof boxes.
-    const unsigned walls[] = {0xe8c99a, 0xd9825b, 0xf0dcb4, 0xc8664a, 0xe6b07a, 0xf4e6cc,
-                              0xb9573f, 0xdca36f};
+    const unsigned walls[] = {0xe8c99a, 0xd9825b, 0xf0dcb4, 0xc8664a,
+                              0xe6b07a, 0xf4e6cc, 0xb9573f, 0xdca36f};
     std::vector<MaterialPtr> wallMats;
     for (unsigned c : walls) wallMats.push_back(k.Mat(c));
-    auto window = k.Mat(0x5d8fb8), windowLit = k.Mat(0x8ec3e6, 0x1a2630),
-         roof = k.Mat(0x8a6e5c), awning = k.Mat(0x2fa39a), trunk = k.Mat(0x7a5236),
-         leaves = k.Mat(0x5fae4a), leaves2 = k.Mat(0x7cc152), lamp = k.Mat(0x4a4f58),
-         bulb = k.Mat(0xfff4d0, 0x806a40);
+    auto window = k.Mat(0x5d8fb8), windowLit = k.Mat(0x8ec3e6, 0x1a2630), roof = k.Mat(0x8a6e5c),
+         awning = k.Mat(0x2fa39a), trunk = k.Mat(0x7a5236), leaves = k.Mat(0x5fae4a),
+         leaves2 = k.Mat(0x7cc152), lamp = k.Mat(0x4a4f58), bulb = k.Mat(0xfff4d0, 0x806a40);
     for (float side : {-1.0f, 1.0f}) {
         float z = -12;
         while (z < length + 20) {
@@ -173,8 +172,11 @@ GameObject* CityView::Build() {
 
     // Barriers: red and white, low ones to jump and high ones to roll under.
     auto red = k.Mat(0xe23b2e), white = k.Mat(0xf7f7f2), post = k.Mat(0x5a5f66);
-    for (auto [lane, z, high] : {std::tuple{0, 14.0f, false}, {1, 34.0f, true}, {-1, 80.0f, false},
-                                 {0, 96.0f, true}, {1, 140.0f, false}}) {
+    for (auto [lane, z, high] : {std::tuple{0, 14.0f, false},
+                                 {1, 34.0f, true},
+                                 {-1, 80.0f, false},
+                                 {0, 96.0f, true},
+                                 {1, 140.0f, false}}) {
         float x = float(lane) * 5, y = high ? 2.6f : 0.9f;
         for (float px : {-1.6f, 1.6f}) Box(t, k.cube, post, {x + px, y / 2, z}, {0.25f, y, 0.25f});
         for (int s = 0; s < 4; ++s)
@@ -184,8 +186,12 @@ GameObject* CityView::Build() {
 
     // Coin lines in the free lanes.
     auto gold = k.Mat(0xffc928, 0x3a2a00);
-    for (auto [lane, z0, n] : {std::tuple{0, 2.0f, 10}, {1, 8.0f, 8}, {-1, 70.0f, 10}, {0, 40.0f, 12},
-                               {1, 100.0f, 10}, {-1, 130.0f, 12}}) {
+    for (auto [lane, z0, n] : {std::tuple{0, 2.0f, 10},
+                               {1, 8.0f, 8},
+                               {-1, 70.0f, 10},
+                               {0, 40.0f, 12},
+                               {1, 100.0f, 10},
+                               {-1, 130.0f, 12}}) {
         for (int i = 0; i < n; ++i) {
             auto* coin = Box(t, k.cylinder, gold, {float(lane) * 5, 1.0f, z0 + float(i) * 2.2f},
                              {0.9f, 0.14f, 0.9f}, {90, float(i) * 25, 0});

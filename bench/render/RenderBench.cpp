@@ -46,7 +46,8 @@ static void BM_CityView(benchmark::State& state) {
         renderer->Finish();
     }
     const auto& s = renderer->stats();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["objects"] = double(MeshRenderer::All().size());
     state.counters["drawn"] = s.instances;
@@ -54,4 +55,8 @@ static void BM_CityView(benchmark::State& state) {
     state.SetLabel(backend.glDescription());
     Engine::Shutdown();
 }
-BENCHMARK(BM_CityView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CityView)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);

@@ -71,8 +71,8 @@ std::string SdlBackend::Init() {
     if (s.window) return {};
     // SDL would pick the offscreen driver by itself only when asked; without any display
     // say plainly what to do instead of a driver error.
-    bool offscreen = Has("SDL_VIDEODRIVER") &&
-                     std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+    bool offscreen =
+        Has("SDL_VIDEODRIVER") && std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
     if (!offscreen && !Has("DISPLAY") && !Has("WAYLAND_DISPLAY"))
         return NoDisplayMessage("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // Touch arrives as finger events; SDL's mouse copies of them would count twice.
@@ -87,7 +87,7 @@ std::string SdlBackend::Init() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own buffers
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -29,8 +29,8 @@ bool ValidImage(const CpuImage& image, std::string* error) {
 bool CheckSize(long w, long h, const Image::Limits& limits, std::string* error) {
     if (w <= 0 || h <= 0) return Fail(error, "picture has no pixels");
     if (w > limits.maxWidth || h > limits.maxHeight || size_t(w) * size_t(h) > limits.maxPixels)
-        return Fail(error, "picture too large (" + std::to_string(w) + "x" + std::to_string(h) +
-                               ")");
+        return Fail(error,
+                    "picture too large (" + std::to_string(w) + "x" + std::to_string(h) + ")");
     return true;
 }
 
@@ -91,8 +91,8 @@ bool Image::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::strin
         return Fail(error, std::string("malformed JPEG: ") + tjGetErrorStr2(tj.get()));
     if (!CheckSize(w, h, limits, error)) return false;
     CpuImage result(w, h);
-    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(bytes.size()),
-                      result.rgba.data(), w, 0, h, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
+    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(bytes.size()), result.rgba.data(),
+                      w, 0, h, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
         // A warning (a truncated but readable file) still gives a picture; errors do not.
         if (tjGetErrorCode(tj.get()) != TJERR_WARNING)
             return Fail(error, std::string("malformed JPEG: ") + tjGetErrorStr2(tj.get()));
@@ -126,8 +126,7 @@ bool Image::EncodePng(const CpuImage& image, std::vector<uint8_t>* out, std::str
     if (!png_image_write_get_memory_size(img, size, 0, image.rgba.data(), 0, nullptr))
         return Fail(error, std::string("PNG encoding failed: ") + img.message);
     std::vector<uint8_t> buffer(size);
-    if (!png_image_write_to_memory(&img, buffer.data(), &size, 0, image.rgba.data(), 0,
-                                   nullptr))
+    if (!png_image_write_to_memory(&img, buffer.data(), &size, 0, image.rgba.data(), 0, nullptr))
         return Fail(error, std::string("PNG encoding failed: ") + img.message);
     buffer.resize(size);
     *out = std::move(buffer);

@@ -2,8 +2,14 @@
 
 namespace zarvel::platform {
 
-BlobShadow::~BlobShadow() { list_.Remove(&renderSlot_); }
-void BlobShadow::OnEnable() { list_.Add(this, &renderSlot_); }
-void BlobShadow::OnDisable() { list_.Remove(&renderSlot_); }
+BlobShadow::~BlobShadow() {
+    list_.Remove(&renderSlot_);
+}
+void BlobShadow::OnEnable() {
+    list_.Add(this, &renderSlot_);
+}
+void BlobShadow::OnDisable() {
+    list_.Remove(&renderSlot_);
+}
 
 }  // namespace zarvel::platform

@@ -6,9 +6,15 @@
 
 namespace zarvel::platform {
 
-Camera::~Camera() { list_.Remove(&renderSlot_); }
-void Camera::OnEnable() { list_.Add(this, &renderSlot_); }
-void Camera::OnDisable() { list_.Remove(&renderSlot_); }
+Camera::~Camera() {
+    list_.Remove(&renderSlot_);
+}
+void Camera::OnEnable() {
+    list_.Add(this, &renderSlot_);
+}
+void Camera::OnDisable() {
+    list_.Remove(&renderSlot_);
+}
 
 float Camera::aspect() const {
     if (targetTexture) return float(targetTexture->width()) / float(targetTexture->height());

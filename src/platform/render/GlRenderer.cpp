@@ -52,7 +52,8 @@ GLuint CompileShader(GLenum type, const std::string& src, std::string* error) {
 GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* error) {
     GLuint v = CompileShader(GL_VERTEX_SHADER, kVersion + vs, error);
     if (!v) return 0;
-    GLuint f = CompileShader(GL_FRAGMENT_SHADER, std::string(kVersion) + "precision highp float;\n" + fs, error);
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER,
+                             std::string(kVersion) + "precision highp float;\n" + fs, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -115,8 +116,8 @@ struct GlRenderer::Impl {
     // One draw: a merged stream of small meshes of one material, or instances of one mesh.
     struct Run {
         const Material* material;
-        GpuMesh* mesh;  // null: merged
-        size_t begin, end;  // instanced: range of instance matrices
+        GpuMesh* mesh;                  // null: merged
+        size_t begin, end;              // instanced: range of instance matrices
         size_t firstIndex, indexCount;  // merged: range of batchIndices
     };
     struct GpuTexture {
@@ -136,6 +137,7 @@ struct GlRenderer::Impl {
         const Mesh* mesh;
         MeshRenderer* renderer;
         float dist;
+        float groupDist = 0;
     };
     struct Program {
         GLuint id = 0;
@@ -149,7 +151,7 @@ struct GlRenderer::Impl {
         }
     };
 
-    Program lit, sprite, sky, ui;
+    Program litPlain, litTextured, sprite, sky, ui;
     GLuint emptyVao = 0, instanceVbo = 0, spriteVao = 0, uiVao = 0, white = 0;
     size_t instanceCapacity = 0;
     Target screen;
@@ -192,6 +194,7 @@ struct GlRenderer::Impl {
     void DrawParticles(const Camera& cam, const Mat4& viewProj);
     void DrawSprites(bool soft, bool additive, GLuint tex);
     void DrawUi(int w, int h);
+    void DrawFrame(GLuint screenFbo, int w, int h);
     void Evict();
     CpuImage Read(GLuint fbo, int w, int h);
 };
@@ -199,8 +202,13 @@ struct GlRenderer::Impl {
 std::string GlRenderer::Impl::Init() {
     std::string err;
     std::string bend = glsl::kBend, fog = glsl::kFog;
-    lit.id = LinkProgram(bend + glsl::kLitVs, fog + glsl::kLitFs, &err);
-    if (!lit.id) return "lit shader: " + err;
+    // Without a texture the lookup is skipped: it is a large part of a software
+    // renderer's cost per pixel.
+    litPlain.id = LinkProgram(bend + glsl::kLitVs, fog + glsl::kLitFs, &err);
+    if (!litPlain.id) return "lit shader: " + err;
+    litTextured.id =
+        LinkProgram(bend + glsl::kLitVs, "#define TEXTURED 1\n" + fog + glsl::kLitFs, &err);
+    if (!litTextured.id) return "textured lit shader: " + err;
     sprite.id = LinkProgram(bend + glsl::kSpriteVs, fog + glsl::kSpriteFs, &err);
     if (!sprite.id) return "sprite shader: " + err;
     sky.id = LinkProgram(glsl::kSkyVs, glsl::kSkyFs, &err);
@@ -232,7 +240,7 @@ std::string GlRenderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    for (Program* p : {&lit, &sprite, &ui}) {
+    for (Program* p : {&litTextured, &sprite, &ui}) {
         glUseProgram(p->id);
         glUniform1i(p->U("uTex"), 0);
     }
@@ -307,7 +315,7 @@ void GlRenderer::Impl::Destroy() {
     for (auto& [k, t] : targets) FreeTarget(t);
     targets.clear();
     FreeTarget(screen);
-    for (Program* p : {&lit, &sprite, &sky, &ui})
+    for (Program* p : {&litPlain, &litTextured, &sprite, &sky, &ui})
         if (p->id) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao, spriteVao, uiVao, batchVao};
     glDeleteVertexArrays(4, vaos);
@@ -412,8 +420,8 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const CpuImage>& img, 
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Rows go up first-row-first, so v = 0 is the picture's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, img->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img->rgba.data());
     if (uiTexture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -498,7 +506,9 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
         }
         if (batchIndices.size() > mergedStart)
             runs.push_back({mat, nullptr, 0, 0, mergedStart, batchIndices.size() - mergedStart});
-        // Instanced part: consecutive items of one mesh (the list is sorted by mesh).
+        // Instanced part: one draw per mesh.
+        std::stable_sort(big.begin(), big.end(),
+                         [&](size_t x, size_t y) { return list[x].mesh < list[y].mesh; });
         for (size_t b = 0; b < big.size();) {
             size_t e = b + 1;
             while (e < big.size() && list[big[e]].mesh == list[big[b]].mesh) ++e;
@@ -523,7 +533,6 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
         glBindVertexArray(0);
     }
 
-    SetWorldUniforms(lit, cam, viewProj);
     Light* light = Light::Main();
     Vec3 toLight = glm::normalize(Vec3(0.45f, 0.8f, -0.4f));
     Color lc = Color::FromHex(0xfff0d6), sky = Color::FromHex(0x9fb8d6),
@@ -536,10 +545,13 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
         sky = light->ambientSky;
         ground = light->ambientGround;
     }
-    glUniform3f(lit.U("uLightDir"), toLight.x, toLight.y, toLight.z);
-    glUniform3f(lit.U("uLightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
-    glUniform3f(lit.U("uAmbSky"), sky.r, sky.g, sky.b);
-    glUniform3f(lit.U("uAmbGround"), ground.r, ground.g, ground.b);
+    for (Program* lit : {&litTextured, &litPlain}) {
+        SetWorldUniforms(*lit, cam, viewProj);
+        glUniform3f(lit->U("uLightDir"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(lit->U("uLightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
+        glUniform3f(lit->U("uAmbSky"), sky.r, sky.g, sky.b);
+        glUniform3f(lit->U("uAmbGround"), ground.r, ground.g, ground.b);
+    }
     glActiveTexture(GL_TEXTURE0);
 
     const Material* boundMat = nullptr;
@@ -548,10 +560,13 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
         const Material& m = *run.material;
         if (&m != boundMat) {
             boundMat = &m;
+            GLuint tex = TextureFor(m.texture, false);
+            Program& lit = tex != white ? litTextured : litPlain;
+            glUseProgram(lit.id);
             glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
             glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
             glUniform1f(lit.U("uUnlit"), m.unlit ? 1.0f : 0.0f);
-            glBindTexture(GL_TEXTURE_2D, TextureFor(m.texture, false));
+            glBindTexture(GL_TEXTURE_2D, tex);
             if (m.doubleSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -620,7 +635,9 @@ void GlRenderer::Impl::DrawShadows(const Camera& cam, const Mat4& viewProj, uint
             wmin = glm::min(wmin, w);
             wmax = glm::max(wmax, w);
         }
-        Vec3 c((wmin.x + wmax.x) * 0.5f, wmin.y + 0.03f, (wmin.z + wmax.z) * 0.5f);
+        // On the ground under a floating object (a coin), else at the object's foot.
+        float y = wmin.y > RenderSettings::shadowGroundY ? RenderSettings::shadowGroundY : wmin.y;
+        Vec3 c((wmin.x + wmax.x) * 0.5f, y + 0.03f, (wmin.z + wmax.z) * 0.5f);
         disc(c, std::max(wmax.x - wmin.x, wmax.z - wmin.z) * 0.6f, strength);
     }
     for (auto* bs : BlobShadow::All()) {
@@ -659,7 +676,8 @@ void GlRenderer::Impl::DrawSky(const Camera& cam, const Mat4& viewProj) {
     glUniform3f(sky.U("uSunDir"), std::cos(el) * std::sin(az), std::sin(el),
                 std::cos(el) * std::cos(az));
     glUniform1f(sky.U("uClouds"), std::clamp(s->clouds, 0.0f, 1.0f));
-    glUniform1f(sky.U("uRot"), glm::radians(s->rotation));
+    glUniform2f(sky.U("uRot"), std::cos(glm::radians(s->rotation)),
+                std::sin(glm::radians(s->rotation)));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -747,8 +765,8 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
         }
         const Mat4& m = mr->transform().localToWorldMatrix();
         Vec3 centre = Vec3(m * Vec4(mr->mesh->boundsCenter(), 1));
-        float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
-                                glm::length(Vec3(m[2]))});
+        float scale =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         float radius = mr->mesh->boundsRadius() * scale;
         // Cull where the bend puts the object, with some slack for the bend across it.
         Vec3 bent = centre + RenderSettings::BendOffset(centre, eye);
@@ -756,15 +774,24 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
             ++stats->culled;
             continue;
         }
-        Item it{mr->material.get(), mr->mesh.get(), mr, glm::length(bent - eye)};
+        Item it{mr->material.get(), mr->mesh.get(), mr, glm::length(bent - eye), 0};
         (mr->material->transparent ? transparent : items).push_back(it);
     }
     stats->instances += int(items.size() + transparent.size());
+    // Grouped by material, nearest first within a group and groups in the order of their
+    // nearest member: hidden surfaces then fail the depth test before they are shaded.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.material != b.material) return a.material < b.material;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.dist < b.dist;
     });
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        while (j < items.size() && items[j].material == items[i].material) ++j;
+        for (size_t k = i; k < j; ++k) items[k].groupDist = items[i].dist;
+        i = j;
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.groupDist < b.groupDist; });
     DrawGroups(items, cam, viewProj);
     DrawShadows(cam, viewProj, 0);
     if (sky) DrawSky(cam, viewProj);
@@ -805,8 +832,7 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
     Stream(GL_ELEMENT_ARRAY_BUFFER, dl->indices.size() * sizeof(uint32_t), dl->indices.data());
     glActiveTexture(GL_TEXTURE0);
     for (const UiBatch& b : dl->batches) {
-        if (b.indexCount == 0 || size_t(b.firstIndex) + b.indexCount > dl->indices.size())
-            continue;
+        if (b.indexCount == 0 || size_t(b.firstIndex) + b.indexCount > dl->indices.size()) continue;
         if (b.clip.z >= 0) {
             if (b.clip.z == 0 || b.clip.w <= 0) continue;
             glEnable(GL_SCISSOR_TEST);
@@ -868,7 +894,9 @@ CpuImage GlRenderer::Impl::Read(GLuint fbo, int w, int h) {
     return img;
 }
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) { impl_->stats = &stats_; }
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
+    impl_->stats = &stats_;
+}
 GlRenderer::GlRenderer(GlRenderer&& o) noexcept : Renderer(o), impl_(std::move(o.impl_)) {
     if (impl_) impl_->stats = &stats_;
 }
@@ -883,14 +911,7 @@ std::string GlRenderer::Init() {
     return impl_->Init();
 }
 
-void GlRenderer::Render() {
-    Impl& r = *impl_;
-    stats_ = {};
-    ++r.frame;
-    r.streamSet = int(r.frame % 3);
-    r.streamUsed = 0;
-    int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
-
+void GlRenderer::Impl::DrawFrame(GLuint screenFbo, int w, int h) {
     // Cameras into textures first (their pictures may show on screen), then by depth.
     std::vector<Camera*> cams(Camera::All().begin(), Camera::All().end());
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
@@ -900,52 +921,67 @@ void GlRenderer::Render() {
     bool screenDrawn = false;
     for (Camera* cam : cams) {
         if (cam->targetTexture) {
-            auto& t = r.targets[cam->targetTexture.get()];
+            auto& t = targets[cam->targetTexture.get()];
             if (t.owner.lock() != cam->targetTexture) {
-                r.FreeTarget(t);
+                FreeTarget(t);
                 t.owner = cam->targetTexture;
             }
-            t.lastUsed = r.frame;
-            r.SetupTarget(t, cam->targetTexture->width(), cam->targetTexture->height());
+            t.lastUsed = frame;
+            SetupTarget(t, cam->targetTexture->width(), cam->targetTexture->height());
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-            r.DrawCamera(*cam, t.w, t.h);
+            DrawCamera(*cam, t.w, t.h);
         } else {
-            r.SetupTarget(r.screen, w, h);
-            glBindFramebuffer(GL_FRAMEBUFFER, r.screen.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
             if (!screenDrawn && (cam->clearFlags == Camera::ClearFlags::DepthOnly ||
                                  cam->clearFlags == Camera::ClearFlags::Nothing)) {
+                glViewport(0, 0, w, h);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             }
             screenDrawn = true;
-            r.DrawCamera(*cam, w, h);
+            DrawCamera(*cam, w, h);
         }
     }
-    r.SetupTarget(r.screen, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.screen.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     if (!screenDrawn) {
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    r.DrawUi(w, h);
+    DrawUi(w, h);
+}
 
-    // Show it: copy to the window.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.screen.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void GlRenderer::Render() {
+    Impl& r = *impl_;
+    stats_ = {};
+    ++r.frame;
+    r.streamSet = int(r.frame % 3);
+    r.streamUsed = 0;
+    // Straight into the window: a copy from a frame buffer of our own would cost a
+    // software renderer a full-screen pass every frame. Read-backs draw again instead.
+    r.DrawFrame(0, std::max(1, Screen::width), std::max(1, Screen::height));
     if (r.frame % 60 == 0) r.Evict();
     if (GLenum e = glGetError(); e != GL_NO_ERROR && r.frame < 600)
         Log::Get().warn("GL error {:#x} in frame {}", e, r.frame);
 }
 
-void GlRenderer::Finish() { glFinish(); }
+void GlRenderer::Finish() {
+    glFinish();
+}
 
 CpuImage GlRenderer::ReadPixels() {
+    // The window's buffer is not readable once shown, so the last frame is drawn again,
+    // unchanged, into a buffer of our own. Nothing moves between the two: the scene only
+    // changes in the frame's updates.
     Impl& r = *impl_;
-    if (!r.screen.fbo) return PlainPicture(Screen::width, Screen::height, {0, 0, 0, 1});
-    return r.Read(r.screen.fbo, r.screen.w, r.screen.h);
+    int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
+    Stats saved = stats_;
+    r.SetupTarget(r.screen, w, h);
+    r.DrawFrame(r.screen.fbo, w, h);
+    stats_ = saved;
+    CpuImage img = r.Read(r.screen.fbo, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return img;
 }
 
 CpuImage GlRenderer::ReadTexture(const RenderTexture& texture) {

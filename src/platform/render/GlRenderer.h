@@ -7,8 +7,8 @@
 namespace zarvel::platform {
 
 // The forward renderer on OpenGL 3.3 core (shaders kept GLES 3.0-compatible). Needs a
-// current GL context (SdlBackend makes one). Draws into its own frame buffer and copies
-// that to the window, so the last frame can be read back at any time.
+// current GL context (SdlBackend makes one). Draws straight into the window; reading the
+// window picture back draws the same frame again into a buffer of its own.
 //
 // Per camera: renderers are culled by layer and view, grouped by material and mesh and
 // drawn instanced (one call per group), then blob shadows, the sky behind everything,

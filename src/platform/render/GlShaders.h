@@ -68,7 +68,11 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 void main() {
+#ifdef TEXTURED
     vec4 base = uColor * vColor * texture(uTex, vUv);
+#else
+    vec4 base = uColor * vColor;
+#endif
     vec3 n = normalize(vNormal);
     float diff = max(dot(n, uLightDir), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
@@ -120,27 +124,35 @@ void main() {
 )";
 
 inline constexpr const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
-    // One triangle over the whole view, at the far plane.
+    // One triangle over the whole view, at the far plane. The view ray is linear across
+    // the screen, so it is worked out per corner and interpolated.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFs = R"(
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uGlow;
 uniform vec3 uSunDir;
 uniform float uClouds;
-uniform float uRot;  // radians about the vertical
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+uniform vec2 uRot;  // cos and sin of the rotation about the vertical
+// A hash without sin(), which costs a software renderer dearly.
+float Hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float Noise(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
@@ -149,23 +161,22 @@ float Noise(vec2 p) {
                mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
 }
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float e = dir.y;
     vec3 col;
-    if (e >= 0.0)
-        col = mix(uHorizon, uZenith, pow(clamp(e / 0.7, 0.0, 1.0), 0.65));
-    else
+    if (e >= 0.0) {
+        float t = clamp(e / 0.7, 0.0, 1.0);
+        col = mix(uHorizon, uZenith, t * (2.0 - t));
+    } else {
         col = mix(uHorizon, uGround, clamp(-e / 0.3, 0.0, 1.0));
+    }
     float s = max(dot(dir, uSunDir), 0.0);
-    col += uGlow * (pow(s, 6.0) * 0.3 + pow(s, 600.0) * 0.8);
+    float s2 = s * s;
+    col += uGlow * (s2 * s2 * s2 * 0.3 + smoothstep(0.9985, 0.9995, s) * 0.8);
     if (e > 0.0 && uClouds > 0.0) {
-        float cr = cos(uRot);
-        float sr = sin(uRot);
-        vec3 d = vec3(cr * dir.x - sr * dir.z, dir.y, sr * dir.x + cr * dir.z);
+        vec3 d = vec3(uRot.x * dir.x - uRot.y * dir.z, dir.y, uRot.y * dir.x + uRot.x * dir.z);
         vec2 p = d.xz / (d.y + 0.12) * 1.4;
-        float n = Noise(p) * 0.55 + Noise(p * 2.1 + 3.7) * 0.3 + Noise(p * 4.3 + 9.1) * 0.15;
+        float n = Noise(p) * 0.65 + Noise(p * 2.3 + 3.7) * 0.35;
         float cover = smoothstep(1.0 - uClouds * 0.6, 1.1 - uClouds * 0.4, n);
         cover *= smoothstep(0.0, 0.2, e);
         col = mix(col, vec3(1.0, 0.985, 0.96), cover * 0.85);

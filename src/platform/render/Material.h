@@ -17,9 +17,9 @@ class Material {
 public:
     Color color{1, 1, 1, 1};
     Color emission{0, 0, 0, 1};
-    CpuImagePtr texture;        // null: plain colour
-    bool transparent = false;   // blended, drawn after the solid objects, back to front
-    bool unlit = false;         // colour as is, no light (fog still applies)
+    CpuImagePtr texture;       // null: plain colour
+    bool transparent = false;  // blended, drawn after the solid objects, back to front
+    bool unlit = false;        // colour as is, no light (fog still applies)
     bool doubleSided = false;
 
     static MaterialPtr Create(Color color) {

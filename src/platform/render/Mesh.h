@@ -27,9 +27,9 @@ public:
     float boundsRadius() const { return glm::length(max_ - min_) * 0.5f; }
 
     // Unit primitives centred on the origin (the plane and quad lie at y = 0 and z = 0).
-    static MeshPtr Cube();                     // 1 x 1 x 1, a face normal per side
+    static MeshPtr Cube();                       // 1 x 1 x 1, a face normal per side
     static MeshPtr Plane(int subdivisions = 1);  // 1 x 1 in xz, facing +y
-    static MeshPtr Quad();                     // 1 x 1 in xy, facing -z (toward a camera at -z)
+    static MeshPtr Quad();                       // 1 x 1 in xy, facing -z (toward a camera at -z)
     static MeshPtr Sphere(int segments = 16, int rings = 10);  // diameter 1
     static MeshPtr Cylinder(int segments = 16);                // diameter 1, height 1 along y
 

@@ -18,7 +18,8 @@ public:
 
     MeshPtr mesh;
     MaterialPtr material;
-    // A soft dark disc on the ground under the object (at the bottom of its bounds).
+    // A soft dark disc under the object: on RenderSettings::shadowGroundY when the object
+    // floats above it, else at the bottom of its bounds.
     bool castShadow = false;
 
     void OnEnable() override;

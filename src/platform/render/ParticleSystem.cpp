@@ -10,18 +10,28 @@
 namespace zarvel::platform {
 namespace {
 uint64_t nextSeed = 0x9e3779b97f4a7c15ull;
-Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 }  // namespace
 
 ParticleSystem::ParticleSystem() : rng_(nextSeed += 0x9e3779b97f4a7c15ull) {}
-ParticleSystem::~ParticleSystem() { list_.Remove(&renderSlot_); }
+ParticleSystem::~ParticleSystem() {
+    list_.Remove(&renderSlot_);
+}
 
 void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
-void ParticleSystem::OnEnable() { list_.Add(this, &renderSlot_); }
-void ParticleSystem::OnDisable() { list_.Remove(&renderSlot_); }
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::OnEnable() {
+    list_.Add(this, &renderSlot_);
+}
+void ParticleSystem::OnDisable() {
+    list_.Remove(&renderSlot_);
+}
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime);
+}
 
 float ParticleSystem::Rand01() {
     // xorshift64*: cheap, and private to this system.
@@ -41,7 +51,9 @@ void ParticleSystem::Play() {
                      [](const Burst& a, const Burst& b) { return a.time < b.time; });
 }
 
-void ParticleSystem::Stop() { playing_ = emitting_ = false; }
+void ParticleSystem::Stop() {
+    playing_ = emitting_ = false;
+}
 
 void ParticleSystem::Clear() {
     Stop();

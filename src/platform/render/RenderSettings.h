@@ -22,7 +22,6 @@ struct BendSettings {
     float biasY = 0;
 };
 
-
 // Scene-wide drawing settings, changeable any frame.
 class RenderSettings {
 public:
@@ -31,12 +30,16 @@ public:
     static inline SkyPtr sky = std::make_shared<Sky>();
     // Blob shadows: darkness at the centre of the disc (0..1).
     static inline float shadowStrength = 0.45f;
+    // Height of the ground that MeshRenderer::castShadow discs fall on when the object
+    // floats above it (the track's road level).
+    static inline float shadowGroundY = 0;
 
     static void Reset() {
         fog = FogSettings{};
         bending = BendSettings{};
         sky = std::make_shared<Sky>();
         shadowStrength = 0.45f;
+        shadowGroundY = 0;
     }
     // The offset bending gives a world point seen from a camera at camPos.
     static Vec3 BendOffset(const Vec3& world, const Vec3& camPos) {

@@ -22,7 +22,9 @@ std::string Renderer::Install(bool withGpu) {
     return {};
 }
 
-Renderer* Renderer::Current() { return Engine::Get().GetSystem<Renderer>(); }
+Renderer* Renderer::Current() {
+    return Engine::Get().GetSystem<Renderer>();
+}
 
 CpuImage Renderer::PlainPicture(int width, int height, Color color) {
     CpuImage img(std::max(width, 1), std::max(height, 1));

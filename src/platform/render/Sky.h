@@ -14,10 +14,10 @@ public:
     Color horizon = Color::FromHex(0xcfe6f5);
     Color ground = Color::FromHex(0xa9c7d8);  // below the horizon
     Color sunGlow = Color::FromHex(0xfff1cf);
-    float sunAzimuth = 35;     // degrees, before rotation; 0 looks along +z
-    float sunElevation = 28;   // degrees above the horizon
-    float clouds = 0.55f;      // 0: clear sky
-    float rotation = 0;        // degrees
+    float sunAzimuth = 35;    // degrees, before rotation; 0 looks along +z
+    float sunElevation = 28;  // degrees above the horizon
+    float clouds = 0.55f;     // 0: clear sky
+    float rotation = 0;       // degrees
 };
 using SkyPtr = std::shared_ptr<Sky>;
 

@@ -59,8 +59,8 @@ TEST_F(NullRendererTest, WindowPictureIsTheMainCamerasBackgroundAtScreenSize) {
     b->backgroundColor = {1, 1, 0, 1};
     EXPECT_EQ(Camera::main(), b);
     Engine::Get().Frame(1.0 / 60);
-    EXPECT_TRUE(IsPlain(Renderer::Current()->ReadPixels(), Screen::width, Screen::height, 255,
-                        255, 0));
+    EXPECT_TRUE(
+        IsPlain(Renderer::Current()->ReadPixels(), Screen::width, Screen::height, 255, 255, 0));
 }
 
 TEST_F(NullRendererTest, CountsWhatEachCameraWouldDraw) {
@@ -88,9 +88,9 @@ TEST(CameraTest, CullingMaskHasOneBitPerLayer) {
         int layer;
         bool draws;
     };
-    const Case cases[] = {{Layers::kAll, 0, true},   {Layers::kAll, 31, true},
-                          {1u << 4, 4, true},        {1u << 4, 3, false},
-                          {~(1u << 8), 8, false},    {Layers::kAll, 32, false},
+    const Case cases[] = {{Layers::kAll, 0, true},  {Layers::kAll, 31, true},
+                          {1u << 4, 4, true},       {1u << 4, 3, false},
+                          {~(1u << 8), 8, false},   {Layers::kAll, 32, false},
                           {Layers::kAll, -1, false}};
     for (const auto& k : cases) {
         c.cullingMask = k.mask;
@@ -119,8 +119,8 @@ TEST(MeshTest, PrimitivesAreClosedOutwardAndBounded) {
         for (size_t i = 0; i < d.indices.size(); i += 3) {
             Vec3 a = d.positions[d.indices[i]], b = d.positions[d.indices[i + 1]],
                  p = d.positions[d.indices[i + 2]];
-            Vec3 n = d.normals[d.indices[i]] + d.normals[d.indices[i + 1]] +
-                     d.normals[d.indices[i + 2]];
+            Vec3 n =
+                d.normals[d.indices[i]] + d.normals[d.indices[i + 1]] + d.normals[d.indices[i + 2]];
             Vec3 face = glm::cross(b - a, p - a);
             if (glm::length(face) < 1e-7f) continue;  // a pole of the sphere
             ASSERT_GT(glm::dot(face, n), 0) << c.name << " triangle " << i / 3;

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -63,9 +62,9 @@ TEST_F(RenderSceneTest, DirectionalLightShadesFacesByAngle) {
     };
     // The cube's face toward the camera has normal -z. Ambient is off.
     const Case cases[] = {
-        {{0, 0, 0}, {200, 100, 50}},      // shining along +z: full on the face
-        {{0, 180, 0}, {0, 0, 0}},         // from behind: dark
-        {{0, 60, 0}, {100, 50, 25}},      // 60 degrees off: half
+        {{0, 0, 0}, {200, 100, 50}},  // shining along +z: full on the face
+        {{0, 180, 0}, {0, 0, 0}},     // from behind: dark
+        {{0, 60, 0}, {100, 50, 25}},  // 60 degrees off: half
     };
     for (const auto& c : cases) {
         Engine::Shutdown();
