@@ -323,3 +323,47 @@ TEST_F(RenderSceneTest, PointerEventsArriveInPixelsWithYUp) {
 }
 
 }  // namespace zarvel::platform::test
+
+namespace zarvel::platform::test {
+
+TEST_F(RenderSceneTest, SharedMeshAndMaterialDrawInOneCall) {
+    struct Case {
+        const char* what;
+        MeshPtr mesh;  // small meshes are merged on the CPU, large ones instanced
+    };
+    const Case cases[] = {{"merged", Mesh::Sphere(8, 6)}, {"instanced", Mesh::Sphere(40, 30)}};
+    for (const auto& c : cases) {
+        Engine::Shutdown();
+        ASSERT_EQ(Renderer::Install(true), "");
+        MakeCamera({0, 0, -10}, 64);
+        auto mat = Material::Create({1, 0.5f, 0, 1});
+        mat->unlit = true;
+        for (float x : {-3.0f, 3.0f}) {
+            auto* go = GameObject::Create("Ball");
+            go->transform().SetPosition({x, 0, 0});
+            go->transform().SetLocalScale(Vec3(2.5f));
+            go->AddComponent<MeshRenderer>(c.mesh, mat);
+        }
+        CpuImage img = Draw();
+        // Columns 32 -+ 3 / 10 / tan 30 * 32 = 15 and 49.
+        EXPECT_TRUE(Near(img, 15, 32, {255, 128, 0})) << c.what;
+        EXPECT_TRUE(Near(img, 49, 32, {255, 128, 0})) << c.what;
+        EXPECT_TRUE(Near(img, 32, 32, {0, 0, 0})) << c.what;
+        EXPECT_EQ(Renderer::Current()->stats().drawCalls, 1) << c.what;
+        EXPECT_EQ(Renderer::Current()->stats().instances, 2) << c.what;
+    }
+}
+
+TEST_F(RenderSceneTest, ChangedMeshDataIsUploadedAgain) {
+    MakeCamera({0, 0, -10}, 32);
+    auto* cube = MakeCube({0, 0, 0}, 3, {1, 1, 1, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::Cube()->data());
+    cube->GetComponent<MeshRenderer>()->mesh = mesh;
+    EXPECT_TRUE(Near(Draw(), 16, 16, {255, 255, 255}));
+    MeshData d = mesh->data();
+    d.colors.assign(d.positions.size(), Vec4(0, 1, 0, 1));
+    mesh->SetData(d);
+    EXPECT_TRUE(Near(Draw(), 16, 16, {0, 255, 0}));
+}
+
+}  // namespace zarvel::platform::test
