@@ -315,6 +315,26 @@ TEST_F(RenderSceneTest, PointerEventsArriveInPixelsWithYUp) {
     EXPECT_FLOAT_EQ(Input::mousePosition().x, 10.0f);
     EXPECT_FLOAT_EQ(Input::mousePosition().y, float(Screen::height - 20));
     EXPECT_TRUE(Input::GetKeyDown(Key::Back));
+
+    // A finger is the pointer too, in pixels with y up; typed text arrives as UTF-8.
+    Input::Reset();
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.25f;
+    f.tfinger.y = 0.75f;
+    SDL_PushEvent(&f);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", "h\xc3\xa9");
+    SDL_PushEvent(&t);
+    Input::BeginFrame();
+    ASSERT_TRUE(backend->PumpEvents());
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    EXPECT_NEAR(Input::mousePosition().x, 0.25f * float(Screen::width), 0.01f);
+    EXPECT_NEAR(Input::mousePosition().y, 0.25f * float(Screen::height), 0.01f);
+    EXPECT_EQ(Input::typedText(), "h\xc3\xa9");
+
     SDL_Event q{};
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
