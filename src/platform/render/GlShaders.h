@@ -34,7 +34,12 @@ layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform float uUnlit;
+uniform vec3 uLightDir;  // toward the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+out vec3 vLight;
 out vec2 vUv;
 out vec4 vColor;
 out float vDist;
@@ -44,7 +49,12 @@ void main() {
     // Rotation times scale: dividing by the squared scale gives the inverse transpose.
     mat3 nm = mat3(m);
     vec3 s2 = vec3(dot(nm[0], nm[0]), dot(nm[1], nm[1]), dot(nm[2], nm[2]));
-    vNormal = nm * (aNormal / max(s2, vec3(1e-8)));
+    vec3 n = normalize(nm * (aNormal / max(s2, vec3(1e-8))));
+    // Lit per vertex: the models are low-poly with a normal per face, where this equals
+    // lighting per pixel at a fraction of the cost.
+    float diff = max(dot(n, uLightDir), 0.0);
+    vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+    vLight = mix(amb + uLightColor * diff, vec3(1.0), uUnlit);
     w = Bend(w);
     vDist = length(w - uCamPos);
     vUv = aUv;
@@ -54,30 +64,21 @@ void main() {
 )";
 
 inline constexpr const char* kLitFs = R"(
-in vec3 vNormal;
+in vec3 vLight;
 in vec2 vUv;
 in vec4 vColor;
 in float vDist;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform float uUnlit;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;  // toward the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
 void main() {
 #ifdef TEXTURED
     vec4 base = uColor * vColor * texture(uTex, vUv);
 #else
     vec4 base = uColor * vColor;
 #endif
-    vec3 n = normalize(vNormal);
-    float diff = max(dot(n, uLightDir), 0.0);
-    vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    vec3 lit = base.rgb * (amb + uLightColor * diff);
-    vec3 c = mix(lit, base.rgb, uUnlit) + uEmission;
+    vec3 c = base.rgb * vLight + uEmission;
     fragColor = vec4(mix(c, uFogColor, FogAmount(vDist)), base.a);
 }
 )";
