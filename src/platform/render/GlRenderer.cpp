@@ -153,7 +153,6 @@ struct GlRenderer::Impl {
 
     Program litPlain, litTextured, sprite, sky, ui;
     GLuint emptyVao = 0, instanceVbo = 0, spriteVao = 0, uiVao = 0, white = 0;
-    size_t instanceCapacity = 0;
     Target screen;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const CpuImage*, GpuTexture> textures;
@@ -189,8 +188,8 @@ struct GlRenderer::Impl {
     void DrawCamera(Camera& cam, int w, int h);
     void SetWorldUniforms(Program& p, const Camera& cam, const Mat4& viewProj);
     void DrawGroups(const std::vector<Item>& list, const Camera& cam, const Mat4& viewProj);
-    void DrawShadows(const Camera& cam, const Mat4& viewProj, uint32_t layerMaskOk);
-    void DrawSky(const Camera& cam, const Mat4& viewProj);
+    void DrawShadows(const Camera& cam, const Mat4& viewProj);
+    void DrawSky(const Mat4& viewProj);
     void DrawParticles(const Camera& cam, const Mat4& viewProj);
     void DrawSprites(bool soft, bool additive, GLuint tex);
     void DrawUi(int w, int h);
@@ -613,7 +612,7 @@ void GlRenderer::Impl::DrawSprites(bool soft, bool additive, GLuint tex) {
     sprites.clear();
 }
 
-void GlRenderer::Impl::DrawShadows(const Camera& cam, const Mat4& viewProj, uint32_t) {
+void GlRenderer::Impl::DrawShadows(const Camera& cam, const Mat4& viewProj) {
     sprites.clear();
     float strength = std::clamp(RenderSettings::shadowStrength, 0.0f, 1.0f);
     auto disc = [&](Vec3 c, float r, float a) {
@@ -660,13 +659,12 @@ void GlRenderer::Impl::DrawShadows(const Camera& cam, const Mat4& viewProj, uint
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::Impl::DrawSky(const Camera& cam, const Mat4& viewProj) {
+void GlRenderer::Impl::DrawSky(const Mat4& viewProj) {
     const Sky* s = RenderSettings::sky.get();
     if (!s) return;
     glUseProgram(sky.id);
     Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(sky.U("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-    (void)cam;
     auto set = [&](const char* n, const Color& c) { glUniform3f(sky.U(n), c.r, c.g, c.b); };
     set("uZenith", s->zenith);
     set("uHorizon", s->horizon);
@@ -793,8 +791,8 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.groupDist < b.groupDist; });
     DrawGroups(items, cam, viewProj);
-    DrawShadows(cam, viewProj, 0);
-    if (sky) DrawSky(cam, viewProj);
+    DrawShadows(cam, viewProj);
+    if (sky) DrawSky(viewProj);
     if (!transparent.empty()) {
         std::sort(transparent.begin(), transparent.end(),
                   [](const Item& a, const Item& b) { return a.dist > b.dist; });
