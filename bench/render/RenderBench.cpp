@@ -1,6 +1,6 @@
 // Frames per second of the city view at 540 x 960 on the GL renderer (offscreen).
-// Pinned to two cores: taskset -c 0,1 env LP_NUM_THREADS=2 build/bench_render
-// Saves the view as a PNG when ZARVEL_CITY_SHOT names a file.
+// Pinned to two cores: taskset -c 0,1 build/bench_render
+// Saves the view as a PNG when ZARVEL_CITY_SHOT names a file; W and H change the size.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
