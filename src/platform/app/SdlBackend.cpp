@@ -69,11 +69,9 @@ SdlBackend::~SdlBackend() {
 std::string SdlBackend::Init() {
     Impl& s = *impl_;
     if (s.window) return {};
-    // SDL would pick the offscreen driver by itself only when asked; without any display
-    // say plainly what to do instead of a driver error.
-    bool offscreen =
-        Has("SDL_VIDEODRIVER") && std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
-    if (!offscreen && !Has("DISPLAY") && !Has("WAYLAND_DISPLAY"))
+    // With no display and no driver asked for, say plainly what to do instead of passing
+    // on a driver error. An explicit SDL_VIDEODRIVER (offscreen, kmsdrm...) is tried as is.
+    if (!Has("SDL_VIDEODRIVER") && !Has("DISPLAY") && !Has("WAYLAND_DISPLAY"))
         return NoDisplayMessage("neither DISPLAY nor WAYLAND_DISPLAY is set");
     // Touch arrives as finger events; SDL's mouse copies of them would count twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -69,12 +69,12 @@ void ParticleSystem::EmitOne(const Mat4& world) {
     if (int(particles_.size()) >= std::max(0, maxParticles)) return;
     Particle p;
     const float pi = 3.14159265f;
-    // A direction inside the cone around +y, uniform over its cap.
+    // A direction inside the cone around +z, uniform over its cap.
     float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
     float cz = 1 - Rand01() * (1 - cosMax);
     float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
     float phi = Rand01() * 2 * pi;
-    Vec3 dir(sz * std::cos(phi), cz, sz * std::sin(phi));
+    Vec3 dir(sz * std::cos(phi), sz * std::sin(phi), cz);
     Vec3 offset(0);
     if (shapeRadius > 0) {
         Vec3 r(Rand01() * 2 - 1, Rand01() * 2 - 1, Rand01() * 2 - 1);

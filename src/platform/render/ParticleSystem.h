@@ -39,7 +39,8 @@ public:
     Vec2 startSize{1, 1};
     Color startColor{1, 1, 1, 1};
     Color startColor2{1, 1, 1, 1};
-    // Shape: from a sphere of this radius, along the object's up axis (+y) spread by a cone.
+    // Shape: from a sphere of this radius, along the object's forward axis (+z) spread by
+    // a cone, so turning the object about y swings the spray.
     float shapeRadius = 0;
     float coneAngle = 25;  // degrees from the axis; 180 gives every direction
     float gravity = 0;     // times 9.81 m/s^2, downward

@@ -108,7 +108,31 @@ TEST_F(ParticleSystemTest, ColourAndSizeBlendOverLife) {
     EXPECT_NEAR(c.r, 0.5f, 1e-4);
     EXPECT_NEAR(c.b, 0.5f, 1e-4);
     EXPECT_NEAR(c.a, 0.5f, 1e-4);
-    EXPECT_NEAR(p.position.y, 1.5f, 1e-4);  // straight up the object's axis
+    EXPECT_NEAR(p.position.z, 1.5f, 1e-4);  // straight along the object's forward axis
+}
+
+TEST_F(ParticleSystemTest, SprayFollowsTheObjectsTurn) {
+    struct Case {
+        Vec3 euler;
+        Vec3 direction;
+    };
+    const Case cases[] = {{{0, 0, 0}, {0, 0, 1}}, {{0, 90, 0}, {1, 0, 0}}, {{-90, 0, 0}, {0, 1, 0}}};
+    for (const auto& c : cases) {
+        ps->Clear();
+        ps->transform().SetLocalEulerAngles(c.euler);
+        ps->coneAngle = 0;
+        ps->startSpeed = {2, 2};
+        ps->Emit(1);
+        ps->Simulate(1);
+        ASSERT_EQ(ps->particleCount(), 0);  // lifetime 1: gone after a second
+        ps->startLifetime = {5, 5};
+        ps->Emit(1);
+        ps->Simulate(1);
+        ASSERT_EQ(ps->particleCount(), 1);
+        EXPECT_NEAR(glm::length(ps->particles()[0].position - c.direction * 2.0f), 0, 1e-3)
+            << c.euler.x << "," << c.euler.y;
+        ps->startLifetime = {1, 1};
+    }
 }
 
 TEST_F(ParticleSystemTest, NeverHoldsMoreThanItsMaximum) {
