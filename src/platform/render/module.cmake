@@ -9,7 +9,12 @@ find_package(libjpeg-turbo REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 
 zarvel_sources(zarvel_platform ${CMAKE_CURRENT_LIST_DIR})
-target_sources(zarvel_platform PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/platform/assets/Image.cpp)
+# assets/ may glob its own folder (modules are included in name order, assets before
+# render); add the codec only when that has not happened, so it is compiled once.
+set(image_cpp ${CMAKE_SOURCE_DIR}/src/platform/assets/Image.cpp)
+get_target_property(platform_sources zarvel_platform SOURCES)
+if(NOT image_cpp IN_LIST platform_sources)
+  target_sources(zarvel_platform PRIVATE ${image_cpp})
+endif()
 target_link_libraries(zarvel_platform PRIVATE
   SDL2::SDL2 PkgConfig::EPOXY OpenGL::GL PNG::PNG libjpeg-turbo::turbojpeg)

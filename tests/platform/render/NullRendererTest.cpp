@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelMeshes.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 
@@ -150,6 +151,48 @@ TEST(SdlBackendTest, WithoutADisplayInitNamesXvfbRun) {
     std::string err = backend.Init();
     EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
     EXPECT_FALSE(backend.PumpEvents());
+}
+
+}  // namespace
+}  // namespace zarvel::platform
+
+namespace zarvel::platform {
+namespace {
+
+TEST(ModelMeshesTest, NodesGetRenderersThatShareMeshesAcrossCopies) {
+    Engine::Shutdown();
+    ModelData model;
+    model.name = "Coin";
+    model.materials.push_back({"Gold", Color::FromHex(0xffc928), {}, nullptr, false, false});
+    MeshData disc = Mesh::Cylinder(8)->data();
+    disc.material = 0;
+    model.meshes.push_back(disc);
+    MeshData rim = Mesh::Cube()->data();
+    rim.material = 5;  // no such material: a plain grey one
+    model.meshes.push_back(rim);
+    model.nodes.push_back({"Root", -1, {}, {1, 0, 0, 0}, {1, 1, 1}, {}});
+    model.nodes.push_back({"Face", 0, {}, {1, 0, 0, 0}, {1, 1, 1}, {0, 1, 7}});
+
+    std::vector<MeshRenderer*> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        auto* root = GameObject::Create("Root");
+        ModelMeshes::AddRenderers(root, model, model.nodes[0]);
+        EXPECT_EQ(root->GetComponent<MeshRenderer>(), nullptr);
+        auto* face = GameObject::Create("Face", &root->transform());
+        ModelMeshes::AddRenderers(face, model, model.nodes[1]);
+        auto rs = face->GetComponents<MeshRenderer>();
+        ASSERT_EQ(rs.size(), 2u);  // index 7 does not exist and is skipped
+        copies.push_back(rs[0]);
+        EXPECT_EQ(rs[0]->material->color, Color::FromHex(0xffc928));
+        EXPECT_NE(rs[1]->material, rs[0]->material);
+    }
+    EXPECT_EQ(copies[0]->mesh, copies[1]->mesh);
+    EXPECT_EQ(copies[0]->material, copies[1]->material);
+    // A different model at a reused address is not mistaken for the old one.
+    model.name = "Key";
+    EXPECT_NE(ModelMeshes::MeshOf(model, 0), copies[0]->mesh);
+    ModelMeshes::Clear();
+    Engine::Shutdown();
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(ParticleSystemTest, SprayFollowsTheObjectsTurn) {
         Vec3 euler;
         Vec3 direction;
     };
-    const Case cases[] = {{{0, 0, 0}, {0, 0, 1}}, {{0, 90, 0}, {1, 0, 0}}, {{-90, 0, 0}, {0, 1, 0}}};
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 1}}, {{0, 90, 0}, {1, 0, 0}}, {{-90, 0, 0}, {0, 1, 0}}};
     for (const auto& c : cases) {
         ps->Clear();
         ps->transform().SetLocalEulerAngles(c.euler);
