@@ -112,6 +112,7 @@ struct GlRenderer::Impl {
         // Kept for merging small meshes on the CPU: 12 floats a vertex, checked indices.
         std::vector<float> cpuVerts;
         std::vector<uint32_t> cpuIndices;
+        size_t vertexCount = 0;
     };
     // One draw: a merged stream of small meshes of one material, or instances of one mesh.
     struct Run {
@@ -402,8 +403,15 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::MeshFor(const Mesh& m) {
     glBindVertexArray(0);
     g.indexCount = GLsizei(idx.size());
     g.version = m.version();
-    g.cpuVerts = std::move(v);
-    g.cpuIndices = std::move(idx);
+    // Only meshes small enough to be merged need their vertices on this side.
+    if (d.positions.size() <= kMergeMaxVertices) {
+        g.cpuVerts = std::move(v);
+        g.cpuIndices = std::move(idx);
+    } else {
+        g.cpuVerts.clear();
+        g.cpuIndices.clear();
+    }
+    g.vertexCount = d.positions.size();
     return &g;
 }
 
@@ -474,7 +482,7 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
         for (; j < list.size() && list[j].material == mat; ++j) {
             GpuMesh* g = MeshFor(*list[j].mesh);
             if (!g || g->indexCount == 0) continue;
-            if (g->cpuVerts.size() / 12 > kMergeMaxVertices) {
+            if (g->vertexCount > kMergeMaxVertices) {
                 big.push_back(j);
                 continue;
             }
