@@ -175,5 +175,41 @@ TEST(ImageTest, DecodersRejectMalformedAndOversizedInput) {
     EXPECT_TRUE(Image::Decode(jpeg, &ok, nullptr));
 }
 
+// Damaged copies of good files: each either decodes to a consistent picture within the
+// limits (a damaged size field gives another size) or is refused with a reason; none may
+// crash or read out of bounds.
+TEST(ImageTest, DamagedFilesDecodeOrFailCleanly) {
+    const auto sources = {Png(Gradient(24, 16)), Jpeg(Gradient(24, 16))};
+    uint32_t seed = 1234567;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int refused = 0;
+    for (const auto& good : sources) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = good;
+            int flips = 1 + int(next() % 8);
+            for (int f = 0; f < flips; ++f)
+                bytes[next() % bytes.size()] ^= uint8_t(1 + next() % 255);
+            if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+            CpuImage out;
+            std::string err;
+            if (Image::Decode(bytes, &out, &err)) {
+                ImageLimits limits;
+                EXPECT_GT(out.width, 0);
+                EXPECT_LE(out.width, limits.maxWidth);
+                EXPECT_GT(out.height, 0);
+                EXPECT_LE(out.height, limits.maxHeight);
+                EXPECT_EQ(out.rgba.size(), size_t(out.width) * size_t(out.height) * 4);
+            } else {
+                EXPECT_FALSE(err.empty());
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+}
+
 }  // namespace
 }  // namespace zarvel::platform
