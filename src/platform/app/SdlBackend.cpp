@@ -82,8 +82,9 @@ std::string SdlBackend::Init() {
     s.sdlStarted = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, s.options.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        s.options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -98,11 +99,12 @@ std::string SdlBackend::Init() {
     if (!s.window) return NoDisplayMessage(std::string("no window: ") + SDL_GetError());
     s.context = SDL_GL_CreateContext(s.window);
     if (!s.context)
-        return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return std::string("cannot create an OpenGL ") + (s.options.gles ? "ES 3.0" : "3.3 core") +
+               " context: " + SDL_GetError();
     SDL_GL_MakeCurrent(s.window, s.context);
-    if (epoxy_gl_version() < 33)
-        return "OpenGL 3.3 is needed, the driver offers " +
-               std::to_string(epoxy_gl_version() / 10) + "." +
+    if (epoxy_gl_version() < (s.options.gles ? 30 : 33))
+        return std::string("OpenGL ") + (s.options.gles ? "ES 3.0" : "3.3") +
+               " is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                std::to_string(epoxy_gl_version() % 10);
     SDL_GL_SetSwapInterval(Time::vSync ? 1 : 0);
     s.UpdateScreen();

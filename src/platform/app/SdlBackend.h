@@ -17,6 +17,7 @@ public:
         std::string title = "Zarvel";
         bool hidden = false;  // no window shown (tests)
         bool pace = true;     // sleep to the target frame rate in Present
+        bool gles = false;    // an OpenGL ES 3.0 context instead (as phones have)
     };
     SdlBackend();
     explicit SdlBackend(Options options);

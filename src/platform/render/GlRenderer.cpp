@@ -26,7 +26,10 @@
 namespace zarvel::platform {
 namespace {
 
-constexpr const char* kVersion = "#version 330 core\n";
+// The same shader text serves desktop GL 3.3 and GLES 3.0.
+const char* VersionLine() {
+    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+}
 // GPU objects unused for this many frames are freed (meshes and pictures that went away).
 constexpr long kEvictAfterFrames = 120;
 // Meshes up to this many vertices are merged per material on the CPU instead of instanced.
@@ -50,10 +53,10 @@ GLuint CompileShader(GLenum type, const std::string& src, std::string* error) {
 }
 
 GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* error) {
-    GLuint v = CompileShader(GL_VERTEX_SHADER, kVersion + vs, error);
+    GLuint v = CompileShader(GL_VERTEX_SHADER, VersionLine() + vs, error);
     if (!v) return 0;
     GLuint f = CompileShader(GL_FRAGMENT_SHADER,
-                             std::string(kVersion) + "precision highp float;\n" + fs, error);
+                             std::string(VersionLine()) + "precision highp float;\n" + fs, error);
     if (!f) {
         glDeleteShader(v);
         return 0;

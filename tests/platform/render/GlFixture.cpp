@@ -17,6 +17,8 @@ void GlFixture::SetUpTestSuite() {
     SdlBackend::Options o;
     o.hidden = true;
     o.pace = false;
+    // The same cases run a second time on an OpenGL ES 3.0 context.
+    o.gles = std::getenv("ZARVEL_TEST_GLES") != nullptr;
     backend = std::make_unique<SdlBackend>(o);
     failure = backend->Init();
     if (!failure.empty()) backend.reset();
@@ -29,6 +31,9 @@ void GlFixture::TearDownTestSuite() {
 
 void GlFixture::SetUp() {
     if (!backend) GTEST_SKIP() << "no GL context can be made here: " << failure;
+    if (std::getenv("ZARVEL_TEST_GLES"))
+        ASSERT_NE(backend->glDescription().find("OpenGL ES"), std::string::npos)
+            << backend->glDescription();
     Engine::Shutdown();
     RenderSettings::Reset();
     auto err = Renderer::Install(true);
