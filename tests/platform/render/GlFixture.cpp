@@ -31,9 +31,10 @@ void GlFixture::TearDownTestSuite() {
 
 void GlFixture::SetUp() {
     if (!backend) GTEST_SKIP() << "no GL context can be made here: " << failure;
-    if (std::getenv("ZARVEL_TEST_GLES"))
+    if (std::getenv("ZARVEL_TEST_GLES")) {
         ASSERT_NE(backend->glDescription().find("OpenGL ES"), std::string::npos)
             << backend->glDescription();
+    }
     Engine::Shutdown();
     RenderSettings::Reset();
     auto err = Renderer::Install(true);
