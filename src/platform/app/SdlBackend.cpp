@@ -178,6 +178,14 @@ bool SdlBackend::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+                // Keys and the pointer released while away would stay held otherwise.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    Input::PointerUp();
+                    s.fingerDown = false;
+                    for (Key k : {Key::Back, Key::Left, Key::Right, Key::Up, Key::Down, Key::Space,
+                                  Key::Enter, Key::Backspace})
+                        Input::KeyUp(k);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED)
                     s.UpdateScreen();
