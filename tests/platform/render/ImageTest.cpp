@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/Image.h"
+
+namespace zarvel::platform {
+namespace {
+
+CpuImage Gradient(int w, int h) {
+    CpuImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.Pixel(x, y);
+            p[0] = uint8_t(x * 255 / std::max(1, w - 1));
+            p[1] = uint8_t(y * 255 / std::max(1, h - 1));
+            p[2] = 90;
+            p[3] = uint8_t((x + y) % 2 ? 255 : 128);
+        }
+    return img;
+}
+
+uint32_t Crc(const uint8_t* data, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+std::vector<uint8_t> Png(const CpuImage& img) {
+    std::vector<uint8_t> out;
+    std::string err;
+    EXPECT_TRUE(Image::EncodePng(img, &out, &err)) << err;
+    return out;
+}
+
+std::vector<uint8_t> Jpeg(const CpuImage& img, int quality = 90) {
+    std::vector<uint8_t> out;
+    std::string err;
+    EXPECT_TRUE(Image::EncodeJpeg(img, quality, &out, &err)) << err;
+    return out;
+}
+
+TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
+    CpuImage img = Gradient(37, 21);
+    auto bytes = Png(img);
+    CpuImage back;
+    std::string err;
+    ASSERT_TRUE(Image::Decode(bytes, &back, &err)) << err;
+    EXPECT_EQ(back.width, 37);
+    EXPECT_EQ(back.height, 21);
+    EXPECT_EQ(back.rgba, img.rgba);
+    EXPECT_GT(back.version, 0u);  // renderers upload it again
+}
+
+TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
+    CpuImage img = Gradient(60, 80);
+    auto bytes = Jpeg(img, 90);
+    CpuImage back;
+    std::string err;
+    ASSERT_TRUE(Image::Decode(bytes, &back, &err)) << err;
+    ASSERT_EQ(back.width, 60);
+    ASSERT_EQ(back.height, 80);
+    int worst = 0;
+    for (size_t i = 0; i < back.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(back.rgba[i + c]) - int(img.rgba[i + c])));
+        EXPECT_EQ(back.rgba[i + 3], 255);
+    }
+    EXPECT_LT(worst, 24);
+    // A race frame stays small at the quality the stream uses.
+    EXPECT_LT(Jpeg(img, 75).size(), 4000u);
+}
+
+TEST(ImageTest, FilesAreWrittenWholeAndReadBack) {
+    auto path = std::filesystem::temp_directory_path() / "zarvel-image-test.png";
+    CpuImage img = Gradient(8, 8);
+    std::string err;
+    ASSERT_TRUE(Image::SavePng(path.string(), img, &err)) << err;
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    CpuImage back;
+    ASSERT_TRUE(Image::LoadFile(path.string(), &back, &err)) << err;
+    EXPECT_EQ(back.rgba, img.rgba);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(Image::LoadFile(path.string(), &back, &err));
+    EXPECT_NE(err.find("zarvel-image-test.png"), std::string::npos);
+}
+
+TEST(ImageTest, EncodersRefuseEmptyOrInconsistentPictures) {
+    std::vector<uint8_t> out;
+    std::string err;
+    CpuImage empty;
+    EXPECT_FALSE(Image::EncodePng(empty, &out, &err));
+    EXPECT_FALSE(Image::EncodeJpeg(empty, 80, &out, &err));
+    CpuImage lying(4, 4);
+    lying.rgba.resize(10);
+    EXPECT_FALSE(Image::EncodePng(lying, &out, &err));
+    EXPECT_FALSE(Image::EncodeJpeg(Gradient(4, 4), 0, &out, &err));
+    EXPECT_FALSE(err.empty());
+}
+
+// Every malformed or oversized input is refused with a reason, leaves the output alone and
+// never crashes.
+TEST(ImageTest, DecodersRejectMalformedAndOversizedInput) {
+    const auto png = Png(Gradient(16, 16));
+    const auto jpeg = Jpeg(Gradient(16, 16));
+
+    // A PNG whose header claims 100000 x 100000 pixels, with a valid checksum.
+    auto hugePng = png;
+    Put32(hugePng, 16, 100000);
+    Put32(hugePng, 20, 100000);
+    Put32(hugePng, 29, Crc(&hugePng[12], 17));
+    // A JPEG whose frame header claims 60000 x 60000.
+    auto hugeJpeg = jpeg;
+    for (size_t i = 2; i + 9 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xff && (hugeJpeg[i + 1] == 0xc0 || hugeJpeg[i + 1] == 0xc2)) {
+            hugeJpeg[i + 5] = 0xea;
+            hugeJpeg[i + 6] = 0x60;
+            hugeJpeg[i + 7] = 0xea;
+            hugeJpeg[i + 8] = 0x60;
+            break;
+        }
+    // Image data damaged after the header (checksum no longer matches).
+    auto damagedPng = png;
+    for (size_t i = 60; i < damagedPng.size() - 20; ++i) damagedPng[i] ^= 0x5a;
+    auto garbageJpeg = jpeg;
+    for (size_t i = 4; i < garbageJpeg.size(); ++i) garbageJpeg[i] = uint8_t(i * 37);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ImageLimits limits;
+    };
+    ImageLimits tiny;
+    tiny.maxWidth = tiny.maxHeight = 8;
+    ImageLimits fewBytes;
+    fewBytes.maxBytes = 64;
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"not a picture", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, {}},
+        {"PNG signature only", {png.begin(), png.begin() + 8}, {}},
+        {"PNG cut in its header", {png.begin(), png.begin() + 20}, {}},
+        {"PNG cut in its data", {png.begin(), png.begin() + long(png.size() / 2)}, {}},
+        {"PNG with damaged data", damagedPng, {}},
+        {"PNG too wide and tall", hugePng, {}},
+        {"PNG over the caller's size cap", png, tiny},
+        {"PNG over the byte cap", png, fewBytes},
+        {"JPEG marker only", {0xff, 0xd8, 0xff}, {}},
+        {"JPEG cut in its header", {jpeg.begin(), jpeg.begin() + 40}, {}},
+        {"JPEG too wide and tall", hugeJpeg, {}},
+        {"JPEG over the caller's size cap", jpeg, tiny},
+        {"JPEG full of garbage", garbageJpeg, {}},
+    };
+    for (const auto& c : cases) {
+        CpuImage out(2, 2);
+        out.rgba[0] = 77;
+        std::string err;
+        EXPECT_FALSE(Image::Decode(c.bytes, &out, &err, c.limits)) << c.what;
+        EXPECT_FALSE(err.empty()) << c.what;
+        EXPECT_EQ(out.width, 2) << c.what;
+        EXPECT_EQ(out.rgba[0], 77) << c.what;
+    }
+    // The same bytes within limits do decode: the cases above fail for their reason.
+    CpuImage ok;
+    EXPECT_TRUE(Image::Decode(png, &ok, nullptr));
+    EXPECT_TRUE(Image::Decode(jpeg, &ok, nullptr));
+}
+
+// Damaged copies of good files: each either decodes to a consistent picture within the
+// limits (a damaged size field gives another size) or is refused with a reason; none may
+// crash or read out of bounds.
+TEST(ImageTest, DamagedFilesDecodeOrFailCleanly) {
+    const auto sources = {Png(Gradient(24, 16)), Jpeg(Gradient(24, 16))};
+    uint32_t seed = 1234567;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int refused = 0;
+    for (const auto& good : sources) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = good;
+            int flips = 1 + int(next() % 8);
+            for (int f = 0; f < flips; ++f)
+                bytes[next() % bytes.size()] ^= uint8_t(1 + next() % 255);
+            if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+            CpuImage out;
+            std::string err;
+            if (Image::Decode(bytes, &out, &err)) {
+                ImageLimits limits;
+                EXPECT_GT(out.width, 0);
+                EXPECT_LE(out.width, limits.maxWidth);
+                EXPECT_GT(out.height, 0);
+                EXPECT_LE(out.height, limits.maxHeight);
+                EXPECT_EQ(out.rgba.size(), size_t(out.width) * size_t(out.height) * 4);
+            } else {
+                EXPECT_FALSE(err.empty());
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+}
+
+}  // namespace
+}  // namespace zarvel::platform
