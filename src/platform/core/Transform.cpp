@@ -32,8 +32,12 @@ Vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1), localScale_);
+        // T * R * S composed directly: the moving track recomputes hundreds of these a step.
+        Mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = Vec4(localPosition_, 1);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         dirty_ = false;
         stamp_ = nextStamp++;

@@ -50,6 +50,7 @@ struct AnimationChannel {
 struct AnimationClipData {
     std::string name;
     float length = 0;
+    bool loop = false;  // the clip's own wrap mode (glTF extras "loop"); players may override
     std::vector<AnimationChannel> channels;
 };
 
