@@ -574,6 +574,9 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             r.stamp = stamp;
+            // A broken transform (NaN, infinity) would make Bullet drop the object for good;
+            // the collider keeps its last good pose instead.
+            if (!Finite(Vec3(t.localToWorldMatrix()[3]))) continue;
             Vec3 scale;
             btTransform x = ShapeTransform(t.localToWorldMatrix(), r.desc.center, scale);
             if (c->shapeVersion_ != r.shapeVersion) {
@@ -613,8 +616,7 @@ struct PhysicsWorld::Impl {
                     // Our own smoothing: back to the simulated pose.
                     t.SetPosition(b.cur.pos);
                     t.SetRotation(b.cur.rot);
-                } else {
-                    Pose p = WorldPose(t);
+                } else if (Pose p = WorldPose(t); Finite(p.pos)) {
                     btTransform x(Bt(p.rot), Bt(p.pos));
                     b.body->setWorldTransform(x);
                     if (!b.kinematic) b.body->setInterpolationWorldTransform(x);

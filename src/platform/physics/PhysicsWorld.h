@@ -33,6 +33,9 @@ enum class ForceMode;
 // static track colliders, including triggers, because our pair filter lets any pair with
 // a body through (Bullet's default filter would drop kinematic-static pairs).
 //
+// Triggers are plain collision objects without contact response: their contact manifolds
+// tell the overlap, so no ghost objects are needed.
+//
 // Components join and leave the Bullet world when they are enabled and disabled. No game
 // code ever runs inside the Bullet step, so nothing is removed in the middle of Bullet's
 // iteration; contacts found by a step are delivered even when a callback earlier in the

@@ -54,8 +54,8 @@ public:
     // Ignored on kinematic bodies. Wakes the body.
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
 
-    // A sleeping body is not simulated until it is woken, touched by a moving body, or
-    // one of its contacts ends.
+    // A sleeping body is not simulated until it is woken, touched by a moving collider, or
+    // one of its contacts ends. Sleep also stops it; moving it by hand does not wake it.
     void Sleep();
     void WakeUp();
     bool IsSleeping() const;

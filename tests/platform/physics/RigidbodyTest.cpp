@@ -134,6 +134,17 @@ TEST_F(RigidbodyTest, BadNumbersAreRefused) {
     EXPECT_FLOAT_EQ(go->transform().position().x, 0.f);
     EXPECT_FLOAT_EQ(go->transform().position().y, 0.f);
     EXPECT_GT(rb->mass(), 0.f);
+
+    // A collider sent to NaN keeps its last good pose and the world keeps working.
+    auto* wall = Box("Wall", {0, 0, 3}, {1, 1, 1});
+    Steps(1);
+    wall->transform().SetPosition({std::nanf(""), 0, 0});
+    Steps(3);
+    RaycastHit hit;
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, Layers::kAll, QueryTriggers::Include));
+    EXPECT_EQ(hit.collider, wall->GetComponent<Collider>());
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
 }
 
 }  // namespace
