@@ -80,6 +80,8 @@ void HeroController::OnDestroy() {
 
 void HeroController::Update() {
     if (onlyShowMenu > 0 || Modules::statusGame == StatusGame::stop) return;
+    // The runner never travels along the track, whatever the contacts push.
+    if (Vec3 p = transform().position(); p.z != 0) transform().SetPosition({p.x, p.y, 0});
     ReturnRunBasic();
     RunMoveHero();
     RunJumpHero();
@@ -1059,8 +1061,10 @@ void HeroController::OnCollisionEnter(const platform::Collision& c) {
         return;
     }
     doneJumpHero = true;
-    // So that the return to the run loop replaces a held jump or fall clip.
-    if (s != StatusGame::flyScene && handleJumpSkisWall == 0) mesAniRunNow = TypeAniRun::none;
+    // So that the return to the run loop replaces a held jump or fall clip. A run loop
+    // keeps its kind: nothing would replace it, and the kind must say what plays.
+    if (s != StatusGame::flyScene && handleJumpSkisWall == 0 && !CheckAniRunBasic())
+        mesAniRunNow = TypeAniRun::none;
 
     HeroContact hc;
     if (!c.contacts.empty()) {

@@ -35,7 +35,7 @@ TEST_F(CameraTest, FollowsLaneChangesWithALag) {
     hero->MoveLeft(true);
     FramesUntil([&] { return hero->doneMoveLeftRight; });
     float camX = camera->transform().position().x;
-    EXPECT_LT(camX, x0);          // on its way
+    EXPECT_LT(camX, x0);           // on its way
     EXPECT_GT(camX, -5.f + 0.5f);  // but behind the runner
     Frames(90);
     EXPECT_NEAR(camera->transform().position().x, -5.f, 0.05f);
@@ -60,6 +60,7 @@ TEST_F(CameraTest, UnderARoofTheCameraRisesSixtyPercent) {
     Modules::allowUseHoverbike = false;  // a ceiling overhead
     // Hold the runner 5 units up and let the camera settle.
     hero->SetupShowMenu(1);
+    hero->CancelInvoke();  // no ceiling probe: the test says where the roof is
     hero->transform().SetPosition({0, 5, 0});
     Frames(240);
     float y = camera->transform().position().y;

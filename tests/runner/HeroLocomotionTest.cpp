@@ -101,7 +101,7 @@ TEST_F(RunnerTest, TutorialAdvancesOnTheRightGestureOnly) {
     FramesUntil([&] { return hero->doneMoveLeftRight; });
     hero->MoveLeft(true);
     EXPECT_EQ(Modules::stepGuide, 1);
-    EXPECT_NEAR(arrow->transform().localEulerAngles().z, 180.f, 0.01f);
+    EXPECT_NEAR(std::remainder(arrow->transform().localEulerAngles().z - 180.f, 360.f), 0.f, 0.01f);
     FramesUntil([&] { return hero->doneMoveLeftRight; });
     hero->MoveRight(true);
     EXPECT_EQ(Modules::stepGuide, 2);
@@ -150,10 +150,10 @@ TEST_F(RunnerTest, SwipeUpDuringAJumpIsQueuedAndReplayedAtTheLanding) {
     Frames(5);
     hero->MoveUp(true);
     EXPECT_EQ(hero->addMoreMove, 3);
-    int landed = FramesUntil([&] { return hero->statusHero == StatusHero::run; });
-    ASSERT_LT(landed, 600);
-    // The queued jump started right at the landing.
-    Frames(1);
+    ASSERT_LT(FramesUntil([&] { return hero->checkFalling; }), 600);
+    ASSERT_LT(FramesUntil([&] { return !hero->checkFalling; }), 600);
+    // The landing replayed the queued jump at once.
+    EXPECT_TRUE(hero->mesStartJump);
     EXPECT_FALSE(hero->doneJumpHero);
     EXPECT_EQ(hero->statusHero, StatusHero::jump);
     EXPECT_EQ(hero->addMoreMove, 0);
@@ -233,7 +233,8 @@ TEST_F(RunnerTest, GroundProbeSkipsWhatIsNotGround) {
     auto* roof = Floor("Roof", {0, 0.8f, 0}, {4, 0.2f, 4});
     roof->SetLayer(kBarrier);
     bool neverDestroy = false;
-    HeroObstacleLookup::barrier = [&](platform::GameObject* go) -> std::optional<HeroObstacleFacts> {
+    HeroObstacleLookup::barrier =
+        [&](platform::GameObject* go) -> std::optional<HeroObstacleFacts> {
         if (go != roof) return std::nullopt;
         HeroObstacleFacts f;
         f.neverDestroy = neverDestroy;
