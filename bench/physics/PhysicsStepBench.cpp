@@ -136,7 +136,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["runner_y"] = t.runner->transform().position().y;
     Engine::Shutdown();
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace zarvel::platform

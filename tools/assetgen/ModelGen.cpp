@@ -63,7 +63,8 @@ public:
             std::string parent = n.value("parent", model.name);
             AddNode(n.at("name"), parent, V3(n.value("at", json())), V3(n.value("rot", json())));
             if (n.value("mirror", false))
-                AddNode(SwapSide(n.at("name")), SwapSide(parent), V3(n.value("at", json())) * Vec3(-1, 1, 1),
+                AddNode(SwapSide(n.at("name")), SwapSide(parent),
+                        V3(n.value("at", json())) * Vec3(-1, 1, 1),
                         V3(n.value("rot", json())) * Vec3(1, -1, -1));
         }
     }
@@ -135,7 +136,8 @@ public:
 private:
     MeshData& MeshFor(int node, int mat) {
         auto key = std::make_pair(node, mat);
-        if (auto it = meshIndex_.find(key); it != meshIndex_.end()) return model.meshes[size_t(it->second)];
+        if (auto it = meshIndex_.find(key); it != meshIndex_.end())
+            return model.meshes[size_t(it->second)];
         MeshData md;
         md.name = model.nodes[size_t(node)].name + "_" + model.materials[size_t(mat)].name;
         md.material = mat;
@@ -161,7 +163,9 @@ json MergeMaterials(const json& shared, const json& own) {
 
 // ---- clips -------------------------------------------------------------------------
 
-Vec4 QuatValue(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+Vec4 QuatValue(const Quat& q) {
+    return Vec4(q.x, q.y, q.z, q.w);
+}
 
 struct ClipContext {
     const json& lib;       // the section being built
@@ -178,13 +182,15 @@ const json& FindDef(ClipContext& c, const std::string& name) {
     throw std::runtime_error("unknown clip " + name);
 }
 
-AnimationChannel* Channel(AnimationClipData& clip, const std::string& node, AnimationChannel::Path p) {
+AnimationChannel* Channel(AnimationClipData& clip, const std::string& node,
+                          AnimationChannel::Path p) {
     for (auto& ch : clip.channels)
         if (ch.node == node && ch.path == p) return &ch;
     return nullptr;
 }
 
-void SetConstant(AnimationClipData& clip, const std::string& node, AnimationChannel::Path p, Vec4 v) {
+void SetConstant(AnimationClipData& clip, const std::string& node, AnimationChannel::Path p,
+                 Vec4 v) {
     AnimationChannel* ch = Channel(clip, node, p);
     if (!ch) {
         clip.channels.emplace_back();
@@ -279,7 +285,8 @@ AnimationClipData Finish(ClipContext& c, AnimationClipData clip, const std::stri
     for (auto& ch : clip.channels) {
         if (ch.times.empty()) continue;
         for (size_t i = 1; i < ch.times.size(); ++i)
-            if (ch.times[i] < ch.times[i - 1]) throw std::runtime_error("keys out of order in " + outName);
+            if (ch.times[i] < ch.times[i - 1])
+                throw std::runtime_error("keys out of order in " + outName);
         if (ch.times.back() > clip.length + 1e-4f)
             throw std::runtime_error("key after the end of " + outName);
     }
@@ -296,7 +303,8 @@ json Part(const std::string& shape, json extra) {
 }  // namespace
 
 ModelData ModelGen::Prop(const json& recipe, const json& sharedMaterials) {
-    Builder b(recipe.at("name"), MergeMaterials(sharedMaterials, recipe.value("materials", json())));
+    Builder b(recipe.at("name"),
+              MergeMaterials(sharedMaterials, recipe.value("materials", json())));
     b.scale = recipe.value("scale", 1.f);
     if (recipe.contains("nodes")) b.AddNodes(recipe["nodes"]);
     b.AddParts(recipe.at("parts"));
@@ -348,13 +356,23 @@ ModelData ModelGen::Board(const json& d) {
     float core = std::max(0.01f, len - wid);
     b.AddPart(Part("box", {{"size", {wid, t, core}}, {"at", {0, y, 0}}, {"mat", "deck"}}));
     for (float z : {-core / 2, core / 2})
-        b.AddPart(Part("cyl", {{"r", wid / 2}, {"h", t}, {"seg", 14}, {"at", {0, y, z}}, {"mat", "deck"}}));
+        b.AddPart(Part(
+            "cyl", {{"r", wid / 2}, {"h", t}, {"seg", 14}, {"at", {0, y, z}}, {"mat", "deck"}}));
     // Rim under the deck and a glowing hover pad.
-    b.AddPart(Part("box", {{"size", {wid * 1.04f, 0.03f, core + 0.02f}}, {"at", {0, y - t / 2 - 0.015f, 0}}, {"mat", "rim"}}));
-    b.AddPart(Part("box", {{"size", {wid * 0.6f, 0.03f, core * 0.8f}}, {"at", {0, y - t / 2 - 0.05f, 0}}, {"mat", "glow"}}));
+    b.AddPart(Part("box", {{"size", {wid * 1.04f, 0.03f, core + 0.02f}},
+                           {"at", {0, y - t / 2 - 0.015f, 0}},
+                           {"mat", "rim"}}));
+    b.AddPart(Part("box", {{"size", {wid * 0.6f, 0.03f, core * 0.8f}},
+                           {"at", {0, y - t / 2 - 0.05f, 0}},
+                           {"mat", "glow"}}));
     for (float z : {-core * 0.35f, core * 0.35f})
-        b.AddPart(Part("cyl", {{"r", wid * 0.22f}, {"rt", wid * 0.16f}, {"h", 0.08f}, {"seg", 10},
-                               {"at", {0, y - t / 2 - 0.08f, z}}, {"rot", {180, 0, 0}}, {"mat", "dark"}}));
+        b.AddPart(Part("cyl", {{"r", wid * 0.22f},
+                               {"rt", wid * 0.16f},
+                               {"h", 0.08f},
+                               {"seg", 10},
+                               {"at", {0, y - t / 2 - 0.08f, z}},
+                               {"rot", {180, 0, 0}},
+                               {"mat", "dark"}}));
     const json& pat = d["pattern"];
     std::string kind = pat.at("kind");
     float py = top + 0.008f;
@@ -362,24 +380,35 @@ ModelData ModelGen::Board(const json& d) {
     if (kind == "stripes") {
         for (int i = 0; i < n; ++i) {
             float z = -len * 0.3f + len * 0.6f * float(i) / float(std::max(1, n - 1));
-            b.AddPart(Part("box", {{"size", {wid * 0.9f, 0.016f, 0.07f}}, {"at", {0, py, z}}, {"mat", "pattern"}}));
+            b.AddPart(Part(
+                "box",
+                {{"size", {wid * 0.9f, 0.016f, 0.07f}}, {"at", {0, py, z}}, {"mat", "pattern"}}));
         }
     } else if (kind == "stars") {
         for (int i = 0; i < n; ++i) {
             float z = -len * 0.32f + len * 0.64f * float(i) / float(std::max(1, n - 1));
             float x = (i % 2 ? 0.25f : -0.25f) * wid;
-            b.AddPart(Part("star", {{"outer", wid * 0.16f}, {"inner", wid * 0.07f}, {"t", 0.016f},
-                                    {"at", {x, py, z}}, {"rot", {-90, 0, 0}}, {"mat", "pattern"}}));
+            b.AddPart(Part("star", {{"outer", wid * 0.16f},
+                                    {"inner", wid * 0.07f},
+                                    {"t", 0.016f},
+                                    {"at", {x, py, z}},
+                                    {"rot", {-90, 0, 0}},
+                                    {"mat", "pattern"}}));
         }
     } else if (kind == "split") {
-        b.AddPart(Part("box", {{"size", {wid * 0.5f, 0.016f, core}}, {"at", {wid * 0.25f, py, 0}}, {"mat", "pattern"}}));
-        b.AddPart(Part("cyl", {{"r", 0.04f}, {"h", 0.018f}, {"at", {0, py, core / 2}}, {"mat", "pattern"}}));
+        b.AddPart(Part("box", {{"size", {wid * 0.5f, 0.016f, core}},
+                               {"at", {wid * 0.25f, py, 0}},
+                               {"mat", "pattern"}}));
+        b.AddPart(Part(
+            "cyl", {{"r", 0.04f}, {"h", 0.018f}, {"at", {0, py, core / 2}}, {"mat", "pattern"}}));
     } else if (kind == "chevrons") {
         for (int i = 0; i < n; ++i) {
             float z = -len * 0.25f + len * 0.5f * float(i) / float(std::max(1, n - 1));
             for (int s : {-1, 1})
-                b.AddPart(Part("box", {{"size", {wid * 0.5f, 0.016f, 0.06f}}, {"at", {s * wid * 0.18f, py, z}},
-                                       {"rot", {0, s * 35, 0}}, {"mat", "pattern"}}));
+                b.AddPart(Part("box", {{"size", {wid * 0.5f, 0.016f, 0.06f}},
+                                       {"at", {s * wid * 0.18f, py, z}},
+                                       {"rot", {0, s * 35, 0}},
+                                       {"mat", "pattern"}}));
         }
     } else if (kind == "checker") {
         int cols = 4, rows = std::max(2, n);
@@ -388,50 +417,87 @@ ModelData ModelGen::Board(const json& d) {
             for (int c = 0; c < cols; ++c)
                 if ((r + c) % 2 == 0)
                     b.AddPart(Part("box", {{"size", {cw, 0.016f, cl}},
-                                           {"at", {-wid * 0.4f + cw * (float(c) + 0.5f), py, -core / 2 + cl * (float(r) + 0.5f)}},
+                                           {"at",
+                                            {-wid * 0.4f + cw * (float(c) + 0.5f), py,
+                                             -core / 2 + cl * (float(r) + 0.5f)}},
                                            {"mat", "pattern"}}));
     } else if (kind == "dots") {
         for (int i = 0; i < n; ++i) {
             float z = -len * 0.3f + len * 0.6f * float(i) / float(std::max(1, n - 1));
             for (int s : {-1, 1})
-                b.AddPart(Part("cyl", {{"r", wid * 0.1f}, {"h", 0.016f}, {"seg", 10},
-                                       {"at", {s * wid * 0.22f, py, z + s * 0.05f}}, {"mat", "pattern"}}));
+                b.AddPart(Part("cyl", {{"r", wid * 0.1f},
+                                       {"h", 0.016f},
+                                       {"seg", 10},
+                                       {"at", {s * wid * 0.22f, py, z + s * 0.05f}},
+                                       {"mat", "pattern"}}));
         }
         if (pat.value("ears", false))
             for (int s : {-1, 1})
-                b.AddPart(Part("sphere", {{"r", {0.06f, 0.2f, 0.04f}}, {"seg", 8}, {"rings", 6},
+                b.AddPart(Part("sphere", {{"r", {0.06f, 0.2f, 0.04f}},
+                                          {"seg", 8},
+                                          {"rings", 6},
                                           {"at", {s * wid * 0.22f, top + 0.18f, -len / 2 + 0.12f}},
-                                          {"rot", {-20, 0, s * 12}}, {"mat", "pattern2"}}));
+                                          {"rot", {-20, 0, s * 12}},
+                                          {"mat", "pattern2"}}));
     } else if (kind == "guitar") {
         // A neck with frets running forward, strings along it.
-        b.AddPart(Part("box", {{"size", {wid * 0.3f, 0.016f, len * 0.55f}}, {"at", {0, py, len * 0.12f}}, {"mat", "pattern2"}}));
+        b.AddPart(Part("box", {{"size", {wid * 0.3f, 0.016f, len * 0.55f}},
+                               {"at", {0, py, len * 0.12f}},
+                               {"mat", "pattern2"}}));
         for (int i = 0; i < n; ++i)
             b.AddPart(Part("box", {{"size", {wid * 0.3f, 0.022f, 0.015f}},
-                                   {"at", {0, py, len * 0.12f - len * 0.22f + len * 0.44f * float(i) / float(std::max(1, n - 1))}},
+                                   {"at",
+                                    {0, py,
+                                     len * 0.12f - len * 0.22f +
+                                         len * 0.44f * float(i) / float(std::max(1, n - 1))}},
                                    {"mat", "pattern"}}));
-        b.AddPart(Part("cyl", {{"r", wid * 0.18f}, {"h", 0.018f}, {"seg", 14}, {"at", {0, py, -len * 0.25f}}, {"mat", "dark"}}));
+        b.AddPart(Part("cyl", {{"r", wid * 0.18f},
+                               {"h", 0.018f},
+                               {"seg", 14},
+                               {"at", {0, py, -len * 0.25f}},
+                               {"mat", "dark"}}));
     } else if (kind == "wings") {
         for (int s : {-1, 1})
             for (int i = 0; i < n; ++i)
-                b.AddPart(Part("box", {{"size", {wid * 0.45f, 0.016f, 0.05f}},
-                                       {"at", {s * wid * 0.2f, py, -len * 0.15f + 0.09f * float(i)}},
-                                       {"rot", {0, s * (20 + 8 * i), 0}}, {"mat", "pattern"}}));
-        b.AddPart(Part("sphere", {{"r", {wid * 0.12f, 0.03f, wid * 0.12f}}, {"seg", 10}, {"rings", 4}, {"hemi", true},
-                                  {"at", {0, py, len * 0.22f}}, {"mat", "pattern2"}}));
+                b.AddPart(
+                    Part("box", {{"size", {wid * 0.45f, 0.016f, 0.05f}},
+                                 {"at", {s * wid * 0.2f, py, -len * 0.15f + 0.09f * float(i)}},
+                                 {"rot", {0, s * (20 + 8 * i), 0}},
+                                 {"mat", "pattern"}}));
+        b.AddPart(Part("sphere", {{"r", {wid * 0.12f, 0.03f, wid * 0.12f}},
+                                  {"seg", 10},
+                                  {"rings", 4},
+                                  {"hemi", true},
+                                  {"at", {0, py, len * 0.22f}},
+                                  {"mat", "pattern2"}}));
     } else if (kind == "hexagons") {
         for (int i = 0; i < n; ++i) {
             float z = -len * 0.25f + len * 0.5f * float(i / 2) / float(std::max(1, (n - 1) / 2));
             float x = (i % 2 ? 0.2f : -0.2f) * wid;
-            b.AddPart(Part("cyl", {{"r", wid * 0.14f}, {"h", 0.016f}, {"seg", 6}, {"at", {x, py, z}}, {"mat", "pattern"}}));
+            b.AddPart(Part("cyl", {{"r", wid * 0.14f},
+                                   {"h", 0.016f},
+                                   {"seg", 6},
+                                   {"at", {x, py, z}},
+                                   {"mat", "pattern"}}));
         }
     } else if (kind == "racing") {
         for (int s : {-1, 1})
-            b.AddPart(Part("box", {{"size", {wid * 0.1f, 0.016f, len * 0.9f}}, {"at", {s * wid * 0.12f, py, 0}}, {"mat", "pattern"}}));
+            b.AddPart(Part("box", {{"size", {wid * 0.1f, 0.016f, len * 0.9f}},
+                                   {"at", {s * wid * 0.12f, py, 0}},
+                                   {"mat", "pattern"}}));
         for (int s : {-1, 1}) {
-            b.AddPart(Part("cyl", {{"r", 0.07f}, {"h", 0.3f}, {"seg", 10}, {"at", {s * wid * 0.32f, y, -len / 2 + 0.05f}},
-                                   {"rot", {90, 0, 0}}, {"mat", "dark"}}));
-            b.AddPart(Part("cyl", {{"r", 0.05f}, {"h", 0.02f}, {"seg", 10}, {"at", {s * wid * 0.32f, y, -len / 2 - 0.1f}},
-                                   {"rot", {90, 0, 0}}, {"mat", "glow"}}));
+            b.AddPart(Part("cyl", {{"r", 0.07f},
+                                   {"h", 0.3f},
+                                   {"seg", 10},
+                                   {"at", {s * wid * 0.32f, y, -len / 2 + 0.05f}},
+                                   {"rot", {90, 0, 0}},
+                                   {"mat", "dark"}}));
+            b.AddPart(Part("cyl", {{"r", 0.05f},
+                                   {"h", 0.02f},
+                                   {"seg", 10},
+                                   {"at", {s * wid * 0.32f, y, -len / 2 - 0.1f}},
+                                   {"rot", {90, 0, 0}},
+                                   {"mat", "glow"}}));
         }
     } else {
         throw std::runtime_error("unknown board pattern " + kind);
@@ -461,15 +527,27 @@ ModelData ModelGen::Letter(char c) {
                  {"rim", "#ffd54f"},
                  {"glyph", {{"color", "#ffffff"}, {"emission", "#666666"}}}};
     Builder b(std::string("Letter") + c, mats);
-    b.AddPart(Part("cyl", {{"r", 0.75f}, {"h", 0.16f}, {"seg", 20}, {"rot", {90, 0, 0}}, {"at", {0, 1, 0}}, {"mat", "token"}}));
-    b.AddPart(Part("torus", {{"R", 0.75f}, {"tube", 0.09f}, {"seg", 24}, {"sides", 6}, {"at", {0, 1, 0}}, {"mat", "rim"}}));
+    b.AddPart(Part("cyl", {{"r", 0.75f},
+                           {"h", 0.16f},
+                           {"seg", 20},
+                           {"rot", {90, 0, 0}},
+                           {"at", {0, 1, 0}},
+                           {"mat", "token"}}));
+    b.AddPart(Part("torus", {{"R", 0.75f},
+                             {"tube", 0.09f},
+                             {"seg", 24},
+                             {"sides", 6},
+                             {"at", {0, 1, 0}},
+                             {"mat", "rim"}}));
     const float cell = 0.17f;
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col)
             if (it->second[row * 5 + col] == '1')
                 for (float side : {-1.f, 1.f})  // readable from both faces
                     b.AddPart(Part("box", {{"size", {cell, cell, 0.08f}},
-                                           {"at", {-side * (float(col) - 2) * cell, 1 + (3 - float(row)) * cell, side * 0.1f}},
+                                           {"at",
+                                            {-side * (float(col) - 2) * cell,
+                                             1 + (3 - float(row)) * cell, side * 0.1f}},
                                            {"mat", "glyph"}}));
     return b.model;
 }

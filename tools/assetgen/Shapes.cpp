@@ -13,7 +13,8 @@ void Shapes::Face(const Vec3* local, int n, Vec3 insideLocal) {
     for (int i = 0; i < n; ++i) v[size_t(i)] = Vec3(m_ * platform::Vec4(local[i], 1));
     Vec3 inside = Vec3(m_ * platform::Vec4(insideLocal, 1));
     Vec3 normal(0);
-    for (int i = 1; i + 1 < n; ++i) normal += glm::cross(v[size_t(i)] - v[0], v[size_t(i) + 1] - v[0]);
+    for (int i = 1; i + 1 < n; ++i)
+        normal += glm::cross(v[size_t(i)] - v[0], v[size_t(i) + 1] - v[0]);
     float len = glm::length(normal);
     if (len < 1e-9f) return;  // degenerate (a cone's tip)
     normal /= len;
@@ -37,8 +38,10 @@ void Shapes::Face(const Vec3* local, int n, Vec3 insideLocal) {
 void Shapes::Box(Vec3 s) {
     Vec3 h = s * 0.5f;
     Vec3 c[8];
-    for (int i = 0; i < 8; ++i) c[i] = Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    const int f[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (int i = 0; i < 8; ++i)
+        c[i] = Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    const int f[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                         {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     for (auto& q : f) {
         Vec3 v[4] = {c[q[0]], c[q[1]], c[q[2]], c[q[3]]};
         Face(v, 4, Vec3(0));
@@ -74,7 +77,8 @@ void Shapes::Sphere(Vec3 r, int seg, int rings, bool upperOnly) {
     auto at = [&](int ring, int s) {
         float phi = kPi * float(ring) / float(rings);  // 0 at the top
         float th = 2 * kPi * float(s) / float(seg);
-        return Vec3(r.x * std::sin(phi) * std::cos(th), r.y * std::cos(phi), r.z * std::sin(phi) * std::sin(th));
+        return Vec3(r.x * std::sin(phi) * std::cos(th), r.y * std::cos(phi),
+                    r.z * std::sin(phi) * std::sin(th));
     };
     int last = upperOnly ? rings / 2 : rings;
     for (int ring = 0; ring < last; ++ring)

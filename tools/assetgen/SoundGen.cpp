@@ -17,8 +17,10 @@ double NoteFreq(const std::string& n) {
     if (n.empty() || n[0] < 'A' || n[0] > 'G') throw std::runtime_error("bad note " + n);
     int semis = base[n[0] - 'A'];
     size_t i = 1;
-    if (i < n.size() && n[i] == '#') ++semis, ++i;
-    else if (i < n.size() && n[i] == 'b') --semis, ++i;
+    if (i < n.size() && n[i] == '#')
+        ++semis, ++i;
+    else if (i < n.size() && n[i] == 'b')
+        --semis, ++i;
     int octave = std::stoi(n.substr(i));
     int midi = (octave + 1) * 12 + semis;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -51,30 +53,38 @@ void RenderVoice(const json& L, double start, double dur, Range freq, std::vecto
     Range cutoff = filtered ? RangeOf(L["filter"].value("cutoff", json()), 2000) : Range{};
     double q = filtered ? L["filter"].value("q", 0.7) : 0.7;
     std::uniform_real_distribution<double> uni(-1, 1);
-    double phase = 0, low = 0, band = 0;
+    double phase = 0, ic1 = 0, ic2 = 0;
     size_t n = size_t(std::max(0.0, dur) * rate);
     size_t first = size_t(std::max(0.0, start) * rate);
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / rate, u = dur > 0 ? t / dur : 0;
         double f = freq.At(u);
-        if (vib.size() == 2 && vib[1] != 0) f *= std::pow(2.0, vib[1] * std::sin(kTau * vib[0] * t) / 12);
+        if (vib.size() == 2 && vib[1] != 0)
+            f *= std::pow(2.0, vib[1] * std::sin(kTau * vib[0] * t) / 12);
         phase += f / rate;
         phase -= std::floor(phase);
         double s;
-        if (wave == "sine") s = std::sin(kTau * phase);
-        else if (wave == "triangle") s = 4 * std::abs(phase - 0.5) - 1;
-        else if (wave == "square") s = phase < duty ? 0.8 : -0.8;
-        else if (wave == "saw") s = 2 * phase - 1;
-        else if (wave == "noise") s = uni(rng);
-        else throw std::runtime_error("unknown wave " + wave);
+        if (wave == "sine")
+            s = std::sin(kTau * phase);
+        else if (wave == "triangle")
+            s = 4 * std::abs(phase - 0.5) - 1;
+        else if (wave == "square")
+            s = (phase < duty ? 1 - duty : -duty) * 1.6;  // no DC offset
+        else if (wave == "saw")
+            s = 2 * phase - 1;
+        else if (wave == "noise")
+            s = uni(rng);
+        else
+            throw std::runtime_error("unknown wave " + wave);
         if (filtered) {
-            // State-variable filter; the cutoff sweeps over the voice.
-            double fc = std::min(cutoff.At(u), rate * 0.2);
-            double k = 2 * std::sin(M_PI * fc / rate);
-            double high = s - low - band / std::max(0.5, q);
-            band += k * high;
-            low += k * band;
-            s = ftype == "low" ? low : ftype == "band" ? band : high;
+            // Zero-delay state-variable filter: stable at any cutoff below Nyquist.
+            double fc = std::clamp(cutoff.At(u), 20.0, rate * 0.45);
+            double g = std::tan(M_PI * fc / rate), k = 1 / std::max(0.5, q);
+            double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+            double v3 = s - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
+            ic1 = 2 * v1 - ic1;
+            ic2 = 2 * v2 - ic2;
+            s = ftype == "low" ? v2 : ftype == "band" ? v1 : s - k * v1 - v2;
         }
         double env = 1;
         if (t < attack) env = t / attack;
@@ -90,17 +100,23 @@ void DrumVoice(char kind, double start, double vol, std::vector<float>& out, int
                std::mt19937& rng) {
     json L;
     if (kind == 'k') {
-        L = {{"wave", "sine"}, {"vol", 0.9 * vol}, {"attack", 0.002}, {"release", 0.02}, {"decay", 0.09}};
+        L = {{"wave", "sine"},
+             {"vol", 0.9 * vol},
+             {"attack", 0.002},
+             {"release", 0.02},
+             {"decay", 0.09}};
         RenderVoice(L, start, 0.22, {130, 45}, out, rate, wrap, rng);
     } else if (kind == 's') {
-        L = {{"wave", "noise"}, {"vol", 0.45 * vol}, {"attack", 0.002}, {"release", 0.02}, {"decay", 0.06},
-             {"filter", {{"type", "band"}, {"cutoff", 1800}, {"q", 0.8}}}};
+        L = {{"wave", "noise"}, {"vol", 0.45 * vol},
+             {"attack", 0.002}, {"release", 0.02},
+             {"decay", 0.06},   {"filter", {{"type", "band"}, {"cutoff", 1800}, {"q", 0.8}}}};
         RenderVoice(L, start, 0.16, {0, 0}, out, rate, wrap, rng);
         L = {{"wave", "triangle"}, {"vol", 0.25 * vol}, {"decay", 0.04}};
         RenderVoice(L, start, 0.08, {220, 160}, out, rate, wrap, rng);
     } else if (kind == 'h') {
-        L = {{"wave", "noise"}, {"vol", 0.18 * vol}, {"attack", 0.001}, {"release", 0.01}, {"decay", 0.025},
-             {"filter", {{"type", "high"}, {"cutoff", 5000}, {"q", 0.7}}}};
+        L = {{"wave", "noise"}, {"vol", 0.18 * vol},
+             {"attack", 0.001}, {"release", 0.01},
+             {"decay", 0.025},  {"filter", {{"type", "high"}, {"cutoff", 5000}, {"q", 0.7}}}};
         RenderVoice(L, start, 0.06, {0, 0}, out, rate, wrap, rng);
     }
 }
@@ -108,7 +124,8 @@ void DrumVoice(char kind, double start, double vol, std::vector<float>& out, int
 void RenderLayer(const json& L, std::vector<float>& out, int rate, bool wrap, std::mt19937& rng) {
     double start = L.value("start", 0.0);
     if (!L.contains("seq")) {
-        RenderVoice(L, start, L.value("dur", 0.2), RangeOf(L.value("freq", json()), 440), out, rate, wrap, rng);
+        RenderVoice(L, start, L.value("dur", 0.2), RangeOf(L.value("freq", json()), 440), out, rate,
+                    wrap, rng);
         return;
     }
     // A sequence: tokens are notes, chords ("C4+E4+G4"), "." rests, "-" holds, and the

@@ -33,7 +33,8 @@ json ReadJson(const fs::path& p) {
 
 json ClipList(const platform::ModelData& m) {
     json clips = json::array();
-    for (const auto& c : m.clips) clips.push_back({{"name", c.name}, {"length", c.length}, {"loop", c.loop}});
+    for (const auto& c : m.clips)
+        clips.push_back({{"name", c.name}, {"length", c.length}, {"loop", c.loop}});
     return clips;
 }
 
@@ -42,8 +43,11 @@ void WriteModel(const platform::ModelData& m, const fs::path& out, const std::st
     std::string err;
     fs::path file = out / "models" / (m.name + ".glb");
     if (!platform::GltfWriter::Write(m, file.string(), err)) throw std::runtime_error(err);
-    json entry = {{"name", m.name}, {"file", "models/" + m.name + ".glb"}, {"kind", kind},
-                  {"nodes", m.nodes.size()}, {"meshes", m.meshes.size()}};
+    json entry = {{"name", m.name},
+                  {"file", "models/" + m.name + ".glb"},
+                  {"kind", kind},
+                  {"nodes", m.nodes.size()},
+                  {"meshes", m.meshes.size()}};
     if (!m.clips.empty()) entry["clips"] = ClipList(m);
     for (auto& [k, v] : extra.items()) entry[k] = v;
     manifest["models"].push_back(entry);
@@ -55,8 +59,10 @@ int main(int argc, char** argv) {
     fs::path src, out;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--src") src = argv[i + 1];
-        else if (a == "--out") out = argv[i + 1];
+        if (a == "--src")
+            src = argv[i + 1];
+        else if (a == "--out")
+            out = argv[i + 1];
     }
     if (src.empty() || out.empty()) {
         std::cerr << "usage: zarvel_assetgen --src <assets dir> --out <output dir>\n";
@@ -65,15 +71,17 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     try {
         for (const char* d : {"models", "sounds", "ui"}) fs::create_directories(out / d);
-        json manifest = {{"models", json::array()}, {"sounds", json::array()}, {"ui", json::array()}};
+        json manifest = {
+            {"models", json::array()}, {"sounds", json::array()}, {"ui", json::array()}};
 
         // Models: props, characters and the chaser, hoverboards, challenge letters.
         json props = ReadJson(src / "models/props.json");
         for (const auto& r : props.at("models")) {
             json extra = json::object();
-            if (r.contains("attach")) extra["attach"] = {{"codeBody", "N01"}, {"setup", r["attach"]}};
-            WriteModel(assetgen::ModelGen::Prop(r, props.at("materials")), out, r.value("kind", "prop"),
-                       manifest, extra);
+            if (r.contains("attach"))
+                extra["attach"] = {{"codeBody", "N01"}, {"setup", r["attach"]}};
+            WriteModel(assetgen::ModelGen::Prop(r, props.at("materials")), out,
+                       r.value("kind", "prop"), manifest, extra);
         }
         json rig = ReadJson(src / "models/rig_runner.json");
         json clips = ReadJson(src / "models/clips_runner.json");
@@ -82,16 +90,24 @@ int main(int argc, char** argv) {
             WriteModel(assetgen::ModelGen::Character(rig, clips, c, props.at("materials")), out,
                        "character", manifest,
                        {{"id", c.at("id")}, {"title", c.at("title")}, {"codeBody", "N01"}});
-        WriteModel(assetgen::ModelGen::Character(rig, clips, chars.at("chaser"), props.at("materials")),
-                   out, "chaser", manifest);
+        WriteModel(
+            assetgen::ModelGen::Character(rig, clips, chars.at("chaser"), props.at("materials")),
+            out, "chaser", manifest);
         json boards = ReadJson(src / "models/hoverboards.json");
         for (const auto& b : boards.at("boards"))
             WriteModel(assetgen::ModelGen::Board(b), out, "hoverboard", manifest,
-                       {{"id", b.at("id")}, {"title", b.at("title")},
-                        {"attach", {{"codeBody", "N01"}, {"setup", {{"bones", {"boardPoint"}}, {"position", {0, 0, 0}},
-                                                                    {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}}}}}});
+                       {{"id", b.at("id")},
+                        {"title", b.at("title")},
+                        {"attach",
+                         {{"codeBody", "N01"},
+                          {"setup",
+                           {{"bones", {"boardPoint"}},
+                            {"position", {0, 0, 0}},
+                            {"rotation", {0, 0, 0}},
+                            {"scale", {1, 1, 1}}}}}}});
         for (char c = 'A'; c <= 'Z'; ++c)
-            WriteModel(assetgen::ModelGen::Letter(c), out, "letter", manifest, {{"letter", std::string(1, c)}});
+            WriteModel(assetgen::ModelGen::Letter(c), out, "letter", manifest,
+                       {{"letter", std::string(1, c)}});
 
         // Sounds.
         json sounds = ReadJson(src / "sounds/sounds.json");
@@ -99,9 +115,11 @@ int main(int argc, char** argv) {
         for (auto& [name, recipe] : sounds.at("sounds").items()) {
             auto samples = assetgen::SoundGen::Render(recipe, rate);
             std::string err;
-            if (!platform::WavFile::Write((out / "sounds" / (name + ".wav")).string(), samples, 1, rate, err))
+            if (!platform::WavFile::Write((out / "sounds" / (name + ".wav")).string(), samples, 1,
+                                          rate, err))
                 throw std::runtime_error(err);
-            manifest["sounds"].push_back({{"name", name}, {"file", "sounds/" + name + ".wav"},
+            manifest["sounds"].push_back({{"name", name},
+                                          {"file", "sounds/" + name + ".wav"},
                                           {"length", double(samples.size()) / rate},
                                           {"loop", recipe.value("loop", false)}});
         }
@@ -116,9 +134,11 @@ int main(int argc, char** argv) {
         const std::regex viewBox(R"(viewBox="\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*")");
         for (const auto& p : svgs) {
             std::ifstream in(p);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             std::smatch m;
-            if (!std::regex_search(text, m, viewBox)) throw std::runtime_error("no viewBox in " + p.string());
+            if (!std::regex_search(text, m, viewBox))
+                throw std::runtime_error("no viewBox in " + p.string());
             int w = int(std::stof(m[1]) * scale), h = int(std::stof(m[2]) * scale);
             std::string err;
             auto img = platform::SvgRasterizer::RasterizeData(text, w, h, &err);
@@ -126,14 +146,19 @@ int main(int argc, char** argv) {
             std::string name = p.stem().string();
             if (!assetgen::WritePng(*img, (out / "ui" / (name + ".png")).string(), err))
                 throw std::runtime_error(err);
-            manifest["ui"].push_back({{"name", name}, {"file", "ui/" + name + ".png"},
-                                      {"source", "ui/" + p.filename().string()}, {"width", w}, {"height", h}});
+            manifest["ui"].push_back({{"name", name},
+                                      {"file", "ui/" + name + ".png"},
+                                      {"source", "ui/" + p.filename().string()},
+                                      {"width", w},
+                                      {"height", h}});
         }
 
         std::ofstream(out / "manifest.json") << manifest.dump(1) << "\n";
-        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::cout << "assets: " << manifest["models"].size() << " models, " << manifest["sounds"].size()
-                  << " sounds, " << manifest["ui"].size() << " pictures in " << secs << " s\n";
+        double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << "assets: " << manifest["models"].size() << " models, "
+                  << manifest["sounds"].size() << " sounds, " << manifest["ui"].size()
+                  << " pictures in " << secs << " s\n";
     } catch (const std::exception& e) {
         std::cerr << "zarvel_assetgen: " << e.what() << "\n";
         return 1;

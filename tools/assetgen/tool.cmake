@@ -14,3 +14,7 @@ add_custom_command(
   COMMENT "Generating models, sounds and interface art"
   VERBATIM)
 add_custom_target(zarvel_assets ALL DEPENDS ${ZARVEL_ASSET_DIR}/manifest.json)
+
+# A developer's look at models without the game's renderer (not run by the build).
+add_executable(zarvel_modelsheet ${CMAKE_CURRENT_LIST_DIR}/sheet/ModelSheet.cpp ${CMAKE_CURRENT_LIST_DIR}/PngFile.cpp)
+target_link_libraries(zarvel_modelsheet PRIVATE zarvel_platform PNG::PNG)

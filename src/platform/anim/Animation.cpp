@@ -28,7 +28,9 @@ Vec4 SampleChannel(const AnimationChannel& ch, float t) {
     return Vec4(q.x, q.y, q.z, q.w);
 }
 
-Quat ToQuat(const Vec4& v) { return glm::normalize(Quat(v.w, v.x, v.y, v.z)); }
+Quat ToQuat(const Vec4& v) {
+    return glm::normalize(Quat(v.w, v.x, v.y, v.z));
+}
 
 // Names below root, first match in depth-first order; objects that play their own clips
 // keep their subtrees to themselves.
@@ -44,7 +46,9 @@ void CollectNames(Transform* t, const Animation* self,
 
 }  // namespace
 
-Animation::~Animation() { Detach(); }
+Animation::~Animation() {
+    Detach();
+}
 
 void Animation::Detach() {
     if (system_) system_->Remove(this);
@@ -55,10 +59,15 @@ void Animation::OnEnable() {
     system_ = &AnimationSystem::Ensure();
     system_->Add(this);
 }
-void Animation::OnDisable() { Detach(); }
-void Animation::OnDestroy() { Detach(); }
+void Animation::OnDisable() {
+    Detach();
+}
+void Animation::OnDestroy() {
+    Detach();
+}
 
-AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClipData> clip, std::string name) {
+AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClipData> clip,
+                                   std::string name) {
     if (!clip) return nullptr;
     if (name.empty()) name = clip->name;
     AnimationState* s = Find(name);
@@ -93,7 +102,9 @@ AnimationState* Animation::Find(std::string_view name) {
         if (s->name_ == name) return s.get();
     return nullptr;
 }
-AnimationState* Animation::GetState(std::string_view name) { return Find(name); }
+AnimationState* Animation::GetState(std::string_view name) {
+    return Find(name);
+}
 const AnimationState* Animation::GetState(std::string_view name) const {
     for (auto& s : states_)
         if (s->name_ == name) return s.get();
@@ -229,14 +240,16 @@ void Animation::Apply(AnimationState& s) {
         Vec4 v = SampleChannel(chans[i], s.time);
         switch (chans[i].path) {
             case AnimationChannel::Path::Translation:
-                t.transform->SetLocalPosition(w < 1 ? glm::mix(t.fromPosition, Vec3(v), w) : Vec3(v));
+                t.transform->SetLocalPosition(w < 1 ? glm::mix(t.fromPosition, Vec3(v), w)
+                                                    : Vec3(v));
                 break;
             case AnimationChannel::Path::Scale:
                 t.transform->SetLocalScale(w < 1 ? glm::mix(t.fromScale, Vec3(v), w) : Vec3(v));
                 break;
             case AnimationChannel::Path::Rotation: {
                 Quat q = ToQuat(v);
-                t.transform->SetLocalRotation(w < 1 ? glm::normalize(glm::slerp(t.fromRotation, q, w)) : q);
+                t.transform->SetLocalRotation(
+                    w < 1 ? glm::normalize(glm::slerp(t.fromRotation, q, w)) : q);
                 break;
             }
         }

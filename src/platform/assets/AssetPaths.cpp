@@ -45,13 +45,15 @@ void AddDir(std::vector<std::string>& out, const fs::path& p) {
 
 }  // namespace
 
-void AssetPaths::SetOverride(const std::string& dir) { Override() = dir; }
+void AssetPaths::SetOverride(const std::string& dir) {
+    Override() = dir;
+}
 
 std::vector<std::string> AssetPaths::GeneratedDirs() {
     std::vector<std::string> out;
     AddDir(out, Override());
     fs::path exe = ExecutableDir();
-    AddDir(out, exe / "assets");                           // build tree: build/assets
+    AddDir(out, exe / "assets");                             // build tree: build/assets
     AddDir(out, exe.parent_path() / "share/zarvel/assets");  // installed: bin/../share
 #ifdef ZARVEL_BUILD_ASSET_DIR
     AddDir(out, ZARVEL_BUILD_ASSET_DIR);
@@ -70,8 +72,12 @@ std::vector<std::string> AssetPaths::SourceDirs() {
     return out;
 }
 
-std::string AssetPaths::FindGenerated(const std::string& rel) { return FindIn(GeneratedDirs(), rel); }
-std::string AssetPaths::FindSource(const std::string& rel) { return FindIn(SourceDirs(), rel); }
+std::string AssetPaths::FindGenerated(const std::string& rel) {
+    return FindIn(GeneratedDirs(), rel);
+}
+std::string AssetPaths::FindSource(const std::string& rel) {
+    return FindIn(SourceDirs(), rel);
+}
 std::string AssetPaths::Find(const std::string& rel) {
     std::string p = FindGenerated(rel);
     return p.empty() ? FindSource(rel) : p;

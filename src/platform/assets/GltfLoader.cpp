@@ -31,7 +31,9 @@ bool FsExists(const std::string& path, void* user) {
     std::error_code ec;
     return InsideBase(path, base) && fs::is_regular_file(path, ec);
 }
-std::string FsExpand(const std::string& path, void*) { return path; }
+std::string FsExpand(const std::string& path, void*) {
+    return path;
+}
 bool FsRead(std::vector<unsigned char>* out, std::string* err, const std::string& path,
             void* user) {
     const auto& base = *static_cast<const std::string*>(user);
@@ -85,8 +87,8 @@ bool PictureSize(const unsigned char* b, int n, int& w, int& h) {
 bool LoadPicture(tinygltf::Image* image, const int index, std::string* err, std::string* warn,
                  int reqW, int reqH, const unsigned char* bytes, int size, void* user) {
     int w = 0, h = 0;
-    if (size <= 0 || size > int(16u << 20) || !PictureSize(bytes, size, w, h) || w <= 0 ||
-        h <= 0 || w > GltfLoader::kMaxImageSide || h > GltfLoader::kMaxImageSide) {
+    if (size <= 0 || size > int(16u << 20) || !PictureSize(bytes, size, w, h) || w <= 0 || h <= 0 ||
+        w > GltfLoader::kMaxImageSide || h > GltfLoader::kMaxImageSide) {
         if (err) *err += "image " + std::to_string(index) + " is not a PNG/JPEG of allowed size\n";
         return false;
     }
@@ -95,22 +97,31 @@ bool LoadPicture(tinygltf::Image* image, const int index, std::string* err, std:
 
 int ComponentCount(int type) {
     switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        default: return 0;
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        default:
+            return 0;
     }
 }
 int ComponentBytes(int ct) {
     switch (ct) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -155,8 +166,12 @@ bool ReadFloats(const tinygltf::Model& m, int index, size_t maxCount, int wantCo
         for (int c = 0; c < comps; ++c) {
             float v = 0;
             switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, e + c * 4, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = e[c] / 255.f; break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&v, e + c * 4, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = e[c] / 255.f;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_BYTE:
                     v = std::max(float(int8_t(e[c])) / 127.f, -1.f);
                     break;
@@ -172,7 +187,8 @@ bool ReadFloats(const tinygltf::Model& m, int index, size_t maxCount, int wantCo
                     v = std::max(float(s) / 32767.f, -1.f);
                     break;
                 }
-                default: return err = "unsupported component type for floats", false;
+                default:
+                    return err = "unsupported component type for floats", false;
             }
             if (!std::isfinite(v)) return err = "non-finite value", false;
             out[i * size_t(comps) + size_t(c)] = v;
@@ -191,15 +207,20 @@ bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out
     for (size_t i = 0; i < a.count; ++i) {
         const uint8_t* e = p + i * stride;
         switch (a.componentType) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[i] = e[0]; break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                out[i] = e[0];
+                break;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 uint16_t s;
                 std::memcpy(&s, e, 2);
                 out[i] = s;
                 break;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[i], e, 4); break;
-            default: return err = "indices must be unsigned integers", false;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                std::memcpy(&out[i], e, 4);
+                break;
+            default:
+                return err = "indices must be unsigned integers", false;
         }
     }
     return true;
@@ -252,11 +273,13 @@ bool ConvertPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim,
     if (pos < 0) return err = "primitive without positions", false;
     if (!ReadFloats(m, pos, GltfLoader::kMaxVertices, 3, f, err)) return false;
     size_t n = f.size() / 3;
-    for (size_t i = 0; i < n; ++i) mesh.positions.emplace_back(f[i * 3], f[i * 3 + 1], f[i * 3 + 2]);
+    for (size_t i = 0; i < n; ++i)
+        mesh.positions.emplace_back(f[i * 3], f[i * 3 + 1], f[i * 3 + 2]);
     if (int nor = attr("NORMAL"); nor >= 0) {
         if (!ReadFloats(m, nor, GltfLoader::kMaxVertices, 3, f, err)) return false;
         if (f.size() / 3 != n) return err = "normal count differs from positions", false;
-        for (size_t i = 0; i < n; ++i) mesh.normals.emplace_back(f[i * 3], f[i * 3 + 1], f[i * 3 + 2]);
+        for (size_t i = 0; i < n; ++i)
+            mesh.normals.emplace_back(f[i * 3], f[i * 3 + 1], f[i * 3 + 2]);
     }
     if (int uv = attr("TEXCOORD_0"); uv >= 0) {
         if (!ReadFloats(m, uv, GltfLoader::kMaxVertices, 2, f, err)) return false;
@@ -264,11 +287,12 @@ bool ConvertPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim,
         for (size_t i = 0; i < n; ++i) mesh.uvs.emplace_back(f[i * 2], f[i * 2 + 1]);
     }
     if (int col = attr("COLOR_0"); col >= 0) {
-        int comps = col < int(m.accessors.size()) ? ComponentCount(m.accessors[size_t(col)].type) : 0;
-        if (comps != 3 && comps != 4)
-            return err = "colours must be vec3 or vec4", false;
+        int comps =
+            col < int(m.accessors.size()) ? ComponentCount(m.accessors[size_t(col)].type) : 0;
+        if (comps != 3 && comps != 4) return err = "colours must be vec3 or vec4", false;
         if (!ReadFloats(m, col, GltfLoader::kMaxVertices, comps, f, err)) return false;
-        if (f.size() / size_t(comps) != n) return err = "colour count differs from positions", false;
+        if (f.size() / size_t(comps) != n)
+            return err = "colour count differs from positions", false;
         for (size_t i = 0; i < n; ++i) {
             const float* c = &f[i * size_t(comps)];
             mesh.colors.emplace_back(c[0], c[1], c[2], comps == 4 ? c[3] : 1.f);
@@ -407,7 +431,8 @@ ModelDataPtr Convert(const tinygltf::Model& m, const std::string& name, Err& err
         for (size_t pi = 0; pi < mesh.primitives.size(); ++pi) {
             const auto& prim = mesh.primitives[pi];
             if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) continue;
-            if (++primitives > GltfLoader::kMaxPrimitives) return err = "too many primitives", nullptr;
+            if (++primitives > GltfLoader::kMaxPrimitives)
+                return err = "too many primitives", nullptr;
             MeshData md;
             std::string base = mesh.name.empty() ? "mesh" + std::to_string(mi) : mesh.name;
             std::string pname = mesh.primitives.size() > 1 ? base + "_" + std::to_string(pi) : base;
@@ -436,9 +461,8 @@ ModelDataPtr Convert(const tinygltf::Model& m, const std::string& name, Err& err
             if (n.translation.size() == 3)
                 node.translation = Vec3(n.translation[0], n.translation[1], n.translation[2]);
             if (n.rotation.size() == 4)
-                node.rotation = glm::normalize(
-                    Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]),
-                         float(n.rotation[2])));
+                node.rotation = glm::normalize(Quat(float(n.rotation[3]), float(n.rotation[0]),
+                                                    float(n.rotation[1]), float(n.rotation[2])));
             if (n.scale.size() == 3) node.scale = Vec3(n.scale[0], n.scale[1], n.scale[2]);
         }
         if (!std::isfinite(node.translation.x + node.translation.y + node.translation.z +
@@ -498,7 +522,8 @@ ModelDataPtr GltfLoader::Load(const std::string& path, std::string& err) {
         return err = "model file empty or too large: " + path, nullptr;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return err = "cannot read " + path, nullptr;
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return err = "cannot read " + path, nullptr;
     bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     fs::path p(path);
     auto model = LoadFromMemory(bytes, binary, p.parent_path().string(), p.stem().string(), err);

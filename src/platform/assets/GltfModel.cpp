@@ -12,7 +12,9 @@ ModelNodeHook& GlobalHook() {
 }
 }  // namespace
 
-void SetModelNodeHook(ModelNodeHook hook) { GlobalHook() = std::move(hook); }
+void SetModelNodeHook(ModelNodeHook hook) {
+    GlobalHook() = std::move(hook);
+}
 
 GameObject* ModelInstantiate(const ModelDataPtr& model, Transform* parent,
                              const ModelInstantiateOptions& options) {

@@ -12,8 +12,8 @@ struct Builder {
     tinygltf::Model m;
 
     // One buffer view per accessor, 4-byte aligned.
-    int Add(const void* data, size_t bytes, int componentType, int type, size_t count,
-            int target, std::vector<double> min = {}, std::vector<double> max = {}) {
+    int Add(const void* data, size_t bytes, int componentType, int type, size_t count, int target,
+            std::vector<double> min = {}, std::vector<double> max = {}) {
         auto& buf = m.buffers[0].data;
         while (buf.size() % 4) buf.push_back(0);
         tinygltf::BufferView bv;
@@ -67,8 +67,8 @@ bool GltfWriter::Write(const ModelData& model, const std::string& path, std::str
     for (const auto& mat : model.materials) {
         tinygltf::Material g;
         g.name = mat.name;
-        g.pbrMetallicRoughness.baseColorFactor = {mat.baseColor.r, mat.baseColor.g,
-                                                  mat.baseColor.b, mat.baseColor.a};
+        g.pbrMetallicRoughness.baseColorFactor = {mat.baseColor.r, mat.baseColor.g, mat.baseColor.b,
+                                                  mat.baseColor.a};
         g.pbrMetallicRoughness.metallicFactor = 0;
         g.pbrMetallicRoughness.roughnessFactor = 0.8;
         g.emissiveFactor = {mat.emission.r, mat.emission.g, mat.emission.b};
@@ -109,9 +109,9 @@ bool GltfWriter::Write(const ModelData& model, const std::string& path, std::str
             p.attributes["TEXCOORD_0"] = b.AddVectors(md.uvs, TINYGLTF_TYPE_VEC2, false);
         if (md.colors.size() == md.positions.size())
             p.attributes["COLOR_0"] = b.AddVectors(md.colors, TINYGLTF_TYPE_VEC4, false);
-        p.indices = b.Add(md.indices.data(), md.indices.size() * 4,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                          md.indices.size(), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        p.indices =
+            b.Add(md.indices.data(), md.indices.size() * 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                  TINYGLTF_TYPE_SCALAR, md.indices.size(), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         p.material = md.material;
         return p;
     };
@@ -139,8 +139,7 @@ bool GltfWriter::Write(const ModelData& model, const std::string& path, std::str
             }
         }
         m.nodes.push_back(std::move(g));
-        if (n.parent >= 0)
-            m.nodes[size_t(n.parent)].children.push_back(int(i));
+        if (n.parent >= 0) m.nodes[size_t(n.parent)].children.push_back(int(i));
     }
     tinygltf::Scene scene;
     scene.name = model.name;
@@ -162,7 +161,8 @@ bool GltfWriter::Write(const ModelData& model, const std::string& path, std::str
                     target = int(i);
                     break;
                 }
-            if (target < 0) return err = "clip " + clip.name + " drives a missing node " + ch.node, false;
+            if (target < 0)
+                return err = "clip " + clip.name + " drives a missing node " + ch.node, false;
             if (ch.times.empty() || ch.times.size() != ch.values.size())
                 return err = "clip " + clip.name + " has mismatched keys", false;
             tinygltf::AnimationSampler s;
@@ -182,8 +182,9 @@ bool GltfWriter::Write(const ModelData& model, const std::string& path, std::str
             tinygltf::AnimationChannel c;
             c.sampler = int(an.samplers.size() - 1);
             c.target_node = target;
-            c.target_path = rot ? "rotation"
-                                : (ch.path == AnimationChannel::Path::Scale ? "scale" : "translation");
+            c.target_path =
+                rot ? "rotation"
+                    : (ch.path == AnimationChannel::Path::Scale ? "scale" : "translation");
             an.channels.push_back(c);
         }
         m.animations.push_back(std::move(an));

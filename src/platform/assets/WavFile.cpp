@@ -9,7 +9,9 @@ namespace {
 uint32_t U32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
@@ -78,10 +80,12 @@ bool WavFile::Load(const std::string& path, WavFile& out, std::string& err) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return err = "cannot open " + path, false;
     std::streamoff size = in.tellg();
-    if (size < 0 || uint64_t(size) > kMaxFileBytes) return err = "WAV file too large: " + path, false;
+    if (size < 0 || uint64_t(size) > kMaxFileBytes)
+        return err = "WAV file too large: " + path, false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return err = "cannot read " + path, false;
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return err = "cannot read " + path, false;
     if (!Parse(bytes.data(), bytes.size(), out, err)) return err += ": " + path, false;
     return true;
 }

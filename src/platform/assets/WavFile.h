@@ -14,9 +14,9 @@ struct WavFile {
     static constexpr int kMinRate = 4000;
     static constexpr int kMaxRate = 192000;
 
-    int channels = 0;       // 1 or 2
-    int sampleRate = 0;     // frames per second
-    int bitsPerSample = 0;  // 8 (unsigned) or 16 (signed little-endian)
+    int channels = 0;          // 1 or 2
+    int sampleRate = 0;        // frames per second
+    int bitsPerSample = 0;     // 8 (unsigned) or 16 (signed little-endian)
     std::vector<uint8_t> pcm;  // interleaved frames, as stored in the file
 
     size_t frameCount() const {

@@ -62,7 +62,11 @@ void AudioDevice::Close() {
     s.tried = false;
 }
 
-bool AudioDevice::available() { return State().context != nullptr; }
-uint64_t AudioDevice::generation() { return State().generation; }
+bool AudioDevice::available() {
+    return State().context != nullptr;
+}
+uint64_t AudioDevice::generation() {
+    return State().generation;
+}
 
 }  // namespace zarvel::platform

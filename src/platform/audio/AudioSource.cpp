@@ -35,13 +35,17 @@ void AudioSource::Awake() {
     Register();
     if (playOnAwake && clip) Play();
 }
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 void AudioSource::OnDestroy() {
     Stop();
     Unregister();
 }
 
-float AudioSource::EffectivePitch() const { return std::clamp(pitch, 0.01f, 8.f); }
+float AudioSource::EffectivePitch() const {
+    return std::clamp(pitch, 0.01f, 8.f);
+}
 
 void AudioSource::PushParameters(Voice& v) const {
     if (!v.source) return;
@@ -120,10 +124,13 @@ bool AudioSource::isPlaying() const {
     return std::any_of(oneShots_.begin(), oneShots_.end(), [](auto& v) { return v.playing; });
 }
 
-float AudioSource::time() const { return main_.playing ? float(main_.position) : 0.f; }
+float AudioSource::time() const {
+    return main_.playing ? float(main_.position) : 0.f;
+}
 
 int AudioSource::playingOneShots() const {
-    return int(std::count_if(oneShots_.begin(), oneShots_.end(), [](auto& v) { return v.playing; }));
+    return int(
+        std::count_if(oneShots_.begin(), oneShots_.end(), [](auto& v) { return v.playing; }));
 }
 
 void AudioSource::Advance(double seconds) {

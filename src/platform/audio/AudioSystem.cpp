@@ -15,9 +15,13 @@ AudioSystem& AudioSystem::Ensure() {
     return e.AddSystem<AudioSystem>();
 }
 
-AudioSystem::AudioSystem() { AudioDevice::Open(soundEnabled_); }
+AudioSystem::AudioSystem() {
+    AudioDevice::Open(soundEnabled_);
+}
 
-bool AudioSystem::hasDevice() const { return AudioDevice::available(); }
+bool AudioSystem::hasDevice() const {
+    return AudioDevice::available();
+}
 
 void AudioSystem::BeginFrame() {
     if (paused_) return;
@@ -52,6 +56,8 @@ void AudioSystem::SetPaused(bool paused) {
 void AudioSystem::Add(AudioSource* s) {
     if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
-void AudioSystem::Remove(AudioSource* s) { std::erase(sources_, s); }
+void AudioSystem::Remove(AudioSource* s) {
+    std::erase(sources_, s);
+}
 
 }  // namespace zarvel::platform

@@ -52,6 +52,12 @@ Engine::~Engine() {
     systemList_.clear();
 }
 
+// By index: a hook may add a system (the first clip player or sound source created in a
+// contact callback), which grows and re-sorts the list under the loop.
+void Engine::ForEachSystem(void (EngineSystem::*hook)()) {
+    for (size_t i = 0; i < systemList_.size(); ++i) (systemList_[i].get()->*hook)();
+}
+
 void Engine::SortSystems() {
     std::stable_sort(systemList_.begin(), systemList_.end(),
                      [](auto& a, auto& b) { return a->order() < b->order(); });
@@ -148,7 +154,7 @@ void Engine::RunFixedStep() {
         Behaviour* b = behaviours_[i];
         if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
     }
-    for (auto& s : systemList_) s->FixedStep();
+    ForEachSystem(&EngineSystem::FixedStep);
     Time::fixedTime += Time::fixedDeltaTime;
     Time::deltaTime = saved;
     Time::inFixedStep = false;
@@ -164,7 +170,7 @@ void Engine::Frame(double realDelta) {
     Time::deltaTime = float(scaled);
     Time::time += scaled;
 
-    for (auto& s : systemList_) s->BeginFrame();
+    ForEachSystem(&EngineSystem::BeginFrame);
 
     fixedAccumulator_ += scaled;
     int steps = 0;
@@ -181,12 +187,12 @@ void Engine::Frame(double realDelta) {
     }
     RunTimers();
     RunTasks();
-    for (auto& s : systemList_) s->AfterUpdate();
+    ForEachSystem(&EngineSystem::AfterUpdate);
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
     }
-    for (auto& s : systemList_) s->Render();
+    ForEachSystem(&EngineSystem::Render);
 
     ProcessDestroyed();
     if (!pendingScene_.empty()) {
@@ -204,7 +210,7 @@ void Engine::Frame(double realDelta) {
         std::erase(behaviours_, nullptr);
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
     }
-    for (auto& s : systemList_) s->EndFrame();
+    ForEachSystem(&EngineSystem::EndFrame);
 }
 
 void Engine::AddTimer(Behaviour* owner, const std::string& name, double delay, double period) {

@@ -81,6 +81,7 @@ public:
 private:
     Engine();
     void SortSystems();
+    void ForEachSystem(void (EngineSystem::*hook)());
     void RunStarts();
     void RunFixedStep();
     void RunTimers();

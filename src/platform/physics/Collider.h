@@ -26,8 +26,9 @@ struct ColliderShape {
 
 // Base of all colliders. A collider belongs to the nearest enabled Rigidbody on its object
 // or an ancestor; without one it is static and follows its transform, which is how the
-// moving track is built. Changes of size, centre, trigger flag, layer and scale take effect
-// at the next physics step.
+// moving track is built. Changes of size, centre, trigger flag, layer, scale and parent
+// take effect at the next physics step; when only a farther ancestor moves to or from a
+// body, the collider follows once it is next enabled.
 //
 // Contacts (delivered by PhysicsWorld after each step):
 // - Solid pairs raise OnCollisionEnter/Exit, pairs where either side is a trigger raise
@@ -69,6 +70,7 @@ private:
     uint32_t shapeVersion_ = 1;
     Rigidbody* attached_ = nullptr;
     void* record_ = nullptr;  // the world's bookkeeping while registered
+    uint64_t order_ = 0;      // creation order in the world: callbacks follow it
 };
 
 }  // namespace zarvel::platform

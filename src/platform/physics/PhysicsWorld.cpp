@@ -34,8 +34,8 @@ constexpr float kPoseEpsilon = 1e-5f;
 constexpr size_t kMaxMeshTriangles = 1u << 21;
 // The whole track moves every step. Broadphase boxes this much fatter (plus a share of
 // their size along the motion) are re-inserted every few steps instead of every step.
-constexpr float kBroadphaseMargin = 1.0f;
-constexpr float kPrediction = 0.5f;
+constexpr float kBroadphaseMargin = 2.0f;
+constexpr float kPrediction = 1.0f;
 
 enum ObjectKind : int { kStandaloneObject = 1, kBodyObject = 2 };
 
@@ -199,6 +199,10 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Callbacks run in the order the colliders joined the world, so that a replayed run
+// hears its contacts in the same order every time (addresses differ from run to run).
+bool Before(const Collider* x, const Collider* y);
+
 struct RawPoint {
     Collider* a;
     Collider* b;
@@ -212,9 +216,7 @@ struct Pair {
     Collider* b;
     bool trigger;
     uint32_t first, count;  // into the raw points of this step
-    bool operator<(const Pair& o) const {
-        return a != o.a ? std::less<>()(a, o.a) : std::less<>()(b, o.b);
-    }
+    bool operator<(const Pair& o) const { return a != o.a ? Before(a, o.a) : Before(b, o.b); }
     bool SameKey(const Pair& o) const { return a == o.a && b == o.b; }
 };
 
@@ -269,7 +271,7 @@ struct PhysicsWorld::Impl {
     std::vector<Event> events;
     std::vector<ColliderRec*> moving;
     Collision scratch;
-    bool dispatching = false;
+    uint64_t joined = 0;
 
     Impl() {
         for (auto& row : layerMatrix) row = 0xffffffffu;
@@ -340,7 +342,6 @@ struct PhysicsWorld::Impl {
         Vec3 s = glm::abs(signedScale);
         const ColliderShape& d = r.desc;
         std::unique_ptr<btCollisionShape> shape;
-        r.mesh.reset();
         switch (d.kind) {
             case ColliderShape::Kind::Box: {
                 Vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, Vec3(kMinHalfExtent));
@@ -372,11 +373,12 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ColliderShape::Kind::Mesh: {
-                if (!d.mesh) return nullptr;
-                r.mesh = MeshFor(d.mesh);
-                if (!r.mesh) return nullptr;
+                // The mesh held so far keeps its cache entry alive: a rescale reuses the BVH.
+                auto mesh = d.mesh ? MeshFor(d.mesh) : nullptr;
+                if (!mesh) return nullptr;
                 shape = std::make_unique<btScaledBvhTriangleMeshShape>(
-                    r.mesh->bvh.get(), Bt(glm::max(s, Vec3(1e-6f))));
+                    mesh->bvh.get(), Bt(glm::max(s, Vec3(1e-6f))));
+                r.mesh = std::move(mesh);
                 break;
             }
         }
@@ -722,7 +724,7 @@ struct PhysicsWorld::Impl {
                             pt.m_normalWorldOnB,
                             pt.getDistance(),
                             uint32_t(points.size())};
-                if (std::less<>()(c1, c0)) {
+                if (Before(c1, c0)) {
                     std::swap(rp.a, rp.b);
                     std::swap(rp.onA, rp.onB);
                     rp.normalOnB = -rp.normalOnB;
@@ -731,8 +733,8 @@ struct PhysicsWorld::Impl {
             }
         }
         std::sort(points.begin(), points.end(), [](const RawPoint& x, const RawPoint& y) {
-            if (x.a != y.a) return std::less<>()(x.a, y.a);
-            if (x.b != y.b) return std::less<>()(x.b, y.b);
+            if (x.a != y.a) return Before(x.a, y.a);
+            if (x.b != y.b) return Before(x.b, y.b);
             return x.order < y.order;
         });
         for (uint32_t i = 0; i < points.size();) {
@@ -844,13 +846,11 @@ struct PhysicsWorld::Impl {
     }
 
     void Dispatch() {
-        dispatching = true;
         for (size_t k = 0; k < events.size(); ++k) {
             Event e = events[k];
             DeliverSide(e, e.a, e.b, true);
             DeliverSide(e, e.b, e.a, false);
         }
-        dispatching = false;
         events.clear();
     }
 
@@ -940,6 +940,12 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace {
+bool Before(const Collider* x, const Collider* y) {
+    return PhysicsWorld::OrderOf(x) < PhysicsWorld::OrderOf(y);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- PhysicsWorld
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -958,6 +964,10 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld* PhysicsWorld::Current() {
     return gCurrent;
+}
+
+uint64_t PhysicsWorld::OrderOf(const Collider* c) {
+    return c->order_;
 }
 
 void PhysicsWorld::BeginFrame() {
@@ -1015,6 +1025,7 @@ void PhysicsWorld::FixedStep() {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     if (c->record_) return;
+    if (!c->order_) c->order_ = ++impl_->joined;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = c;
     rec->slot = impl_->colliders.size();

@@ -23,9 +23,9 @@ enum class ForceMode;
 //  2. Bullet steps by Time::fixedDeltaTime;
 //  3. awake dynamic bodies write their pose back to their transform;
 //  4. the touching collider pairs are compared with those of the previous step and the
-//     callbacks run on the main thread: first every enter (collisions and triggers, in a
-//     stable pair order), then every exit. Enters come first so that a body stepping from
-//     one floor onto the next hears of the new floor before it leaves the old one.
+//     callbacks run on the main thread: first every enter (collisions and triggers, in the
+//     order the colliders joined the world), then every exit. Enters come first so that a body
+//     stepping from one floor onto the next hears of the new floor before it leaves the old one.
 //
 // Pairs between two colliders without a body are never formed, so the track's hundreds of
 // colliders cost nothing against each other. The runner is a dynamic body (gravity can be
@@ -90,6 +90,7 @@ public:
     void AddBodyForce(Rigidbody* rb, const Vec3& f, ForceMode mode);
     void SetBodySleeping(Rigidbody* rb, bool sleep);
     bool IsBodySleeping(const Rigidbody* rb) const;
+    static uint64_t OrderOf(const Collider* c);  // when it first joined a world
 
 private:
     struct Impl;

@@ -16,7 +16,8 @@ enum class ForceMode {
 // A simulated body. The colliders on its object and on descendants without a body of
 // their own move with it. A dynamic body writes its pose back to the transform after each
 // step; moving the transform by hand teleports it at the next step. A kinematic body is
-// moved only by its transform and pushes dynamic bodies out of the way.
+// moved only by its transform and pushes dynamic bodies out of the way. The object's
+// origin is the centre of mass.
 //
 // Destroying the component takes the body out of the world at the end of the frame; its
 // colliders then stay where they are as static colliders that follow their transforms.

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsFixture.h"
 
@@ -89,14 +90,17 @@ struct Runner {
     Recorder* colliderLog;
 };
 
-Runner MakeRunner(bool kinematic = false) {
+Runner MakeRunner(bool kinematic = false, bool capsule = false) {
     Runner r;
     r.root = GameObject::Create("Runner");
     r.root->SetLayer(PhysicsTest::kHero);
     r.collider = GameObject::Create("RunnerCollider", &r.root->transform());
     r.collider->transform().SetLocalPosition({0, 1, 0});
     r.collider->transform().SetLocalScale({0.6f, 2, 0.6f});
-    r.collider->AddComponent<BoxCollider>();
+    if (capsule)
+        r.collider->AddComponent<CapsuleCollider>()->SetHeight(1);
+    else
+        r.collider->AddComponent<BoxCollider>();
     auto* rb = PhysicsTest::Body(r.root, false);
     rb->SetKinematic(kinematic);
     r.rootLog = r.root->AddComponent<Recorder>();
@@ -114,9 +118,12 @@ Side Classify(const Vec3& local) {
     return Side::Front;
 }
 
+enum class Obstacle { Floor, Ball, Wall };
+
 struct Approach {
     const char* name;
-    bool floor;  // a wide flat box instead of a ball
+    Obstacle obstacle;
+    bool capsule;  // the runner's collider
     Vec3 start;
     Vec3 stepMove;  // per physics step, as the track moves its pieces
     Side expected;
@@ -126,9 +133,11 @@ class ContactSide : public ContactTest, public ::testing::WithParamInterface<App
 
 TEST_P(ContactSide, LocalContactPointTellsTheSide) {
     const Approach& a = GetParam();
-    Runner r = MakeRunner();
-    GameObject* other = a.floor ? Box("Other", a.start, {4, 0.2f, 4}, kTerrain)
-                                : Sphere("Other", a.start, 0.3f, kBarrier);
+    Runner r = MakeRunner(false, a.capsule);
+    GameObject* other =
+        a.obstacle == Obstacle::Floor  ? Box("Other", a.start, {4, 0.2f, 4}, kTerrain)
+        : a.obstacle == Obstacle::Wall ? Box("Other", a.start, {3, 1, 0.5f}, kBarrier)
+                                       : Sphere("Other", a.start, 0.3f, kBarrier);
     for (int i = 0; i < 200 && r.rootLog->collisionEnters == 0; ++i) {
         other->transform().Translate(a.stepMove);
         Steps(1);
@@ -148,10 +157,15 @@ TEST_P(ContactSide, LocalContactPointTellsTheSide) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, ContactSide,
-    ::testing::Values(Approach{"Feet", true, {0, -1, 0}, {0, 0.05f, 0}, Side::Feet},
-                      Approach{"Left", false, {-3, 1, 0}, {0.1f, 0, 0}, Side::Left},
-                      Approach{"Right", false, {3, 1, 0}, {-0.1f, 0, 0}, Side::Right},
-                      Approach{"Front", false, {0, 1, 6}, {0, 0, -0.25f}, Side::Front}),
+    ::testing::Values(
+        Approach{"Feet", Obstacle::Floor, false, {0, -1, 0}, {0, 0.05f, 0}, Side::Feet},
+        Approach{"Left", Obstacle::Ball, false, {-3, 1, 0}, {0.1f, 0, 0}, Side::Left},
+        Approach{"Right", Obstacle::Ball, false, {3, 1, 0}, {-0.1f, 0, 0}, Side::Right},
+        Approach{"Front", Obstacle::Ball, false, {0, 1, 6}, {0, 0, -0.25f}, Side::Front},
+        // A capsule runner meets a wide barrier's face on its centre line.
+        Approach{
+            "FrontWallOnCapsule", Obstacle::Wall, true, {0, 1, 6}, {0, 0, -0.25f}, Side::Front},
+        Approach{"FeetOnCapsule", Obstacle::Floor, true, {0, -1, 0}, {0, 0.05f, 0}, Side::Feet}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Crossing {
@@ -192,6 +206,20 @@ TEST_P(TriggerCrossing, MovingBodyEntersOnceAndLeavesOnce) {
 INSTANTIATE_TEST_SUITE_P(Bodies, TriggerCrossing,
                          ::testing::Values(Crossing{"Dynamic", false}, Crossing{"Kinematic", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactTest, OnlyRealOverlapsEnterNotNearMisses) {
+    // Gates beside the capsule runner's path: one 1.2 cm clear of its side, one 1 cm into it.
+    Runner r = MakeRunner(true, true);
+    GameObject* clear = Box("Clear", {0.3f + 0.5f + 0.012f, 1, 3}, {1, 1, 1});
+    GameObject* grazed = Box("Grazed", {-(0.3f + 0.5f - 0.01f), 1, 6}, {1, 1, 1});
+    for (GameObject* g : {clear, grazed}) g->GetComponent<Collider>()->SetTrigger(true);
+    for (int i = 0; i < 50; ++i) {
+        r.root->transform().Translate({0, 0, 0.2f});
+        Steps(1);
+    }
+    EXPECT_EQ(r.rootLog->log,
+              (std::vector<std::string>{"trigger enter Grazed", "trigger exit Grazed"}));
+}
 
 TEST_F(ContactTest, TriggerOnABodyMovesWithItAndNeverTouchesItsOwnBody) {
     Runner r = MakeRunner();
@@ -392,6 +420,18 @@ TEST_F(ContactTest, BodyLandsOnTriangleMeshAndABrokenMeshCollidesWithNothing) {
         Engine::Shutdown();
         Engine::Get().AddSystem<PhysicsWorld>();
     }
+}
+
+TEST_F(ContactTest, RescaledMeshCarriesABodyBeyondItsOldEdge) {
+    auto* ground = GameObject::Create("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(Quad(5, false));
+    Steps(1);
+    ground->transform().SetLocalScale({3, 1, 1});  // now 15 either side in x
+    GameObject* body = Sphere("Ball", {10, 2, 0}, 0.5f);
+    Body(body);
+    Steps(100);
+    EXPECT_NEAR(body->transform().position().y, 0.5f, 0.05f);
+    EXPECT_TRUE(ground->GetComponent<Collider>()->bounds().Contains({14, 0, 0}));
 }
 
 TEST_F(ContactTest, BehavioursThatAreDisabledHearNothing) {

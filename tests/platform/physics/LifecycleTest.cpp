@@ -19,7 +19,7 @@ struct HideOnEnter : Behaviour {
 
 TEST_F(LifecycleTest, PickupHiddenInItsOwnCallbackIsTakenOnceAndAgainWhenShownAgain) {
     GameObject* runner = Box("Runner", {0, 1, 0}, {0.6f, 2, 0.6f}, kHero);
-    auto* rb = Body(runner, false);
+    Body(runner, false);
     auto* log = runner->AddComponent<Recorder>();
     GameObject* coin = Sphere("Coin", {0, 1, 3}, 0.4f);
     coin->GetComponent<Collider>()->SetTrigger(true);
@@ -42,7 +42,28 @@ TEST_F(LifecycleTest, PickupHiddenInItsOwnCallbackIsTakenOnceAndAgainWhenShownAg
     }
     EXPECT_EQ(pickup->taken, 2);
     EXPECT_EQ(log->triggerEnters, 2);
-    (void)rb;
+}
+
+TEST_F(LifecycleTest, CallbacksOfOneStepFollowTheOrderCollidersJoinedIn) {
+    // Made in one order, joining in the reverse one: memory order must not decide.
+    std::vector<GameObject*> coins;
+    for (int i = 0; i < 8; ++i) {
+        auto* g = GameObject::Create(std::to_string(i));
+        g->SetActive(false);
+        g->transform().SetPosition({0, 0, 5});
+        g->AddComponent<SphereCollider>()->SetTrigger(true);
+        coins.push_back(g);
+    }
+    for (int i = 7; i >= 0; --i) coins[size_t(i)]->SetActive(true);
+    GameObject* runner = Box("Runner", {0, 0, 0}, {1, 1, 1}, kHero);
+    Body(runner, false)->SetKinematic(true);
+    auto* log = runner->AddComponent<Recorder>();
+    Steps(1);
+    runner->transform().SetPosition({0, 0, 5});
+    Steps(1);
+    std::vector<std::string> expected;
+    for (int i = 7; i >= 0; --i) expected.push_back("trigger enter " + std::to_string(i));
+    EXPECT_EQ(log->log, expected);
 }
 
 // Random changes while a runner moves through a field of colliders. Without destruction,

@@ -111,12 +111,12 @@ TEST_F(QueryTest, RayHitsTheChildColliderOfABodyAndNamesTheBody) {
 
 TEST_F(QueryTest, SphereOverlapReturnsExactlyTheCollidersWithinTheRadius) {
     // Unit boxes around a sphere of radius 2 at the origin.
-    auto* touching = Box("Touching", {1, 0, 0}, {1, 1, 1}, kBarrier);
-    auto* faceInside = Box("FaceInside", {0, 0, 2.4f}, {1, 1, 1}, kBarrier);
+    Box("Touching", {1, 0, 0}, {1, 1, 1}, kBarrier);
+    Box("FaceInside", {0, 0, 2.4f}, {1, 1, 1}, kBarrier);
     Box("FaceOutside", {0, 0, -2.6f}, {1, 1, 1}, kBarrier);
     // Its bounds overlap the sphere's, its nearest edge is 2.12 away.
     Box("EdgeOutside", {2, 2, 0}, {1, 1, 1}, kBarrier);
-    auto* terrain = Box("Terrain", {0, -1, 0}, {1, 1, 1}, kTerrain);
+    Box("Terrain", {0, -1, 0}, {1, 1, 1}, kTerrain);
     auto* coin = Sphere("Coin", {-1.5f, 0, 0}, 0.3f, kBarrier);
     coin->GetComponent<Collider>()->SetTrigger(true);
     auto* hidden = Box("Hidden", {0, 1, 0}, {1, 1, 1}, kBarrier);
@@ -140,7 +140,6 @@ TEST_F(QueryTest, SphereOverlapReturnsExactlyTheCollidersWithinTheRadius) {
               (V{"Body", "Coin", "FaceInside", "Terrain", "Touching"}));
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 0, Layers::kAll).empty());
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, std::nanf(""), Layers::kAll).empty());
-    (void)touching, (void)faceInside, (void)terrain;
 }
 
 TEST_F(QueryTest, BoundsFollowTheTransformAndTheShape) {
