@@ -307,6 +307,26 @@ bool CharacterCatalogue::Load(std::string& err) {
     return true;
 }
 
+std::vector<GameObject*> CharacterCatalogue::MakeTemplates(Transform* parent) const {
+    // Built under an inactive holder, so no template ever wakes, simulates or draws.
+    GameObject* holder = GameObject::Create("HeroTemplates", parent);
+    holder->SetActive(false);
+    std::vector<GameObject*> out;
+    for (size_t i = 0; i < characters_.size(); ++i) {
+        GameObject* t = characters_[i].prefab.Build(&holder->transform());
+        if (!t) continue;
+        out.push_back(t);
+        templates_.emplace_back(t, i);
+    }
+    return out;
+}
+
+const platform::Prefab* CharacterCatalogue::PrefabOf(const GameObject* templateObject) const {
+    for (const auto& [t, i] : templates_)
+        if (t == templateObject) return &characters_[i].prefab;
+    return nullptr;
+}
+
 const CharacterCatalogue::Character* CharacterCatalogue::Find(const std::string& idHero) const {
     for (const auto& c : characters_)
         if (c.id == idHero) return &c;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Prefab.h"
@@ -30,9 +31,17 @@ public:
     // The blob shadow copied under each character.
     const platform::Prefab& blobShadow() const { return blobShadow_; }
 
+    // One inactive template object per character, in catalogue order, under an inactive
+    // holder made under parent: the lists the menus read (Modules::listHeroUse). Copies
+    // are made from the prefab of a template (PrefabOf), never from the object itself.
+    std::vector<platform::GameObject*> MakeTemplates(platform::Transform* parent) const;
+    // The prefab a template of MakeTemplates was built from, or null.
+    const platform::Prefab* PrefabOf(const platform::GameObject* templateObject) const;
+
 private:
     std::vector<Character> characters_;
     platform::Prefab chaser_, policeCar_, blobShadow_;
+    mutable std::vector<std::pair<const platform::GameObject*, size_t>> templates_;
 };
 
 }  // namespace zarvel

@@ -18,6 +18,11 @@ namespace {
 constexpr float kNoCap = -1;
 }
 
+nlohmann::json EnemyController::DumpState() const {
+    Vec3 p = transform().position();
+    return {{"position", {p.x, p.y, p.z}}, {"oldDistanceEnemy", oldDistanceEnemy}};
+}
+
 void EnemyController::Start() {
     CallAniNew(aniIdleStart, StatusHero::idle, true, 1, 0, kNoCap);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     float CallAniMenu(const std::string& aniClip, float speedAni);
     // The kind of clip started last.
     StatusHero clipKind() const { return clipKind_; }
+    // The chaser's part of the headless state dump.
+    nlohmann::json DumpState() const;
 
 private:
     bool Frozen() const;

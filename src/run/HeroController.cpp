@@ -80,8 +80,10 @@ void HeroController::OnDestroy() {
 
 void HeroController::Update() {
     if (onlyShowMenu > 0 || Modules::statusGame == StatusGame::stop) return;
-    // The runner never travels along the track, whatever the contacts push.
-    if (Vec3 p = transform().position(); p.z != 0) transform().SetPosition({p.x, p.y, 0});
+    // In the run the runner never travels along the track, whatever the contacts push (the
+    // intro before it walks the runner in along z).
+    if (Vec3 p = transform().position(); p.z != 0 && Modules::statusGame == StatusGame::play)
+        transform().SetPosition({p.x, p.y, 0});
     ReturnRunBasic();
     RunMoveHero();
     RunJumpHero();
@@ -692,6 +694,22 @@ float HeroController::CallAniMenu(const HeroClip& clip, float speedAni, bool loo
 
 std::string HeroController::clipPlaying() const {
     return aniHero ? aniHero->currentClip() : std::string();
+}
+
+nlohmann::json HeroController::DumpState() const {
+    Vec3 p = transform().position();
+    return {{"position", {p.x, p.y, p.z}},
+            {"numberLaneOld", numberLaneOld},
+            {"numberLaneNew", numberLaneNew},
+            {"statusHero", std::string(StatusHeroName(statusHero))},
+            {"typeAniRun", std::string(TypeAniRunName(typeAniRun))},
+            {"mesAniRunNow", std::string(TypeAniRunName(mesAniRunNow))},
+            {"clip", clipPlaying()},
+            {"isDown", isDown},
+            {"checkFalling", checkFalling},
+            {"doneJumpHero", doneJumpHero},
+            {"doneMoveLeftRight", doneMoveLeftRight},
+            {"addMoreMove", addMoreMove}};
 }
 
 bool HeroController::ClipFinished() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +175,8 @@ public:
     void ShowPanelCrack();
 
     platform::Rigidbody* body() const { return body_; }
+    // The runner's part of the headless state dump; enum values by name.
+    nlohmann::json DumpState() const;
     // The clip started last by CallAniNew or CallAniMenu ("" before any).
     std::string clipPlaying() const;
     // Called by the frame update; public so the menus and tests can drive a copy.

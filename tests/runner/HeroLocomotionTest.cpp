@@ -342,3 +342,115 @@ TEST_F(RunnerTest, EveryCharacterHasItsClipFamilies) {
 
 }  // namespace
 }  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+struct GuideEnd {
+    const char* name;
+    int headStarts;
+    const char* gameGuideAfter;
+    const char* text;
+};
+
+class TutorialEnd : public RunnerTest, public ::testing::WithParamInterface<GuideEnd> {};
+
+TEST_P(TutorialEnd, DoubleTapAtStepFour) {
+    const GuideEnd& c = GetParam();
+    Modules::gameGuide = "YES";
+    Modules::totalHeadStart = c.headStarts;
+    auto* panel = platform::GameObject::Create("PanelGameGuide");
+    platform::GameObject::Create("TextGuide", &panel->transform());
+    auto* icon = platform::GameObject::Create("IconItemBuy", &panel->transform());
+    icon->SetActive(false);
+    Modules::panelGameGuide = panel;
+    std::string text;
+    HeroControllerHooks::setGuideText = [&](platform::GameObject*, std::string_view k) {
+        text = k;
+    };
+    int boards = 0;
+    HeroControllerHooks::useSkis = [&](HeroController&) { ++boards; };
+    HeroController* hero = SpawnRunner();
+    Modules::stepGuide = 3;
+    hero->UseSkis();  // too early in the tutorial
+    EXPECT_EQ(boards, 0);
+    Modules::stepGuide = 4;
+    hero->UseSkis();
+    EXPECT_EQ(Modules::stepGuide, 5);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(Modules::gameGuide, c.gameGuideAfter);
+    EXPECT_EQ(boards, 1);
+    EXPECT_EQ(icon->activeSelf(), c.headStarts > 0);
+    Frames(70);
+    EXPECT_EQ(panel->activeSelf(), c.headStarts > 0);  // hidden 1 s after the end
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TutorialEnd,
+                         ::testing::Values(GuideEnd{"NoHeadStart", 0, "NO", "playBeginMove"},
+                                           GuideEnd{"WithHeadStart", 2, "YES", "playUseHoverbike"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunnerTest, TemplatesLeadBackToTheirPrefabs) {
+    auto templates = catalogue.MakeTemplates(nullptr);
+    ASSERT_EQ(templates.size(), 7u);
+    for (size_t i = 0; i < templates.size(); ++i) {
+        EXPECT_FALSE(templates[i]->activeInHierarchy());
+        EXPECT_EQ(templates[i]->GetComponent<HeroController>()->idHero,
+                  catalogue.characters()[i].id);
+        EXPECT_EQ(catalogue.PrefabOf(templates[i]), &catalogue.characters()[i].prefab);
+    }
+    EXPECT_EQ(catalogue.PrefabOf(floor), nullptr);
+}
+
+TEST_F(RunnerTest, StateDumpNamesTheEnums) {
+    HeroController* hero = SpawnRunner();
+    hero->MoveUp(true);
+    nlohmann::json j = hero->DumpState();
+    EXPECT_EQ(j["statusHero"], "jump");
+    EXPECT_EQ(j["mesAniRunNow"], "jumpNormal");
+    EXPECT_EQ(j["typeAniRun"], "runNormal");
+    EXPECT_EQ(j["position"].size(), 3u);
+    EXPECT_EQ(j["doneJumpHero"], false);
+}
+
+TEST_F(RunnerTest, LandsOnTheTopOfABarrier) {
+    HeroController* hero = SpawnRunner();
+    auto* box = Floor("LowBarrier", {5, 1.0f, 0}, {4, 2, 6});
+    box->SetLayer(kBarrier);
+    HeroObstacleLookup::barrier =
+        [&](platform::GameObject* go) -> std::optional<HeroObstacleFacts> {
+        if (go != box) return std::nullopt;
+        return HeroObstacleFacts{};
+    };
+    hero->MoveUp(true);
+    Frames(10);
+    hero->MoveRight(true);  // over the barrier in the right lane
+    ASSERT_LT(FramesUntil([&] { return hero->checkFalling; }), 600);
+    ASSERT_LT(FramesUntil([&] { return !hero->checkFalling; }), 600);
+    EXPECT_EQ(hero->typeCollider, TypeCollider::bottom);
+    EXPECT_EQ(hero->checkEnterExitCol,
+              static_cast<long long>(reinterpret_cast<std::intptr_t>(box)));
+    EXPECT_EQ(hero->statusHero, StatusHero::run);
+    Frames(20);
+    EXPECT_NEAR(hero->transform().position().y, 2.f, 0.1f);
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+TEST_F(RunnerTest, HeldOnTheTrackLineOnlyDuringTheRun) {
+    HeroController* hero = SpawnRunner();
+    Modules::statusGame = StatusGame::start;  // the intro walks the runner in
+    hero->transform().SetPosition({0, 0, -4});
+    Frames(1);
+    EXPECT_FLOAT_EQ(hero->transform().position().z, -4.f);
+    Modules::statusGame = StatusGame::play;
+    Frames(1);
+    EXPECT_FLOAT_EQ(hero->transform().position().z, 0.f);
+}
+
+}  // namespace
+}  // namespace zarvel::testing

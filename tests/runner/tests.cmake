@@ -4,4 +4,5 @@ zarvel_test(test_runner
     ${CMAKE_CURRENT_LIST_DIR}/HeroContactTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnemyControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraControllerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CameraEffectsTest.cpp
   LIBS zarvel_game)
