@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "platform/anim/Animation.h"
 #include "runner/RunnerFixture.h"
 
 namespace zarvel::testing {
@@ -105,6 +106,29 @@ TEST_F(EnemyTest, CallAniMenuReturnsTheClipLength) {
     float len = enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
     EXPECT_GT(len, 0.f);
     EXPECT_EQ(enemy->CallAniMenu("noSuchClip", 1.0f), 0.f);
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+TEST_F(RunnerTest, ChaserAndPoliceCarTemplatesBuild) {
+    auto* chaser = platform::Instantiate(catalogue.chaser());
+    auto* enemy = chaser->GetComponent<EnemyController>();
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->aniEnemy, nullptr);
+    for (const std::string* c : {&enemy->aniRun, &enemy->aniJump, &enemy->aniFall, &enemy->aniStan,
+                                 &enemy->aniAttack, &enemy->aniIdleStart})
+        EXPECT_TRUE(enemy->aniEnemy->HasClip(*c)) << *c;
+    EXPECT_LT(enemy->pointZNear, 0.f);
+    EXPECT_LT(enemy->pointZFar, enemy->pointZNear);  // behind the runner, near closer than far
+    EXPECT_EQ(chaser->name(), "Chaser(Clone)");
+    auto* car = platform::Instantiate(catalogue.policeCar(), &floor->transform(), {3, 0, 12});
+    auto* box = car->GetComponent<platform::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->size().z, box->size().x);  // a car, lengthwise along the track
 }
 
 }  // namespace
