@@ -73,7 +73,10 @@ void HeroController::Start() {
 }
 
 void HeroController::OnDestroy() {
+    // Nobody may keep following a runner that is gone (each return to the menu makes a new one).
     if (Modules::mainCharacter == gameObject()) Modules::mainCharacter = nullptr;
+    if (auto* cam = CameraController::Current(); cam && cam->objectFollow == gameObject())
+        cam->objectFollow = nullptr;
 }
 
 // ---- frame update ---------------------------------------------------------------------

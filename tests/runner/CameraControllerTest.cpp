@@ -96,3 +96,21 @@ TEST(SmoothDampTest, ReachesAStillTargetWithoutOvershoot) {
 
 }  // namespace
 }  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+TEST_F(CameraTest, ARunnerDestroyedWhileFollowedIsLetGo) {
+    HeroController* hero = StartFollowing();
+    platform::GameObject::Destroy(hero->gameObject());
+    Frames(3);  // the object is gone; the camera must not touch it
+    EXPECT_EQ(camera->objectFollow, nullptr);
+    EXPECT_EQ(Modules::mainCharacter, nullptr);
+    SpawnRunner("002");
+    camera->CallStart();
+    Frames(30);
+    EXPECT_EQ(camera->objectFollow, Modules::mainCharacter);
+}
+
+}  // namespace
+}  // namespace zarvel::testing
