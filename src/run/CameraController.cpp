@@ -1,0 +1,126 @@
+#include "run/CameraController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "run/HeroController.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using platform::Vec3;
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    if (dt <= 0) return current;
+    float omega = 2.f / smoothTime;
+    float x = omega * dt;
+    float exp = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * exp;
+    float out = target + (change + temp) * exp;
+    // Never past a target we were heading for.
+    if ((target - current > 0) == (out > target)) {
+        out = target;
+        velocity = (out - target) / dt;
+    }
+    return out;
+}
+
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
+                float dt) {
+    return {SmoothDamp(current.x, target.x, velocity.x, smoothTime, dt),
+            SmoothDamp(current.y, target.y, velocity.y, smoothTime, dt),
+            SmoothDamp(current.z, target.z, velocity.z, smoothTime, dt)};
+}
+
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt) {
+    float delta = std::remainder(target - current, 360.f);
+    return SmoothDamp(current, current + delta, velocity, smoothTime, dt);
+}
+
+void CameraController::Awake() {
+    current_ = this;
+    originTimeFollow = timeFollow;
+    RegisterMethod("CheckDoneAnimation", [this] { CheckDoneAnimation(); });
+    RegisterMethod("AllowFollowAgain", [this] { AllowFollowAgain(); });
+    awakeDone_ = true;
+}
+
+void CameraController::OnEnable() {
+    if (awakeDone_) Invoke("CheckDoneAnimation", 0.1);
+}
+
+void CameraController::OnDisable() {
+    CancelInvoke();
+}
+
+void CameraController::OnDestroy() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void CameraController::CallStart() {
+    CancelInvoke();
+    deltaPoint = Vec3(0);
+    deltaAngle = Vec3(0);
+    allowFollow = true;
+    mesStartFollow = false;
+    ResetPointAngle();
+    timeFollow = originTimeFollow;
+    Invoke("CheckDoneAnimation", 0.1);
+}
+
+void CameraController::ResetPointAngle() {
+    transform().SetLocalPosition(originPoint);
+    transform().SetLocalEulerAngles(originAngle);
+}
+
+void CameraController::CheckDoneAnimation() {
+    if (menuRunDone && !menuRunDone()) {
+        Invoke("CheckDoneAnimation", 0.1);
+        return;
+    }
+    objectFollow = Modules::mainCharacter;
+    deltaPoint = originDeltaPoint = originPoint;
+    deltaAngle = originAngle;
+    mesStartFollow = true;
+}
+
+void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle, float timeStay,
+                                     float newTimeFollow) {
+    timeFollow = newTimeFollow;
+    allowFollow = false;
+    transform().SetLocalPosition(newPoint);
+    transform().SetLocalEulerAngles(newAngle);
+    CancelInvoke("AllowFollowAgain");
+    Invoke("AllowFollowAgain", timeStay);
+}
+
+void CameraController::LateUpdate() {
+    if (!mesStartFollow || !objectFollow || objectFollow->IsDestroyed() || !allowFollow) return;
+    Vec3 d = deltaPoint;
+    Vec3 target = objectFollow->transform().position();
+    // Under a roof the camera rises less than the runner, so the ceiling stays in view.
+    const HeroController* hero = objectFollow->GetComponent<HeroController>();
+    bool hidden = hero && hero->hideMeshBonus;
+    if (!Modules::useJumper && !Modules::useRocket && !Modules::useCable &&
+        Modules::statusGame != StatusGame::flyScene && !hidden && !Modules::allowUseHoverbike) {
+        float y = target.y;
+        float g = y < heightBasic ? heightUnder : heightBasic;
+        if (y < g + heightMaxAllow) d.y = deltaPoint.y - (y - g) / numConver;
+    }
+    float dt = platform::Time::deltaTime;
+    transform().SetPosition(
+        SmoothDamp(transform().position(), target + d, velocityPoint, timeFollow, dt));
+    Vec3 now = transform().localEulerAngles();
+    Vec3 aim = objectFollow->transform().localEulerAngles() + deltaAngle;
+    transform().SetLocalEulerAngles(
+        {SmoothDampAngle(now.x, aim.x, velocityRotate.x, timeFollow, dt),
+         SmoothDampAngle(now.y, aim.y, velocityRotate.y, timeFollow, dt),
+         SmoothDampAngle(now.z, aim.z, velocityRotate.z, timeFollow, dt)});
+}
+
+}  // namespace zarvel

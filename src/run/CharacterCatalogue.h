@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Prefab.h"
+
+namespace zarvel {
+
+// The seven runners, the chaser and the police car as templates, built from the generated
+// models with their clips, the runner's capsule, ray point and rigid body, and the tuning
+// in assets/characters/catalogue.json.
+class CharacterCatalogue {
+public:
+    struct Character {
+        std::string id, title, model, codeBody;
+        float costHero = 0;
+        int noteHero = 0;
+        platform::Prefab prefab;
+    };
+
+    // Reads the catalogue and the models. False with a reason when a file is missing or
+    // malformed; what loaded before the fault is dropped.
+    bool Load(std::string& err);
+
+    const std::vector<Character>& characters() const { return characters_; }
+    // The character with that idHero, or null.
+    const Character* Find(const std::string& idHero) const;
+    const platform::Prefab& chaser() const { return chaser_; }
+    const platform::Prefab& policeCar() const { return policeCar_; }
+    // The blob shadow copied under each character.
+    const platform::Prefab& blobShadow() const { return blobShadow_; }
+
+    // One inactive template object per character, in catalogue order, under an inactive
+    // holder made under parent: the lists the menus read (Modules::listHeroUse). Copies
+    // are made from the prefab of a template (PrefabOf), never from the object itself.
+    std::vector<platform::GameObject*> MakeTemplates(platform::Transform* parent) const;
+    // The prefab a template of MakeTemplates was built from, or null.
+    const platform::Prefab* PrefabOf(const platform::GameObject* templateObject) const;
+
+private:
+    std::vector<Character> characters_;
+    platform::Prefab chaser_, policeCar_, blobShadow_;
+    mutable std::vector<std::pair<const platform::GameObject*, size_t>> templates_;
+};
+
+}  // namespace zarvel

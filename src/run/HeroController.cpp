@@ -1,0 +1,1194 @@
+#include "run/HeroController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/anim/Animation.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "run/CameraController.h"
+#include "run/ChangeHeightFog.h"
+#include "run/HeroControllerHooks.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using platform::Physics;
+using platform::RaycastHit;
+using platform::Time;
+using platform::Vec3;
+
+namespace {
+
+long long IdOf(const platform::GameObject* go) {
+    return static_cast<long long>(reinterpret_cast<std::intptr_t>(go));
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+bool Flying() {
+    return Modules::useJumper || Modules::useRocket || Modules::useCable;
+}
+
+bool InGuide() {
+    return Modules::gameGuide == "YES";
+}
+
+void ResetCameraFollow() {
+    if (auto* cam = CameraController::Current()) cam->ResetTimeFollow();
+}
+
+constexpr float kNoCap = -1;
+
+}  // namespace
+
+void HeroController::Awake() {
+    body_ = gameObject()->GetComponent<platform::Rigidbody>();
+    RegisterMethod("UpdateFarEnemy", [this] { UpdateFarEnemy(); });
+    RegisterMethod("CheckCeintBlock", [this] { CheckCeintBlock(); });
+    RegisterMethod("RemoveGuide", [this] { RemoveGuide(); });
+    RegisterMethod("DestroyBalloon", [this] { DestroyBalloon(); });
+}
+
+void HeroController::Start() {
+    if (myCollider) {
+        const auto& t = myCollider->transform();
+        originScaleY = t.localScale().y;
+        originScaleX = t.localScale().x;
+        originPointY = t.localPosition().y;
+        originPointX_ = t.localPosition().x;
+        originPointZ_ = t.localPosition().z;
+    }
+}
+
+void HeroController::OnDestroy() {
+    // Nobody may keep following a runner that is gone (each return to the menu makes a new one).
+    if (Modules::mainCharacter == gameObject()) Modules::mainCharacter = nullptr;
+    if (auto* cam = CameraController::Current(); cam && cam->objectFollow == gameObject())
+        cam->objectFollow = nullptr;
+}
+
+// ---- frame update ---------------------------------------------------------------------
+
+void HeroController::Update() {
+    if (onlyShowMenu > 0 || Modules::statusGame == StatusGame::stop) return;
+    // In the run the runner never travels along the track, whatever the contacts push (the
+    // intro before it walks the runner in along z).
+    if (Vec3 p = transform().position(); p.z != 0 && Modules::statusGame == StatusGame::play)
+        transform().SetPosition({p.x, p.y, 0});
+    ReturnRunBasic();
+    RunMoveHero();
+    RunJumpHero();
+    RunBackHero();
+    if (HeroControllerHooks::runFlyBalloon) HeroControllerHooks::runFlyBalloon(*this);
+
+    if (body_ && body_->IsSleeping()) body_->WakeUp();
+    if (Modules::statusGame != StatusGame::play) return;
+    Vec3 p = transform().position();
+    if (Modules::useBonus && p.y < -5) {
+        if (HeroControllerHooks::setDownBonusRoad) HeroControllerHooks::setDownBonusRoad(*this, 0);
+        return;
+    }
+    if (p.y < -50 || p.x > 10 || p.x < -10) {
+        // Left the world: the run is over.
+        Modules::startViewOnline = false;
+        if (HeroControllerHooks::resetRoom) HeroControllerHooks::resetRoom();
+        Modules::statusGame = StatusGame::over;
+        if (HeroControllerHooks::handleGameOver)
+            HeroControllerHooks::handleGameOver();
+        else
+            platform::Log::Get().info("runner left the world; the game-over page is not bound");
+    }
+}
+
+void HeroController::SetHeroX(float x) {
+    Vec3 p = transform().position();
+    transform().SetPosition({x, p.y, 0});
+}
+
+// ---- lane change ----------------------------------------------------------------------
+
+void HeroController::MoveLeft(bool checkMoreMove) {
+    if (Modules::statusGame != StatusGame::play) return;
+    if (!doneBackHero || !doneMoveLeftRight) {
+        if (checkMoreMove) addMoreMove = 1;
+        return;
+    }
+    if (numberLaneOld < 0 && (InGuide() || Modules::useBonus || Flying())) return;
+    TutorialStep(Gesture::left);
+    PlaySound(Modules::audioSwipeMove);
+    if (!MoveHero(true)) return;
+    if ((!doneJumpHero || Flying()) && !checkFalling) {
+        TypeAniRun kind = TypeAniRun::none;
+        if (const HeroClipList* list = SideClipList(true, kind))
+            CallAniNew(*list, kind, false, 0.75f, 0, kNoCap);
+        else
+            CallAniNew(SideClip(true, kind), kind, false, 0.75f, 0, kNoCap);
+    }
+}
+
+void HeroController::MoveRight(bool checkMoreMove) {
+    if (Modules::statusGame != StatusGame::play) return;
+    if (!doneBackHero || !doneMoveLeftRight) {
+        if (checkMoreMove) addMoreMove = 2;
+        return;
+    }
+    if (numberLaneOld > 0 && (InGuide() || Modules::useBonus || Flying())) return;
+    TutorialStep(Gesture::right);
+    PlaySound(Modules::audioSwipeMove);
+    if (!MoveHero(false)) return;
+    if ((!doneJumpHero || Flying()) && !checkFalling) {
+        TypeAniRun kind = TypeAniRun::none;
+        if (const HeroClipList* list = SideClipList(false, kind))
+            CallAniNew(*list, kind, false, 0.75f, 0, kNoCap);
+        else
+            CallAniNew(SideClip(false, kind), kind, false, 0.75f, 0, kNoCap);
+    }
+}
+
+bool HeroController::MoveHero(bool moveLeft) {
+    if (handleJumpSkisWall != 0) {
+        numberLaneNew = numberLaneOld;
+        // No move into the wall being ridden.
+        if ((moveLeft && handleJumpSkisWall == 1) || (!moveLeft && handleJumpSkisWall == 2))
+            return false;
+    }
+    ResetDown(false, false);
+    speedMove = numSpeedAct * speedMoveLeftRight;
+    ResetCameraFollow();
+    Vec3 p = transform().position();
+    oldPointBefore = {numberLaneOld * moveLeftRight, p.y, 0};
+    numberLaneNew = numberLaneOld + (moveLeft ? -1 : 1);
+    sightCheckMove = numberLaneNew < numberLaneOld ? -1 : 1;
+    doneMoveLeftRight = false;
+    stopMoveLeftRight = false;
+    mesStartMove = true;
+    addMoreMove = 0;
+    return true;
+}
+
+void HeroController::RunMoveHero() {
+    if (Modules::statusGame == StatusGame::flyScene ||
+        Modules::statusGame == StatusGame::bonusEffect)
+        mesStartMove = false;
+    if (!mesStartMove || stopMoveLeftRight) return;
+    float target = numberLaneNew * moveLeftRight;
+    float x = MoveTowards(transform().position().x, target, speedMove * Time::deltaTime);
+    SetHeroX(x);
+    if ((target - x) * float(sightCheckMove) <= 0) SetDoneMoveLeftRight();
+}
+
+void HeroController::SetDoneMoveLeftRight() {
+    handleJumpSkisWall = 0;
+    RemoveSpeedSlow();
+    mesStartMove = false;
+    doneMoveLeftRight = true;
+    SetHeroX(numberLaneNew * moveLeftRight);
+    numberLaneOld = numberLaneNew;
+    oldPointBefore = transform().position();
+    SetFallingAfterAction(true, true);
+    AutoControlLast();
+}
+
+void HeroController::AutoControlLast() {
+    if (Modules::statusGame != StatusGame::play) return;
+    int queued = addMoreMove;
+    switch (queued) {
+        case 1:
+            // A queued outward move at an edge lane is dropped.
+            if (numberLaneOld == -1)
+                addMoreMove = 0;
+            else
+                MoveLeft(true);
+            break;
+        case 2:
+            if (numberLaneOld == 1)
+                addMoreMove = 0;
+            else
+                MoveRight(true);
+            break;
+        case 3:
+            MoveUp(true);
+            break;
+        case 4:
+            MoveDown(true);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- jump -----------------------------------------------------------------------------
+
+void HeroController::MoveUp(bool checkMoreMove) {
+    if (Modules::statusGame != StatusGame::play) return;
+    if (!doneBackHero || !doneJumpHero || !CheckAniAllowJump()) {
+        if (checkMoreMove) addMoreMove = 3;
+        return;
+    }
+    TutorialStep(Gesture::up);
+    PlaySound(Modules::audioSwipeUp);
+    JumpHero();
+    const bool power = Modules::usePower;
+    auto jump = [&](const HeroClipList& normal, TypeAniRun nk, const HeroClipList& pw,
+                    TypeAniRun pk) {
+        if (power)
+            CallAniNew(pw, pk, true, 2.0f, 0, kNoCap);
+        else
+            CallAniNew(normal, nk, false, 1.75f, 0, kNoCap);
+    };
+    switch (typeAniRun) {
+        case TypeAniRun::runNormal:
+            jump(aniJumpNormal, TypeAniRun::jumpNormal, aniJumpPower, TypeAniRun::jumpPower);
+            break;
+        case TypeAniRun::runMagnet:
+            jump(aniJumpMagnet, TypeAniRun::jumpMagnet, aniJumpMagnetPower,
+                 TypeAniRun::jumpMagnetPower);
+            break;
+        case TypeAniRun::runSkis:
+            jump(aniJumpSkis, TypeAniRun::jumpSkis, aniJumpSkisPower, TypeAniRun::jumpSkisPower);
+            break;
+        case TypeAniRun::runSkisMagnet:
+            jump(aniJumpSkisMagnet, TypeAniRun::jumpSkisMagnet, aniJumpSkisMagnetPower,
+                 TypeAniRun::jumpSkisMagnetPower);
+            break;
+        default:
+            break;
+    }
+    statusHero = StatusHero::jump;
+}
+
+void HeroController::JumpHero() {
+    RemoveForceHero(true);
+    ResetDown(false, false);
+    checkFalling = false;
+    Vec3 p = transform().position();
+    if (doneMoveLeftRight && doneJumpHero && doneBackHero)
+        oldPointBefore = {numberLaneOld * moveLeftRight, p.y, 0};
+    if (body_) body_->SetKinematic(false);
+    countTimeFallNormal = 0;
+    speedJump = numSpeedAct * speedJumpNormal;
+    timeLerpJump = 1.0f;
+    maxHeightJump = p.y + jumpNormalHeight;
+    if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad) {
+        speedJump = numSpeedAct * speedJumpBonus;
+        if (body_) body_->SetKinematic(true);
+        timeLerpJump = 0.02f;
+        maxHeightJump = jumpBonusHeight;
+        Modules::startBonusRoad = false;
+        if (Modules::panelBGEffectBonus) Modules::panelBGEffectBonus->SetActive(true);
+    } else if (Modules::useJumper) {
+        speedJump = numSpeedAct * speedJumpJumper;
+        if (body_) body_->SetKinematic(true);
+        timeLerpJump = 0.03f;
+        maxHeightJump = jumpJumperHeight;
+        countTimeFallJumper = 0;
+        PlaySound(Modules::audioTrapoline);
+    } else if (Modules::useRocket) {
+        speedJump = numSpeedAct * speedJumpRocket;
+        if (body_) body_->SetKinematic(true);
+        timeLerpJump = 0.02f;
+        maxHeightJump = jumpRocketHeight;
+        PlaySound(Modules::audioRocket);
+    } else if (Modules::useCable) {
+        speedJump = numSpeedAct * speedJumpCable;
+        if (body_) body_->SetKinematic(true);
+        timeLerpJump = 0.02f;
+        maxHeightJump = jumpCableHeight;
+        PlaySound(Modules::audioCable);
+    } else if (Modules::usePower) {
+        // A power jump only where the ceiling leaves room for it.
+        RaycastHit hit;
+        bool blocked = Physics::Raycast(RayOrigin(), {0, 1, 0}, hit, Physics::kInfinity,
+                                        ProbeMask(), platform::QueryTriggers::Ignore);
+        if (!blocked || hit.point.y > p.y + jumpPowerHeight + 3.6f) {
+            speedJump = numSpeedAct * speedJumpPower;
+            maxHeightJump = p.y + jumpPowerHeight;
+        }
+        countTimeFallPower = 0;
+    }
+    doneJumpHero = false;
+    if (body_) {
+        body_->SetUseGravity(false);
+        body_->SetInterpolation(false);
+    }
+    mesStartJump = true;
+    addMoreMove = 0;
+    timeBeginJump = 1.0f;
+    if (auto* cam = CameraController::Current())
+        cam->timeFollow = Flying() ? timeLerpJump * p.y : timeLerpJump;
+}
+
+void HeroController::RunJumpHero() {
+    if (Modules::statusGame == StatusGame::flyScene) mesStartJump = false;
+    if (!mesStartJump) return;
+    timeBeginJump = std::min(1.5f, timeBeginJump + 0.01f);
+    Vec3 p = transform().position();
+    float y = MoveTowards(p.y, maxHeightJump, Time::deltaTime * speedJump / timeBeginJump);
+    transform().SetPosition({p.x, y, 0});
+    if (maxHeightJump - y <= 0) {
+        SetFallJumpHero();
+        return;
+    }
+    bool climbing = (Modules::useJumper && y < jumpJumperHeight) ||
+                    (Modules::useRocket && y < jumpRocketHeight) ||
+                    (Modules::useCable && y < jumpCableHeight);
+    if (climbing) {
+        if (auto* cam = CameraController::Current()) {
+            cam->timeFollow = timeLerpJump * y;
+            Vec3 e = cam->transform().localEulerAngles();
+            float pitch = std::remainder(e.x, 360.f);
+            cam->transform().SetLocalEulerAngles(
+                {std::max(0.f, pitch - 70.f * Time::deltaTime), e.y, e.z});
+        }
+    }
+}
+
+void HeroController::SetFallJumpHero() {
+    if (handleJumpSkisWall != 0) {
+        handleJumpSkisWall = 0;
+        GetCollWhenBack();
+        HandleBackHero(0.5f);
+        return;
+    }
+    RemoveSpeedSlow();
+    if (HeroControllerHooks::flightTimerShown && HeroControllerHooks::flightTimerShown()) return;
+    if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad) {
+        if (HeroControllerHooks::holdBonusLift && HeroControllerHooks::holdBonusLift(*this)) return;
+    }
+    const float dt = Time::deltaTime;
+    if (Modules::useJumper && countTimeFallJumper < timeFallJumper) {
+        countTimeFallJumper += dt;
+        return;
+    }
+    if (Modules::usePower && countTimeFallPower < timeFallPower) {
+        countTimeFallPower += dt;
+        return;
+    }
+    if (countTimeFallNormal < timeFallNormal) {
+        countTimeFallNormal += dt;
+        return;
+    }
+    mesStartJump = false;
+    checkFalling = true;
+    SetRigibodyNormal();
+    oldPointBefore = {numberLaneOld * moveLeftRight, transform().position().y, 0};
+    AddForceHero(7);
+    bool flew = Flying();
+    if (Modules::useJumper && HeroControllerHooks::removeJumperItem)
+        HeroControllerHooks::removeJumperItem(*this);
+    if (Modules::useRocket && HeroControllerHooks::removeRocketItem)
+        HeroControllerHooks::removeRocketItem(*this);
+    if (Modules::useCable && HeroControllerHooks::removeCableItem)
+        HeroControllerHooks::removeCableItem(*this);
+    if (flew) ResetCameraFollow();
+}
+
+// ---- roll -----------------------------------------------------------------------------
+
+void HeroController::MoveDown(bool checkMoreMove) {
+    if (Modules::statusGame != StatusGame::play) return;
+    if (!doneBackHero || isDown || !CheckAniAllowDown()) {
+        if (checkMoreMove) addMoreMove = 4;
+        return;
+    }
+    TutorialStep(Gesture::down);
+    PlaySound(Modules::audioSwipeDown);
+    SetRigibodyNormal();
+    AddForceHero(20);
+    switch (typeAniRun) {
+        case TypeAniRun::runNormal:
+            CallAniNew(aniDownNormal, TypeAniRun::downNormal, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runMagnet:
+            CallAniNew(aniDownMagnet, TypeAniRun::downMagnet, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runSkis:
+            CallAniNew(aniDownSkis, TypeAniRun::downSkis, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runSkisMagnet:
+            CallAniNew(aniDownSkisMagnet, TypeAniRun::downSkisMagnet, false, 1, 0, kNoCap);
+            break;
+        default:
+            break;
+    }
+    if (myCollider) {
+        auto& t = myCollider->transform();
+        Vec3 s = t.localScale(), lp = t.localPosition();
+        t.SetLocalScale({s.x, originScaleY * 0.5f, s.z});
+        t.SetLocalPosition({lp.x, originPointY * 0.5f, lp.z});
+    }
+    isDown = true;
+    mesStartJump = false;
+    doneJumpHero = true;
+    addMoreMove = 0;
+    if (handleJumpSkisWall != 0) {
+        GetCollWhenBack();
+        HandleBackHero(1.0f);
+    }
+}
+
+bool HeroController::ResetDown(bool addFore, bool checkDown) {
+    if (!isDown) return false;
+    handleJumpSkisWall = 0;
+    RemoveSpeedSlow();
+    isDown = false;
+    if (myCollider) {
+        auto& t = myCollider->transform();
+        Vec3 s = t.localScale(), lp = t.localPosition();
+        t.SetLocalScale({s.x, originScaleY, s.z});
+        t.SetLocalPosition({lp.x, originPointY, lp.z});
+    }
+    return SetFallingAfterAction(addFore, checkDown);
+}
+
+// ---- ground and falling ---------------------------------------------------------------
+
+bool HeroController::SetFallingAfterAction(bool addFore, bool checkDown) {
+    if (Modules::statusGame == StatusGame::flyScene ||
+        Modules::statusGame == StatusGame::bonusEffect || Flying() || !doneJumpHero)
+        return false;
+    SetRigibodyNormal();
+    if (addFore) AddForceHero(7);
+    if (checkDown && !CheckNearGround(5.5f) && !isDown) {
+        checkFalling = true;
+        SetAniFalling();
+        return true;
+    }
+    return false;
+}
+
+Vec3 HeroController::RayOrigin() const {
+    if (pointCheckRay) return pointCheckRay->transform().position();
+    return transform().position() + Vec3(0, 1, 0);
+}
+
+uint32_t HeroController::ProbeMask() const {
+    // The runner's own colliders never count as ground or ceiling.
+    uint32_t mask = Physics::kDefaultRaycastLayers;
+    int hero = platform::Layers::NameToLayer("MCG-Hero");
+    if (hero >= 0) mask &= ~(1u << hero);
+    return mask;
+}
+
+bool HeroController::CheckNearGround(float heightCheck) {
+    Vec3 o = RayOrigin();
+    RaycastHit hit;
+    if (!Physics::Raycast(o, {0, -1, 0}, hit, Physics::kInfinity, ProbeMask(),
+                          platform::QueryTriggers::Ignore))
+        return true;
+    platform::GameObject* other = hit.collider ? hit.collider->gameObject() : nullptr;
+    if (auto open = HeroObstacleLookup::TrapOpenOf(other)) return !*open;
+    return std::fabs(hit.point.y - o.y) <= heightCheck;
+}
+
+float HeroController::GetGroundNear() {
+    Vec3 o{0, RayOrigin().y, 0};
+    const int terrain = platform::Layers::NameToLayer("MCG-Terrain");
+    for (int i = 0; i < 6; ++i) {
+        RaycastHit hit;
+        if (!Physics::Raycast(o, {0, -1, 0}, hit, Physics::kInfinity, ProbeMask(),
+                              platform::QueryTriggers::Ignore))
+            return 0;
+        platform::GameObject* other = hit.collider->gameObject();
+        auto b = HeroObstacleLookup::BarrierOf(other);
+        if ((!b && other->layer() == terrain) || (b && b->neverDestroy)) return hit.point.y;
+        o.y = hit.point.y - 0.1f;
+    }
+    return 0;
+}
+
+void HeroController::HandleOnTerrain() {
+    oldPointBefore = {numberLaneOld * moveLeftRight, transform().position().y, 0};
+    mesStartJump = false;
+    doneJumpHero = true;
+    checkFalling = false;
+    ResetCameraFollow();
+    statusHero = StatusHero::run;
+}
+
+void HeroController::SetAniFalling() {
+    switch (typeAniRun) {
+        case TypeAniRun::runNormal:
+            CallAniNew(aniFallNormal, TypeAniRun::fallNormal, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runMagnet:
+            CallAniNew(aniFallMagnet, TypeAniRun::fallMagnet, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runSkis:
+            CallAniNew(aniFallSkis, TypeAniRun::fallSkis, false, 1, 0, kNoCap);
+            break;
+        case TypeAniRun::runSkisMagnet:
+            CallAniNew(aniFallSkisMagnet, TypeAniRun::fallSkisMagnet, false, 1, 0, kNoCap);
+            break;
+        default:
+            break;
+    }
+    statusHero = StatusHero::fall;
+}
+
+void HeroController::AddForceHero(float value) {
+    if (!body_) return;
+    body_->SetVelocity(Vec3(0));
+    body_->SetAngularVelocity(Vec3(0));
+    body_->AddForce({0, -value * Modules::speedGame * numSpeedAct, 0},
+                    platform::ForceMode::VelocityChange);
+    body_->WakeUp();
+}
+
+void HeroController::RemoveForceHero(bool sleep) {
+    if (!body_) return;
+    body_->SetVelocity(Vec3(0));
+    body_->SetAngularVelocity(Vec3(0));
+    if (sleep) body_->Sleep();
+}
+
+void HeroController::SetRigibodyNormal() {
+    if (!body_) return;
+    body_->SetKinematic(false);
+    body_->SetUseGravity(true);
+    body_->SetInterpolation(true);
+}
+
+void HeroController::RemoveSpeedSlow() {
+    if (Modules::speedAddMoreUse < 1) Modules::speedAddMoreUse = 1;
+}
+
+// ---- knock-back -----------------------------------------------------------------------
+
+void HeroController::GetCollWhenBack() {
+    listCollCheck = Physics::OverlapSphere(transform().position(), 15,
+                                           platform::Layers::GetMask({"MCG-Barrier"}));
+}
+
+void HeroController::BackHero(float timeMore) {
+    RemoveForceHero(true);
+    speedBack = numSpeedAct * speedMoveBack * timeMore;
+    numberLaneNew = numberLaneOld;
+    sightCheckBack = oldPointBefore.x < transform().position().x ? -1 : 1;
+    doneBackHero = false;
+    if (body_) {
+        body_->SetKinematic(false);
+        body_->SetUseGravity(false);
+        body_->SetInterpolation(true);
+    }
+    mesStartBack = true;
+    mesStartMove = false;
+}
+
+void HeroController::HandleBackHero(float timeMore) {
+    if (!doneBackHero) return;
+    BackHero(timeMore);
+    doneMoveLeftRight = true;
+    stopMoveLeftRight = true;
+}
+
+void HeroController::RunBackHero() {
+    if (Modules::statusGame == StatusGame::flyScene) mesStartBack = false;
+    if (!mesStartBack) return;
+    Vec3 p = transform().position();
+    if (!listCollCheck.empty()) {
+        // Only colliders that still exist: recycled track pieces may be gone by now.
+        auto live = Physics::OverlapSphere(p, 15, platform::Layers::GetMask({"MCG-Barrier"}));
+        for (platform::Collider* c : listCollCheck) {
+            if (std::find(live.begin(), live.end(), c) == live.end()) continue;
+            if (!c->bounds().Contains(p)) continue;
+            if (!Modules::useSkis) {
+                ColliderWithBarrier(HeroObstacleFacts::Falling::backScene);
+                mesStartBack = false;
+            } else {
+                RebornSkis();
+            }
+            break;
+        }
+        if (!mesStartBack) return;
+    }
+    float target = oldPointBefore.x;
+    float x = MoveTowards(p.x, target, speedBack * Time::deltaTime);
+    SetHeroX(x);
+    if ((target - x) * float(sightCheckBack) <= 0) SetDoneBackHero();
+}
+
+void HeroController::SetDoneBackHero() {
+    RemoveSpeedSlow();
+    mesStartBack = false;
+    doneBackHero = true;
+    handleJumpSkisWall = 0;
+    if (Modules::statusGame == StatusGame::flyScene ||
+        Modules::statusGame == StatusGame::bonusEffect || Flying())
+        return;
+    SetHeroX(oldPointBefore.x);
+    SetRigibodyNormal();
+    if (Modules::statusGame == StatusGame::play && typeAniRun == TypeAniRun::runNormal) {
+        if (platform::Random::Range(0, 2) == 0)
+            CallAniNew(aniSideLeft, TypeAniRun::seeSideLeft, false, 1, 0, kNoCap);
+        else
+            CallAniNew(aniSideRight, TypeAniRun::seeSideRight, false, 1, 0, kNoCap);
+    }
+    AddForceHero(7);
+}
+
+// ---- ceiling probe --------------------------------------------------------------------
+
+void HeroController::CheckCeintBlock() {
+    if (Modules::statusGame != StatusGame::play || InGuide() || Modules::useBonus) return;
+    RaycastHit hit;
+    bool allow;
+    if (!Physics::Raycast(RayOrigin(), {0, 1, 0}, hit, Physics::kInfinity, ProbeMask(),
+                          platform::QueryTriggers::Ignore)) {
+        allow = true;
+    } else if (hit.collider->gameObject()->layer() == platform::Layers::kDefault) {
+        return;  // scenery overhead, not a roof
+    } else {
+        allow = false;
+    }
+    if (HeroControllerHooks::setAllowHoverbike)
+        HeroControllerHooks::setAllowHoverbike(allow);
+    else
+        Modules::allowUseHoverbike = allow;
+}
+
+// ---- animation ------------------------------------------------------------------------
+
+void HeroController::CallAniNew(const HeroClip& clip, TypeAniRun typeAni, bool loopAni,
+                                float speedMore, float speedAdd, float maxSpeed) {
+    if (!aniHero || clip.empty()) return;
+    platform::AnimationState* st = aniHero->GetState(clip);
+    if (!st) return;
+    mesAniRunNow = typeAni;
+    float speed = numSpeedAni * speedMore + speedAdd;
+    if (maxSpeed != kNoCap && speed > maxSpeed) speed = maxSpeed;
+    aniHero->Stop();
+    st->speed = speed;
+    st->time = 0;
+    st->wrapMode = loopAni ? platform::WrapMode::Loop : platform::WrapMode::Once;
+    aniHero->Play(clip);
+}
+
+void HeroController::CallAniNew(const HeroClipList& clips, TypeAniRun typeAni, bool loopAni,
+                                float speedMore, float speedAdd, float maxSpeed) {
+    if (clips.empty()) return;
+    const HeroClip& pick = clips[size_t(platform::Random::Range(0, int(clips.size())))];
+    CallAniNew(pick, typeAni, loopAni, speedMore, speedAdd, maxSpeed);
+}
+
+float HeroController::CallAniMenu(const HeroClip& clip, float speedAni, bool loopAni) {
+    if (!aniHero || clip.empty() || speedAni == 0) return 0;
+    platform::AnimationState* st = aniHero->GetState(clip);
+    if (!st) return 0;
+    aniHero->Stop();
+    st->speed = speedAni;
+    st->time = 0;
+    st->wrapMode = loopAni ? platform::WrapMode::Loop : platform::WrapMode::Once;
+    aniHero->Play(clip);
+    return st->length() / speedAni;
+}
+
+std::string HeroController::clipPlaying() const {
+    return aniHero ? aniHero->currentClip() : std::string();
+}
+
+nlohmann::json HeroController::DumpState() const {
+    Vec3 p = transform().position();
+    return {{"position", {p.x, p.y, p.z}},
+            {"numberLaneOld", numberLaneOld},
+            {"numberLaneNew", numberLaneNew},
+            {"statusHero", std::string(StatusHeroName(statusHero))},
+            {"typeAniRun", std::string(TypeAniRunName(typeAniRun))},
+            {"mesAniRunNow", std::string(TypeAniRunName(mesAniRunNow))},
+            {"clip", clipPlaying()},
+            {"isDown", isDown},
+            {"checkFalling", checkFalling},
+            {"doneJumpHero", doneJumpHero},
+            {"doneMoveLeftRight", doneMoveLeftRight},
+            {"addMoreMove", addMoreMove}};
+}
+
+bool HeroController::ClipFinished() const {
+    if (!aniHero) return false;
+    const std::string& c = aniHero->currentClip();
+    return !c.empty() && aniHero->IsFinished(c);
+}
+
+void HeroController::PlayRunLoop() {
+    const HeroClip* clip = nullptr;
+    switch (typeAniRun) {
+        case TypeAniRun::runNormal:
+            clip = &aniRunNormal;
+            break;
+        case TypeAniRun::runMagnet:
+            clip = &aniRunMagnet;
+            break;
+        case TypeAniRun::runSkis:
+            clip = &aniRunSkis;
+            break;
+        case TypeAniRun::runSkisMagnet:
+            clip = &aniRunSkisMagnet;
+            break;
+        case TypeAniRun::runRocket:
+            clip = &aniRunRocket;
+            break;
+        case TypeAniRun::runRocketMagnet:
+            clip = &aniRunRocketMagnet;
+            break;
+        case TypeAniRun::runCable:
+            clip = &aniRunCable;
+            break;
+        case TypeAniRun::runCableMagnet:
+            clip = &aniRunCableMagnet;
+            break;
+        case TypeAniRun::runJumper:
+            clip = &aniRunJumper;
+            break;
+        default:
+            return;
+    }
+    CallAniNew(*clip, typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
+}
+
+const HeroClip& HeroController::SideClip(bool left, TypeAniRun& kind) const {
+    static const HeroClip none;
+    using T = TypeAniRun;
+    switch (typeAniRun) {
+        case T::runNormal:
+            kind = left ? T::moveNormalLeft : T::moveNormalRight;
+            return left ? aniLeftNormal : aniRightNormal;
+        case T::runMagnet:
+            kind = left ? T::moveMagnetLeft : T::moveMagnetRight;
+            return left ? aniLeftMagnet : aniRightMagnet;
+        case T::runSkis:
+            kind = left ? T::moveSkisLeft : T::moveSkisRight;
+            return left ? aniLeftSkis : aniRightSkis;
+        case T::runSkisMagnet:
+            kind = left ? T::moveSkisMagnetLeft : T::moveSkisMagnetRight;
+            return left ? aniLeftSkisMagnet : aniRightSkisMagnet;
+        case T::runRocket:
+            kind = left ? T::moveRocketLeft : T::moveRocketRight;
+            return left ? aniLeftRocket : aniRightRocket;
+        case T::runRocketMagnet:
+            kind = left ? T::moveRocketMagnetLeft : T::moveRocketMagnetRight;
+            return left ? aniLeftRocketMagnet : aniRightRocketMagnet;
+        default:
+            kind = T::none;
+            return none;
+    }
+}
+
+const HeroClipList* HeroController::SideClipList(bool left, TypeAniRun& kind) const {
+    using T = TypeAniRun;
+    switch (typeAniRun) {
+        case T::runCable:
+            kind = left ? T::moveCableLeft : T::moveCableRight;
+            return left ? &aniLeftCable : &aniRightCable;
+        case T::runCableMagnet:
+            kind = left ? T::moveCableMagnetLeft : T::moveCableMagnetRight;
+            return left ? &aniLeftCableMagnet : &aniRightCableMagnet;
+        default:
+            return nullptr;
+    }
+}
+
+bool HeroController::CheckAniRunBasic() const {
+    return TypeAniRunIn(mesAniRunNow, 2, 10);
+}
+bool HeroController::CheckAniAllowReturnRun() const {
+    return !TypeAniRunIn(mesAniRunNow, 12, 26);
+}
+bool HeroController::CheckAniAllowJump() const {
+    return !TypeAniRunIn(mesAniRunNow, 12, 19) && !Flying();
+}
+bool HeroController::CheckAniAllowDown() const {
+    return !Flying();
+}
+bool HeroController::CheckAniAllowSkis() const {
+    return !Modules::useSkis && !Flying();
+}
+
+void HeroController::ReturnRunBasic() {
+    const StatusGame s = Modules::statusGame;
+    if (s == StatusGame::flyScene &&
+        (mesAniRunNow == TypeAniRun::balloonUp || mesAniRunNow == TypeAniRun::balloonDown)) {
+        if (!ClipFinished()) return;
+        if (mesAniRunNow == TypeAniRun::balloonDown) {
+            SetReturnRunBasic(true);
+            Modules::statusGame = StatusGame::play;
+        } else {
+            CallAniNew(aniDriver, TypeAniRun::balloonDriver, true, 1, 0, Modules::maxSpeedAni);
+            if (HeroControllerHooks::flyBalloon) HeroControllerHooks::flyBalloon(*this);
+        }
+        return;
+    }
+    if (s == StatusGame::over && statusHero == StatusHero::fallB) {
+        if (ClipFinished()) ShowPanelCrack();
+        return;
+    }
+    if (s == StatusGame::play && !CheckAniRunBasic() && ClipFinished()) SetReturnRunBasic(true);
+}
+
+void HeroController::SetReturnRunBasic(bool autoReturn) {
+    if (ResetDown(true, true) || overBonusRoad) return;
+    if (autoReturn && !CheckAniAllowReturnRun()) return;
+    if (mesAniRunNow == TypeAniRun::callSkis) {
+        if (typeAniRun == TypeAniRun::runSkisMagnet)
+            CallAniNew(aniRunSkisMagnet, TypeAniRun::runSkisMagnet, true, 1, Modules::moreSpeedAni,
+                       Modules::maxSpeedAni);
+        else
+            CallAniNew(aniRunSkis, TypeAniRun::runSkis, true, 1, Modules::moreSpeedAni,
+                       Modules::maxSpeedAni);
+        RemoveSpeedSlow();
+        statusHero = StatusHero::run;
+        return;
+    }
+    PlayRunLoop();
+    if ((typeAniRun == TypeAniRun::runSkis || typeAniRun == TypeAniRun::runSkisMagnet) && skisHide)
+        skisHide->SetActive(true);
+    statusHero = StatusHero::run;
+}
+
+// ---- running modes --------------------------------------------------------------------
+
+void HeroController::SetAniAddSkis() {
+    if (typeAniRun == TypeAniRun::runNormal) typeAniRun = TypeAniRun::runSkis;
+    if (typeAniRun == TypeAniRun::runMagnet) typeAniRun = TypeAniRun::runSkisMagnet;
+    if (aniCallSkis.empty() || !aniHero || !aniHero->HasClip(aniCallSkis)) {
+        const HeroClip& run =
+            typeAniRun == TypeAniRun::runSkisMagnet ? aniRunSkisMagnet : aniRunSkis;
+        CallAniNew(run, typeAniRun, false, 1, 0, kNoCap);
+        RemoveSpeedSlow();
+    } else {
+        CallAniNew(aniCallSkis, TypeAniRun::callSkis, false, 1, 0, kNoCap);
+    }
+    ResetDown(false, false);
+}
+
+void HeroController::SetAniRemoveSkis() {
+    if (typeAniRun == TypeAniRun::runSkis) typeAniRun = TypeAniRun::runNormal;
+    if (typeAniRun == TypeAniRun::runSkisMagnet) typeAniRun = TypeAniRun::runMagnet;
+    PlayRunLoop();
+}
+
+void HeroController::SetAniAddMagnet() {
+    using T = TypeAniRun;
+    switch (typeAniRun) {
+        case T::runNormal:
+            typeAniRun = T::runMagnet;
+            break;
+        case T::runSkis:
+            typeAniRun = T::runSkisMagnet;
+            break;
+        case T::runRocket:
+            typeAniRun = T::runRocketMagnet;
+            break;
+        case T::runCable:
+            typeAniRun = T::runCableMagnet;
+            break;
+        default:
+            break;
+    }
+}
+
+void HeroController::SetAniRemoveMagnet() {
+    using T = TypeAniRun;
+    switch (typeAniRun) {
+        case T::runMagnet:
+            typeAniRun = T::runNormal;
+            break;
+        case T::runSkisMagnet:
+            typeAniRun = T::runSkis;
+            break;
+        case T::runRocketMagnet:
+            typeAniRun = T::runRocket;
+            break;
+        case T::runCableMagnet:
+            typeAniRun = T::runCable;
+            break;
+        default:
+            break;
+    }
+}
+
+void HeroController::SetAniAddRocket() {
+    typeAniRun = Modules::useMagnet ? TypeAniRun::runRocketMagnet : TypeAniRun::runRocket;
+    PlayRunLoop();
+}
+
+void HeroController::SetAniAddCable() {
+    typeAniRun = Modules::useMagnet ? TypeAniRun::runCableMagnet : TypeAniRun::runCable;
+    PlayRunLoop();
+}
+
+void HeroController::SetAniAddJumper() {
+    typeAniRun = TypeAniRun::runJumper;
+    CallAniNew(aniRunJumper, TypeAniRun::runJumper, false, 1, 0, kNoCap);
+}
+
+void HeroController::SetAniAddBonus() {
+    typeAniRun = TypeAniRun::runNormal;
+    CallAniNew(aniRunBonus, TypeAniRun::runBonus, false, 1, 0, kNoCap);
+}
+
+void HeroController::SetAniAfterFall() {
+    if (Modules::useSkis)
+        typeAniRun = Modules::useMagnet ? TypeAniRun::runSkisMagnet : TypeAniRun::runSkis;
+    else
+        typeAniRun = Modules::useMagnet ? TypeAniRun::runMagnet : TypeAniRun::runNormal;
+}
+
+// ---- hoverboard, chaser, tutorial -----------------------------------------------------
+
+void HeroController::UseSkis() {
+    if (Modules::statusGame != StatusGame::play || Modules::useBonus || !CheckAniAllowSkis() ||
+        Modules::totalSkis < 1)
+        return;
+    if (InGuide()) {
+        if (Modules::stepGuide == 4) TutorialStep(Gesture::skis);
+        if (InGuide() && Modules::stepGuide != 5) return;
+    }
+    if (HeroControllerHooks::useSkis)
+        HeroControllerHooks::useSkis(*this);
+    else
+        platform::Log::Get().debug("hoverboard asked for; the power-ups are not bound yet");
+}
+
+void HeroController::UpdateFarEnemy() {
+    Modules::distanceEnemy = std::min(2, Modules::distanceEnemy + 1);
+}
+
+void HeroController::TutorialStep(Gesture g) {
+    if (!InGuide()) return;
+    struct Step {
+        int before;
+        Gesture gesture;
+        const char* text;
+        float arrowZ;  // < 0: the arrow is hidden
+    };
+    static constexpr Step kSteps[] = {
+        {0, Gesture::left, "playSwipeRight", 180},
+        {1, Gesture::right, "playSwipeUp", 270},
+        {2, Gesture::up, "playSwipeDown", 90},
+        {3, Gesture::down, "playUseHoverboard", -1},
+    };
+    platform::GameObject* panel = Modules::panelGameGuide;
+    auto setText = [&](const char* key) {
+        platform::GameObject* text =
+            panel ? Modules::GetChildGameObject(panel, "TextGuide") : nullptr;
+        if (HeroControllerHooks::setGuideText) HeroControllerHooks::setGuideText(text, key);
+    };
+    for (const Step& s : kSteps) {
+        if (s.before != Modules::stepGuide || s.gesture != g) continue;
+        Modules::stepGuide = s.before + 1;
+        setText(s.text);
+        if (platform::GameObject* arrow =
+                panel ? Modules::GetChildGameObject(panel, "ArrowGuide") : nullptr) {
+            if (s.arrowZ < 0)
+                arrow->SetActive(false);
+            else
+                arrow->transform().SetLocalEulerAngles({0, 0, s.arrowZ});
+        }
+        return;
+    }
+    if (Modules::stepGuide == 4 && g == Gesture::skis) {
+        Modules::stepGuide = 5;
+        if (Modules::totalHeadStart < 1) {
+            setText("playBeginMove");
+            Modules::gameGuide = "NO";
+            Modules::SaveGameGuide();
+            Invoke("RemoveGuide", 1.0);
+        } else {
+            // The tutorial goes on to the head-start button.
+            setText("playUseHoverbike");
+            if (HeroControllerHooks::setAllowHoverbike)
+                HeroControllerHooks::setAllowHoverbike(true);
+            else
+                Modules::allowUseHoverbike = true;
+            if (platform::GameObject* icon =
+                    panel ? Modules::GetChildGameObject(panel, "IconItemBuy") : nullptr)
+                icon->SetActive(true);
+        }
+    }
+}
+
+void HeroController::RemoveGuide() {
+    if (Modules::panelGameGuide) Modules::panelGameGuide->SetActive(false);
+    if (HeroControllerHooks::showMissionsChallenge) HeroControllerHooks::showMissionsChallenge();
+}
+
+void HeroController::DestroyBalloon() {
+    if (myHotAirBalloon) platform::GameObject::Destroy(myHotAirBalloon);
+    myHotAirBalloon = nullptr;
+}
+
+void HeroController::PlaySound(const std::shared_ptr<platform::AudioClip>& clip) {
+    if (HeroControllerHooks::playAudioClipFree) HeroControllerHooks::playAudioClipFree(clip, false);
+}
+
+// ---- restart and menus ----------------------------------------------------------------
+
+void HeroController::ReStart() {
+    if (onlyShowMenu > 0) return;
+    ResetCameraFollow();
+    mesStartMove = false;
+    doneMoveLeftRight = true;
+    mesStartJump = false;
+    doneJumpHero = true;
+    mesStartBack = false;
+    doneBackHero = true;
+    ResetDown(false, false);
+    numberLaneOld = numberLaneNew = 0;
+    handleJumpSkisWall = 0;
+    addMoreMove = 0;
+    Vec3 p = transform().position();
+    transform().SetPosition({0, p.y, 0});
+    oldPointBefore = transform().position();
+    overBonusRoad = false;
+    checkFalling = false;
+    AddForceHero(7);
+    statusHero = StatusHero::run;
+    typeAniRun = TypeAniRun::runNormal;
+    CallAniNew(aniRunNormal, TypeAniRun::runNormal, true, 1, Modules::moreSpeedAni,
+               Modules::maxSpeedAni);
+    CancelInvoke();
+    Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
+    InvokeRepeating("CheckCeintBlock", 0.5, 0.5);
+}
+
+void HeroController::SetupShowMenu(int indexValue) {
+    onlyShowMenu = indexValue;
+    if (indexValue > 0 && body_) {
+        platform::GameObject::Destroy(body_);
+        body_ = nullptr;
+    }
+}
+
+// ---- contacts -------------------------------------------------------------------------
+
+void HeroController::OnCollisionEnter(const platform::Collision& c) {
+    platform::GameObject* other = c.gameObject;
+    if (!other) return;
+    const StatusGame s = Modules::statusGame;
+    if (s != StatusGame::play && s != StatusGame::flyScene) {
+        checkEnterExitCol = IdOf(other);
+        return;
+    }
+    doneJumpHero = true;
+    // So that the return to the run loop replaces a held jump or fall clip. A run loop
+    // keeps its kind: nothing would replace it, and the kind must say what plays.
+    if (s != StatusGame::flyScene && handleJumpSkisWall == 0 && !CheckAniRunBasic())
+        mesAniRunNow = TypeAniRun::none;
+
+    HeroContact hc;
+    if (!c.contacts.empty()) {
+        hc.hasPoint = true;
+        hc.point = c.contacts.back().point;
+        const platform::Transform& frame = myCollider ? myCollider->transform() : transform();
+        hc.localPoint = frame.InverseTransformPoint(hc.point);
+    }
+    hc.isDown = isDown;
+    hc.otherPosition = other->transform().position();
+    hc.otherTop = c.collider ? c.collider->bounds().max().y : hc.otherPosition.y;
+    hc.oldX = oldPointBefore.x;
+    hc.heroZ = transform().position().z;
+    hc.barrier = HeroObstacleLookup::BarrierOf(other);
+    HeroContactClass cls = ClassifyHeroContact(hc);
+    typeCollider = cls.type;
+    if (cls.recordFloor) checkEnterExitCol = IdOf(other);
+    if (Flying()) return;
+
+    switch (typeCollider) {
+        case TypeCollider::bottom:
+            if (!checkFalling) break;
+            if (s == StatusGame::flyScene) {
+                if (mesAniRunNow != TypeAniRun::balloonDriver) break;
+                // The balloon lands.
+                HandleOnTerrain();
+                CallAniNew(aniMoveDown, TypeAniRun::balloonDown, false, 1, 0, kNoCap);
+                if (myHotAirBalloon) {
+                    myHotAirBalloon->transform().SetParent(&other->transform(), true);
+                    Invoke("DestroyBalloon", 3.0);
+                }
+                if (auto* cam = CameraController::Current()) {
+                    if (auto* fog = cam->gameObject()->GetComponent<ChangeHeightFog>()) {
+                        fog->ResetValue();
+                        fog->SetEnabled(false);
+                    }
+                }
+            } else {
+                HandleOnTerrain();
+                if (!isDown) SetReturnRunBasic(false);
+                AutoControlLast();
+            }
+            break;
+        case TypeCollider::left:
+        case TypeCollider::right:
+            ResponseSideContact(typeCollider, hc.barrier);
+            break;
+        case TypeCollider::front:
+            ResponseFrontContact(hc.barrier);
+            break;
+        case TypeCollider::slower:
+            ColliderObjectSlowSpeed();
+            break;
+        case TypeCollider::top:
+            break;
+    }
+}
+
+void HeroController::OnCollisionExit(const platform::Collision& c) {
+    if (Modules::statusGame != StatusGame::play || !c.gameObject) return;
+    if (IdOf(c.gameObject) != checkEnterExitCol) return;
+    if (mesStartMove || mesStartJump || mesStartBack) return;
+    // Off the end of a roof or a train.
+    SetRigibodyNormal();
+    AddForceHero(7);
+    if (!isDown && !CheckNearGround(5.5f)) {
+        checkFalling = true;
+        SetAniFalling();
+        if (auto* cam = CameraController::Current()) cam->timeFollow = cam->originTimeFollow;
+    }
+}
+
+// The crash flow (side stumbles, frontal crashes, the hoverboard absorbing a crash, the
+// chaser catching up) comes with the obstacles; until then these contacts only log.
+void HeroController::ResponseSideContact(TypeCollider side,
+                                         const std::optional<HeroObstacleFacts>& b) {
+    platform::Log::Get().info("runner: {} contact{} - side responses not handled yet",
+                              TypeColliderName(side), b ? " with an obstacle" : "");
+}
+
+void HeroController::ResponseFrontContact(const std::optional<HeroObstacleFacts>& b) {
+    platform::Log::Get().info("runner: front contact{} - crash responses not handled yet",
+                              b ? " with an obstacle" : "");
+}
+
+void HeroController::ColliderObjectSlowSpeed() {
+    platform::Log::Get().info("runner: stumble - not handled yet");
+}
+
+void HeroController::ColliderWithBarrier(HeroObstacleFacts::Falling typeDie) {
+    platform::Log::Get().info("runner: crash of kind {} - not handled yet", int(typeDie));
+}
+
+void HeroController::RebornSkis() {
+    platform::Log::Get().info("runner: hoverboard would absorb the crash - not handled yet");
+}
+
+void HeroController::ShowPanelCrack() {
+    platform::GameObject* crack = Modules::panelCrackGlass;
+    if (!crack || crack->activeSelf()) return;
+    crack->SetActive(true);
+    PlaySound(Modules::audioBrokenGlass);
+    if (auto* cam = CameraController::Current()) cam->timeFollow = cam->originTimeFollow;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,209 @@
+#pragma once
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "run/HeroCollision.h"
+#include "run/StatusHero.h"
+#include "run/TypeAniRun.h"
+#include "run/TypeCollider.h"
+
+namespace zarvel::platform {
+class Animation;
+class AudioClip;
+class Collider;
+class GameObject;
+class Rigidbody;
+}  // namespace zarvel::platform
+
+namespace zarvel {
+
+// A clip of the runner's clip player, by name; empty when the character has none.
+using HeroClip = std::string;
+// Clips from which one is drawn at random, equally likely.
+using HeroClipList = std::vector<std::string>;
+
+// The runner: lanes, jumps, rolls, falls, knock-back, ground and ceiling probes, and the
+// clip of every state. It never moves forward; the track streams toward it. The same
+// behaviour drives the characters shown in the menus, in a display-only mode.
+class HeroController : public platform::Behaviour {
+public:
+    // Catalogue and tuning, set by the character's template.
+    std::string idHero = "001";
+    std::string codeBody = "N01";
+    float costHero = 10000;
+    int noteHero = 0;
+    float numSpeedAni = 3.0f;
+    float numSpeedAct = 2.0f;
+    float moveLeftRight = 5.0f;
+    float speedMoveLeftRight = 1.0f;
+    float speedMoveBack = 1.0f;
+    float jumpNormalHeight = 5.0f, speedJumpNormal = 1.0f;
+    float jumpPowerHeight = 7.0f, speedJumpPower = 1.0f;
+    float jumpRocketHeight = 20.0f, speedJumpRocket = 1.0f;
+    float jumpJumperHeight = 20.0f, speedJumpJumper = 1.0f;
+    float jumpCableHeight = 20.0f, speedJumpCable = 1.0f;
+    float jumpBonusHeight = 10.0f, speedJumpBonus = 1.0f;
+    float balloonHeight = 100.0f, speedBalloonFly = 1.0f;
+
+    platform::GameObject* pointCheckRay = nullptr;
+    platform::GameObject* myCollider = nullptr;
+    platform::GameObject* mySkis = nullptr;
+    platform::Animation* aniHero = nullptr;
+    std::vector<platform::GameObject*> listObjectHide;
+    platform::GameObject* pointShowHero = nullptr;
+
+    // Clips.
+    HeroClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket,
+        aniRunRocketMagnet, aniRunJumper, aniRunCable, aniRunCableMagnet, aniRunBonus;
+    HeroClipList aniJumpNormal, aniJumpMagnet, aniJumpSkis, aniJumpSkisMagnet, aniJumpPower,
+        aniJumpMagnetPower, aniJumpSkisPower, aniJumpSkisMagnetPower;
+    HeroClipList aniDownNormal, aniDownMagnet, aniDownSkis, aniDownSkisMagnet;
+    HeroClip aniLeftNormal, aniRightNormal, aniLeftMagnet, aniRightMagnet, aniLeftRocket,
+        aniRightRocket, aniLeftRocketMagnet, aniRightRocketMagnet, aniLeftSkis, aniRightSkis,
+        aniLeftSkisMagnet, aniRightSkisMagnet;
+    HeroClipList aniLeftCable, aniRightCable, aniLeftCableMagnet, aniRightCableMagnet;
+    HeroClip aniLeftSkisWall, aniRightSkisWall, aniLeftSkisWallMagnet, aniRightSkisWallMagnet;
+    HeroClip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket,
+        aniFallJumper, aniFallCable;
+    HeroClip aniDieFront, aniDieBack, aniDieBackScene, aniDieCatch;
+    HeroClip aniMoveUp, aniMoveDown, aniDriver;
+    HeroClip aniIdleMenu, aniActionMenu, aniOhNoMenu;
+    HeroClip aniSideLeft, aniSideRight, aniCallSkis;
+
+    // Run state.
+    StatusHero statusHero = StatusHero::run;
+    TypeAniRun typeAniRun = TypeAniRun::runNormal;
+    TypeAniRun mesAniRunNow = TypeAniRun::runNormal;
+    int onlyShowMenu = 0;
+    int numberLaneOld = 0, numberLaneNew = 0;
+    platform::Vec3 oldPointBefore{0};
+    float speedMove = 1.0f;
+    bool mesStartMove = false, doneMoveLeftRight = true, stopMoveLeftRight = false;
+    int sightCheckMove = 1;
+    int addMoreMove = 0;  // queued move: 0 none, 1 left, 2 right, 3 up, 4 down
+    bool mesStartJump = false, doneJumpHero = true;
+    bool checkFalling = false;
+    float speedJump = 1, timeLerpJump = 100, maxHeightJump = 100, timeBeginJump = 0;
+    float timeFallNormal = 0.2f, timeFallPower = 0.3f, timeFallJumper = 2.0f;
+    float countTimeFallNormal = 0, countTimeFallPower = 0, countTimeFallJumper = 0;
+    bool isDown = false;
+    float originScaleY = 1, originScaleX = 1, originPointY = 0.5f;
+    bool mesStartBack = false, doneBackHero = true;
+    float speedBack = 1.0f;
+    int sightCheckBack = 1;
+    int handleJumpSkisWall = 0;
+    std::vector<platform::Collider*> listCollCheck;
+    bool overBonusRoad = false, hideMeshBonus = false;
+    TypeCollider typeCollider = TypeCollider::front;
+    long long checkEnterExitCol = 0;  // id of the object the runner last stood on
+    platform::GameObject* skisNow = nullptr;
+    platform::GameObject* skisHide = nullptr;
+    platform::GameObject* myHotAirBalloon = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnCollisionEnter(const platform::Collision& c) override;
+    void OnCollisionExit(const platform::Collision& c) override;
+
+    // Input commands.
+    void MoveLeft(bool checkMoreMove);
+    void MoveRight(bool checkMoreMove);
+    void MoveUp(bool checkMoreMove);
+    void MoveDown(bool checkMoreMove);
+    void UseSkis();
+
+    // Run start, revive, menus.
+    void ReStart();
+    void SetupShowMenu(int indexValue);
+    float CallAniMenu(const HeroClip& clip, float speedAni, bool loopAni);
+    float GetGroundNear();
+    platform::Vec3 GetOldPoint() const { return oldPointBefore; }
+    void UpdateFarEnemy();
+
+    // Motions, shared with the contact handling and the power-ups.
+    bool MoveHero(bool moveLeft);
+    void JumpHero();
+    bool ResetDown(bool addFore, bool checkDown);
+    bool SetFallingAfterAction(bool addFore, bool checkDown);
+    void SetReturnRunBasic(bool autoReturn);
+    void AutoControlLast();
+    void HandleOnTerrain();
+    void SetAniFalling();
+    bool CheckNearGround(float heightCheck);
+    void BackHero(float timeMore);
+    void HandleBackHero(float timeMore);
+    void GetCollWhenBack();
+    void AddForceHero(float value);
+    void RemoveForceHero(bool sleep);
+    void SetRigibodyNormal();
+    void RemoveSpeedSlow();
+    void CallAniNew(const HeroClip& clip, TypeAniRun typeAni, bool loopAni, float speedMore,
+                    float speedAdd, float maxSpeed);
+    void CallAniNew(const HeroClipList& clips, TypeAniRun typeAni, bool loopAni, float speedMore,
+                    float speedAdd, float maxSpeed);
+    bool CheckAniRunBasic() const;
+    bool CheckAniAllowReturnRun() const;
+    bool CheckAniAllowJump() const;
+    bool CheckAniAllowDown() const;
+    bool CheckAniAllowSkis() const;
+    void CheckCeintBlock();
+
+    // Running-mode changes asked for by the power-ups.
+    void SetAniAddSkis();
+    void SetAniRemoveSkis();
+    void SetAniAddMagnet();
+    void SetAniRemoveMagnet();
+    void SetAniAddRocket();
+    void SetAniAddCable();
+    void SetAniAddJumper();
+    void SetAniAddBonus();
+    void SetAniAfterFall();
+
+    // Contact responses that the crash flow takes over (side hits, frontal hits, stumbles).
+    void ResponseSideContact(TypeCollider side, const std::optional<HeroObstacleFacts>& b);
+    void ResponseFrontContact(const std::optional<HeroObstacleFacts>& b);
+    void ColliderObjectSlowSpeed();
+    void ColliderWithBarrier(HeroObstacleFacts::Falling typeDie);
+    void RebornSkis();
+    void ShowPanelCrack();
+
+    platform::Rigidbody* body() const { return body_; }
+    // The runner's part of the headless state dump; enum values by name.
+    nlohmann::json DumpState() const;
+    // The clip started last by CallAniNew or CallAniMenu ("" before any).
+    std::string clipPlaying() const;
+    // Called by the frame update; public so the menus and tests can drive a copy.
+    void ReturnRunBasic();
+    void RunMoveHero();
+    void RunJumpHero();
+    void RunBackHero();
+
+private:
+    enum class Gesture { left, right, up, down, skis };
+    void TutorialStep(Gesture g);
+    void RemoveGuide();
+    void DestroyBalloon();
+    void SetDoneMoveLeftRight();
+    void SetFallJumpHero();
+    void SetDoneBackHero();
+    void PlaySound(const std::shared_ptr<platform::AudioClip>& clip);
+    void PlayRunLoop();
+    bool ClipFinished() const;
+    const HeroClip& SideClip(bool left, TypeAniRun& kind) const;
+    const HeroClipList* SideClipList(bool left, TypeAniRun& kind) const;
+    void SetHeroX(float x);
+    platform::Vec3 RayOrigin() const;
+    uint32_t ProbeMask() const;
+
+    platform::Rigidbody* body_ = nullptr;
+    float originPointX_ = 0, originPointZ_ = 0;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,50 @@
+#include "run/ShadowFixed.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+void ShadowFixed::Update() {
+    bool mainShown = Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
+    bool highShown = Modules::containHighScore && Modules::containHighScore->activeInHierarchy();
+    if (!mainShown && !highShown) return;
+    if (shadowShow && shadowShow->IsDestroyed()) shadowShow = nullptr;
+    if (Modules::statusGame == StatusGame::bonusEffect) {
+        SetActiveShadow(false);
+        return;
+    }
+    platform::Vec3 o = (pointRaycast ? pointRaycast : gameObject())->transform().position();
+    platform::RaycastHit hit;
+    if (!platform::Physics::Raycast(o, {0, -1, 0}, hit, 50, colliderAllow,
+                                    platform::QueryTriggers::Ignore)) {
+        SetActiveShadow(false);
+        return;
+    }
+    lastHit = hit.point;
+    if (!shadowShow) {
+        if (!fakeShadow) return;
+        platform::GameObject* parent =
+            highShown ? Modules::containHighScore : Modules::containMainGame;
+        shadowShow = platform::Instantiate(fakeShadow, &parent->transform(), hit.point);
+    } else if (!shadowShow->activeSelf()) {
+        shadowShow->SetActive(true);
+    }
+    shadowShow->transform().SetPosition(hit.point + platform::Vec3(0, 0.1f, 0));
+}
+
+void ShadowFixed::SetActiveShadow(bool value) {
+    if (shadowShow && !shadowShow->IsDestroyed()) shadowShow->SetActive(value);
+}
+
+void ShadowFixed::RemoveShadow() {
+    if (shadowShow && !shadowShow->IsDestroyed()) platform::GameObject::Destroy(shadowShow);
+    shadowShow = nullptr;
+}
+
+void ShadowFixed::OnDestroy() {
+    RemoveShadow();
+}
+
+}  // namespace zarvel
