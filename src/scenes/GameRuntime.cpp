@@ -8,6 +8,11 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessBackend.h"
+#include "platform/app/SdlBackend.h"
+#include "platform/assets/GltfModel.h"
+#include "platform/render/ModelMeshes.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/TextStats.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/audio/AudioSystem.h"
@@ -132,15 +137,30 @@ int GameRuntime::Run(const Options& o) {
 
     // Headless runs are silent: no device is opened at all.
     AudioSystem::SetSoundEnabled(!o.headless);
-    std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>();
+    std::unique_ptr<Backend> backend;
+    if (o.headless)
+        backend = std::make_unique<HeadlessBackend>();
+    else
+        backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
+        PlayerPrefs::Close();
         return 1;
     }
+    if (auto err = Renderer::Install(!o.headless); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
+        PlayerPrefs::Close();
+        return 1;
+    }
+    // Every model copy gets the shared meshes of its model.
+    SetModelNodeHook(ModelMeshes::AddRenderers);
 
     // Engine systems the game always has; drawing is added with the window.
     Engine::Get().AddSystem<PhysicsWorld>();
     StateDump::AddSection("Modules", [] { return ModulesToJson(); });
+    StateDump::AddSection("textStats", [] {
+        return nlohmann::json{{"notdef", TextStats::notdefCount()}};
+    });
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 
@@ -164,12 +184,20 @@ int GameRuntime::Run(const Options& o) {
         return 2;
     }
 
+    int status = 0;
+    if (!o.screenshot.empty()) {
+        std::string err;
+        if (!SaveScreenshot(o.screenshot, &err)) {
+            std::cerr << "zarvel: screenshot: " << err << "\n";
+            status = 1;
+        }
+    }
     if (o.dumpTree)
         for (auto& path : StateDump::ActiveTree()) std::cout << path << "\n";
     if (o.dumpState) std::cout << StateDump::Build().dump(2) << "\n";
     Engine::Shutdown();
     PlayerPrefs::Close();
-    return 0;
+    return status;
 }
 
 }  // namespace zarvel

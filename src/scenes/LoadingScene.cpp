@@ -113,8 +113,6 @@ void LoadingScene::Build(Scene&) {
     auto* title = UiBuilder::Label(UiBuilder::Rect("Title", canvas, {0, 150}, {440, 140}),
                                    AllLanguages::gameName, 84, Color::FromHex(0xffffff));
     title->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(3, -5);
-    UiBuilder::Label(UiBuilder::Rect("Tagline", canvas, {0, 70}, {440, 40}), "RUN  ·  DODGE  ·  RACE",
-                     22, Color::FromHex(0xfff3d6));
 
     GameObject* track = UiBuilder::Rect("BarTrack", canvas, {0, -230}, {368, 30});
     UiBuilder::RoundedImage(track, 15, {0, 0, 0, 0.3f});
