@@ -81,7 +81,6 @@ void TerrainController::ResetHooks() {
     groundNear = nullptr;
     textPlayHighScore = nullptr;
     showBonusBanner = nullptr;
-    totalScoreNow = 0;
 }
 
 void TerrainController::Awake() {
@@ -401,8 +400,8 @@ void TerrainController::UpdateRivalAhead() {
     GameObject* panel = Modules::panelHighScoreNow;
     if (!Shown(panel)) return;
     const float score = Modules::scorePlayer;
-    if (score < totalScoreNow) {
-        std::string text = std::to_string(Modules::RoundHalfEven(totalScoreNow - score));
+    if (score < Modules::totalScoreNow) {
+        std::string text = std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - score));
         if (text != lastHighScoreText) {
             lastHighScoreText = std::move(text);
             if (setText && Modules::textHighScore)
@@ -431,7 +430,7 @@ void TerrainController::UpdateRivalAhead() {
         if (next < avatars.size()) LoadImage(avatars[next]);
         if (setObjectText && nameObj && next < names.size())
             setObjectText(nameObj, Upper(names[next]));
-        totalScoreNow = scores[next];
+        Modules::totalScoreNow = scores[next];
     }
     scores.pop_back();
     if (!names.empty()) names.pop_back();

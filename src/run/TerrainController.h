@@ -48,9 +48,6 @@ public:
         showBonusBanner;
     static void ResetHooks();
 
-    // Score to beat on the rival panel; set up with the panel before a run.
-    static inline float totalScoreNow = 0;
-
     int indexScenesNow = 0;
     std::vector<int> listIndexScenesNormal;
     std::vector<int> listIndexScenesBonus;

@@ -13,6 +13,7 @@
 #include "platform/render/ModelMeshes.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextStats.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/audio/AudioSystem.h"
@@ -26,6 +27,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
@@ -128,6 +130,7 @@ int GameRuntime::Run(const Options& o) {
     }
 
     ScriptedInput script;
+    ScriptedInput::screenCentreOf = [](GameObject* go) { return ScreenCentreOf(go); };
     if (!o.inputFile.empty()) {
         if (auto err = script.Load(o.inputFile); !err.empty()) {
             std::cerr << "zarvel: " << o.inputFile << ": " << err << "\n";
@@ -161,6 +164,7 @@ int GameRuntime::Run(const Options& o) {
     StateDump::AddSection("textStats", [] {
         return nlohmann::json{{"notdef", TextStats::notdefCount()}};
     });
+    GameBindings::Install();
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 

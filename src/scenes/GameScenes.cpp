@@ -3,6 +3,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/SceneManager.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/MainGameScene.h"
 
 namespace zarvel {
 
@@ -15,7 +16,7 @@ void GameScenes::RegisterAll() {
     Layers::Define(10, "MCG-Hero");
     Layers::Define(11, "MCG-Night");
     SceneManager::RegisterScene(kLoading, LoadingScene::Build);
-    SceneManager::RegisterScene(kMainGame, [](platform::Scene&) {});
+    SceneManager::RegisterScene(kMainGame, MainGameScene::Build);
 }
 
 }  // namespace zarvel

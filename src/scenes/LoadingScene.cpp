@@ -17,6 +17,7 @@
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "run/CreatePoolTerrains.h"
+#include "scenes/GameContent.h"
 #include "scenes/UiBuilder.h"
 #include "startup/ListResourcesGame.h"
 #include "startup/LoadController.h"
@@ -95,8 +96,10 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangB.push_back(pair.notes);
     }
     LoadSounds(listResources);
+    GameContent::Load();
+    Modules::listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
     auto* pool = GameObject::Create("PoolTerrains");
-    pool->AddComponent<CreatePoolTerrains>();
+    GameContent::track().FillPool(*pool->AddComponent<CreatePoolTerrains>());
     auto* others = GameObject::Create("PoolOthers");
     SceneManager::DontDestroyOnLoad(others);
 

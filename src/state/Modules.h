@@ -16,6 +16,7 @@ class AudioSource;
 class GameObject;
 struct Sprite;
 class Text;
+class Transform;
 }  // namespace zarvel::platform
 
 namespace zarvel {
@@ -74,6 +75,7 @@ using FloatList = std::vector<float>;
     X(int, timePlayer, 0)                                                                     \
     X(int, coinPlayer, 0)                                                                     \
     X(float, scorePlayer, 0.0f)                                                               \
+    X(float, totalScoreNow, 0.0f)                                                             \
     X(int, xPointPlayer, 1)                                                                   \
     X(int, numberXpoint, 1)                                                                   \
     X(int, timeSaveMe, 0)                                                                     \
@@ -359,6 +361,13 @@ public:
     static void SaveDataChallengeOld();
     // The eight settings keys, in their fixed order.
     static void SaveSettingValue();
+
+    // Back to the run-start values before every menu and run.
+    static void ResetGame();
+    // A one-shot sound (coins climb in pitch when they come quickly), and looping music on
+    // an object.
+    static void PlayAudioClipFree(const AudioClipRef& audio, bool typeCoin);
+    static void PlayAudioClipLoop(const AudioClipRef& audio, platform::Transform* tran);
 
     // Stored forms shared by the save and load operations.
     // Nearest integer, halves to the even neighbour, clamped to the int range.

@@ -32,6 +32,15 @@ public:
     static const TextList menuWaitMoment;
     static const TextList topNoName;
     static const TextList topLoading;
+    static const TextList menuTapToPlay;
+    static const TextList playHighScore;
+    static const TextList playSwipeLeft;
+    static const TextList playSwipeRight;
+    static const TextList playSwipeUp;
+    static const TextList playSwipeDown;
+    static const TextList playUseHoverboard;
+    static const TextList playUseHoverbike;
+    static const TextList playBeginMove;
 };
 
 }  // namespace zarvel

@@ -538,7 +538,7 @@ TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     Modules::fbNameEnemy = {"bob", "amy"};
     Modules::fbAvatarEnemy = {"http://a/bob.png", "http://a/amy.png"};
     Modules::fbHighScore = {300, 200};
-    TerrainController::totalScoreNow = 200;
+    Modules::totalScoreNow = 200;
     texts[panel->transform().Find("TextHighScore")->gameObject()] = "AMY";
     Modules::gameGuide = "NO";
     controller->ResetTerrain();
@@ -553,7 +553,7 @@ TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
 
     Modules::scorePlayer = 250;  // amy overtaken: bob is next
     Frame();
-    EXPECT_EQ(TerrainController::totalScoreNow, 300);
+    EXPECT_EQ(Modules::totalScoreNow, 300);
     EXPECT_EQ(Modules::fbHighScore, (FloatList{300}));
     EXPECT_EQ(Modules::fbNameEnemy, (StringList{"bob"}));
     EXPECT_EQ(texts[panel->transform().Find("TextHighScore")->gameObject()], "BOB");
@@ -585,7 +585,7 @@ TEST_F(TerrainControllerTest, OwnBestOvertakenShowsTheLocalisedTitle) {
         GameObject::Create("TextHighScore", &root->transform());
         return root;
     });
-    TerrainController::totalScoreNow = 100;
+    Modules::totalScoreNow = 100;
     Modules::gameGuide = "NO";
     controller->ResetTerrain();
     for (int i = 0; i < 30; ++i) Frame();

@@ -1,0 +1,365 @@
+#include "run/PageMainGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Text.h"
+#include "run/CameraController.h"
+#include "run/ChangeHeightFog.h"
+#include "run/CharacterCatalogue.h"
+#include "run/EnemyController.h"
+#include "run/HeroController.h"
+#include "run/ShadowFixed.h"
+#include "run/TerrainController.h"
+#include "state/Modules.h"
+#include "ui/AllLanguages.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+void SetText(Text* text, const std::string& value) {
+    if (text) text->SetText(value);
+}
+void Show(GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+Vec3 MoveTowards(const Vec3& from, const Vec3& to, float maxStep) {
+    Vec3 d = to - from;
+    float len = glm::length(d);
+    if (len <= maxStep || len < 1e-6f) return to;
+    return from + d / len * maxStep;
+}
+}  // namespace
+
+PageMainGame::PageMainGame() {
+    RegisterMethod("ResetDoubleTap", [this] { ResetDoubleTap(); });
+    RegisterMethod("HideCarPolice", [this] { HideCarPolice(); });
+    RegisterMethod("CheckAvatarEnemy", [this] { CheckAvatarEnemy(); });
+    // The menu counters arrive with the menu pages; the timer runs from the start.
+    RegisterMethod("EffectAddSkisKeys", [] {});
+    // Bound to the end of the page's play transition.
+    RegisterMethod("StartMainGame", [this] { StartMainGame(); });
+}
+
+HeroController* PageMainGame::Runner() const {
+    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+}
+
+void PageMainGame::Awake() {
+    originSwipeDistX = minSwipeDistX;
+    originSwipeDistY = minSwipeDistY;
+    UpdateValueSensitivity();
+    PublishReferences();
+}
+
+void PageMainGame::UpdateValueSensitivity() {
+    float k = std::round((50.0f - float(Modules::valueSensitivity)) / 5.0f);
+    minSwipeDistX = originSwipeDistX + k;
+    minSwipeDistY = originSwipeDistY + k;
+}
+
+void PageMainGame::PublishReferences() {
+    const Published& p = published;
+#define ZARVEL_PUBLISH(name) Modules::name = p.name
+    ZARVEL_PUBLISH(containMainGame);
+    ZARVEL_PUBLISH(containHeroConstruct);
+    ZARVEL_PUBLISH(containAchievement);
+    ZARVEL_PUBLISH(containShopItem);
+    ZARVEL_PUBLISH(containHighScore);
+    ZARVEL_PUBLISH(containOpenBox);
+    ZARVEL_PUBLISH(textCoinPlay);
+    ZARVEL_PUBLISH(textScorePlay);
+    ZARVEL_PUBLISH(textXPointPlay);
+    ZARVEL_PUBLISH(textHighScore);
+    ZARVEL_PUBLISH(containMesItems);
+    ZARVEL_PUBLISH(containButtonBuy);
+    ZARVEL_PUBLISH(containEffectAddPoint);
+    ZARVEL_PUBLISH(panelShowEatItemsLeft);
+    ZARVEL_PUBLISH(panelShowEatItemsRight);
+    ZARVEL_PUBLISH(panelEffectAddPoint);
+    ZARVEL_PUBLISH(panelHighScoreNow);
+    ZARVEL_PUBLISH(panelViewEnemy);
+    ZARVEL_PUBLISH(panelGameGuide);
+    ZARVEL_PUBLISH(panelMissions);
+    ZARVEL_PUBLISH(panelChallenge);
+    ZARVEL_PUBLISH(panelBonus);
+    ZARVEL_PUBLISH(panelCrackGlass);
+    ZARVEL_PUBLISH(panelBGEffectBonus);
+    ZARVEL_PUBLISH(panelTextEffectBonus);
+    ZARVEL_PUBLISH(panelTextEffectWinLose);
+    ZARVEL_PUBLISH(panelFakeCity);
+    ZARVEL_PUBLISH(parSpeedFly);
+    ZARVEL_PUBLISH(parReborn);
+    ZARVEL_PUBLISH(parSkisCollider);
+    ZARVEL_PUBLISH(mesSaveMeBox);
+    ZARVEL_PUBLISH(mesNotEnoughKey);
+    ZARVEL_PUBLISH(bonusFirstBox);
+    ZARVEL_PUBLISH(resultOnlineBox);
+    ZARVEL_PUBLISH(itemShoeLeft);
+    ZARVEL_PUBLISH(itemShoeRight);
+    ZARVEL_PUBLISH(itemMagnet);
+    ZARVEL_PUBLISH(itemRocket);
+    ZARVEL_PUBLISH(itemCable);
+    ZARVEL_PUBLISH(parentResultOnline);
+#undef ZARVEL_PUBLISH
+}
+
+void PageMainGame::Start() {
+    InvokeRepeating("EffectAddSkisKeys", 2.0, 2.0);
+    ResetGame();
+}
+
+void PageMainGame::ResetGame() {
+    if (Modules::parSpeedFly)
+        if (auto* ps = Modules::parSpeedFly->GetComponent<ParticleSystem>()) ps->Stop();
+    Show(rateBox, false);
+    Show(containUIMenu, true);
+    Show(containUIPlay, false);
+    SetText(Modules::textCoinPlay, "0");
+    Modules::PlayAudioClipLoop(Modules::audioBackgrond, &transform());
+    if (pageAnimator) {
+        pageAnimator->SetTrigger("TriReset");
+        pageAnimator->SetEnabled(true);
+    }
+    Show(Modules::containMainGame, true);
+    for (auto* page : {Modules::containHeroConstruct, Modules::containAchievement,
+                       Modules::containShopItem, Modules::containHighScore, Modules::containOpenBox})
+        Show(page, false);
+    SetText(textTotalSkis, std::to_string(Modules::totalSkis));
+    SetText(textTotalKeys, std::to_string(Modules::totalKey));
+    Modules::ResetGame();
+    if (auto* terrain = TerrainController::Main()) terrain->ResetTerrain();
+    if (auto* camera = CameraController::Current()) camera->CallStart();
+    if (auto* fog = gameObject()->GetComponent<ChangeHeightFog>()) {
+        fog->ResetValue();
+        fog->SetEnabled(false);
+    }
+    CreateCharacters();
+}
+
+void PageMainGame::CreateCharacters() {
+    const float h = Modules::pointHeroTerrain;
+    if (parentCam) parentCam->transform().SetPosition({0, h, 0});
+    const Vec3 spawn(0, h + 0.3f, 0);
+
+    if (Modules::mainCharacter) {
+        if (auto* shadow = Modules::mainCharacter->GetComponentInChildren<ShadowFixed>(true))
+            shadow->RemoveShadow();
+        GameObject::Destroy(Modules::mainCharacter);
+        Modules::mainCharacter = nullptr;
+    }
+    for (GameObject* hero : Modules::listHeroUse) {
+        auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
+        if (!controller || controller->idHero != Modules::codeHeroUse) continue;
+        const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
+        if (!prefab) break;
+        Transform* parent = Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
+        Modules::mainCharacter = Instantiate(*prefab, parent, spawn);
+        if (auto* runner = Runner()) runner->CallAniMenu(runner->aniActionMenu, 1.0f, true);
+        break;
+    }
+
+    CancelInvoke("HideCarPolice");
+    if (policeCar && *policeCar) {
+        if (carPolice) GameObject::Destroy(carPolice);
+        carPolice = nullptr;
+        auto* terrain = TerrainController::Main();
+        if (terrain && !terrain->listShowTerrain.empty()) {
+            Vec3 p = pointPoliceCar + Vec3(0, h, 0);
+            carPolice = Instantiate(*policeCar, &terrain->listShowTerrain[0]->transform(), p);
+        }
+    }
+
+    if (createEnemyLeft) GameObject::Destroy(createEnemyLeft);
+    createEnemyLeft = nullptr;
+    if (enemyLeft && *enemyLeft) {
+        Transform* parent = Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
+        createEnemyLeft = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
+        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>())
+            enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
+    }
+}
+
+void PageMainGame::ClickPlayGame(bool playAudio) {
+    if (Modules::statusGame != StatusGame::menu) return;
+    if (playAudio) Modules::PlayAudioClipFree(Modules::audioTapPlay, false);
+    Modules::PlayAudioClipFree(Modules::audioPoStart, false);
+    if (pageAnimator) pageAnimator->SetTrigger("TriPlay");
+    Show(rateBox, false);
+    Show(containUIMenu, false);
+}
+
+void PageMainGame::StartMainGame() {
+    Modules::statusGame = StatusGame::start;
+    SetupCharacterStart();
+}
+
+void PageMainGame::SetupCharacterStart() {
+    Modules::PlayAudioClipFree(Modules::audioSurprise, false);
+    auto* runner = Runner();
+    if (runner) {
+        pointHeroTarget = runner->transform().position();
+        if (runner->pointShowHero) {
+            Vec3 marker = runner->pointShowHero->transform().position();
+            runner->transform().SetPosition({marker.x, Modules::pointHeroTerrain, marker.z});
+        }
+        for (auto* go : runner->listObjectHide) Show(go, false);
+        timeAniStart = runner->CallAniMenu(runner->aniOhNoMenu, 1.0f, false);
+    } else {
+        timeAniStart = 0;
+    }
+    runTimeAniStart = 0;
+    mesAniStart = true;
+    if (createEnemyLeft)
+        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) {
+            enemy->CallAniMenu(enemy->aniRun, 1.0f);
+            Vec3 at = createEnemyLeft->transform().position();
+            pointEnemyLeftTarget = {enemy->pointX, at.y, enemy->pointZNear};
+        }
+    Invoke("HideCarPolice", 5.0);
+}
+
+void PageMainGame::HideCarPolice() { Show(carPolice, false); }
+
+void PageMainGame::Update() {
+    if (Time::timeScale == 0) {
+        InputButtonUp();
+        return;
+    }
+    if (mesAniStart && runTimeAniStart < timeAniStart) {
+        const float step = 7.5f * Time::deltaTime;
+        if (auto* runner = Runner())
+            runner->transform().SetPosition(
+                MoveTowards(runner->transform().position(), pointHeroTarget, step));
+        if (createEnemyLeft)
+            createEnemyLeft->transform().SetPosition(
+                MoveTowards(createEnemyLeft->transform().position(), pointEnemyLeftTarget, step));
+        runTimeAniStart += Time::deltaTime;
+    } else if (mesAniStart) {
+        HandOverRun();
+    }
+}
+
+void PageMainGame::HandOverRun() {
+    mesAniStart = false;
+    if (auto* runner = Runner()) runner->transform().SetPosition(pointHeroTarget);
+    Modules::statusGame = StatusGame::play;
+    Show(containUIPlay, true);
+    SetupCharacterPlay();
+    Invoke("CheckAvatarEnemy", 1.0);
+    Show(Modules::panelMissions, false);
+    Show(Modules::panelChallenge, false);
+    if (Modules::gameGuide == "YES") {
+        if (Modules::startViewOnline) {
+            Modules::gameGuide = "NO";  // an online race skips the tutorial, unsaved
+        } else {
+            Modules::allowUseHoverbike = false;
+            Show(Modules::panelGameGuide, true);
+            if (Modules::panelGameGuide)
+                if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
+                    if (auto* text = guide->gameObject()->GetComponent<Text>())
+                        text->SetText(AllLanguages::playSwipeLeft[size_t(Modules::indexLanguage)]);
+            Modules::distanceEnemy = 2;
+        }
+    }
+}
+
+void PageMainGame::SetupCharacterPlay() {
+    if (auto* runner = Runner()) {
+        runner->SetupShowMenu(0);
+        runner->ReStart();
+    }
+    if (createEnemyLeft)
+        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+}
+
+void PageMainGame::CheckAvatarEnemy() {
+    if (!Modules::fbHighScore.empty()) {
+        Runtime = 0;
+        UpdateAvatarEnemy();
+        return;
+    }
+    if (++Runtime > maxTime) {
+        Runtime = 0;
+        UpdateAvatarEnemy();
+    } else {
+        Invoke("CheckAvatarEnemy", 1.0);
+    }
+}
+
+void PageMainGame::UpdateAvatarEnemy() {
+    if (Modules::startViewOnline)
+        Show(Modules::panelViewEnemy, true);
+    else
+        Show(Modules::panelHighScoreNow, true);
+    Modules::totalScoreNow = Modules::totalScore;
+    GameObject* panel = Modules::panelHighScoreNow;
+    Text* name = nullptr;
+    if (panel)
+        if (auto* t = panel->transform().Find("TextHighScore")) name = t->gameObject()->GetComponent<Text>();
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    };
+    if (!Modules::fbHighScore.empty() && !Modules::fbNameEnemy.empty()) {
+        SetText(name, upper(Modules::fbNameEnemy.back()));
+        Modules::totalScoreNow = Modules::fbHighScore.back();
+    } else if (Modules::fbMyAvatar) {
+        SetText(name, upper(Modules::fbName));
+    } else {
+        SetText(name, AllLanguages::playHighScore[size_t(Modules::indexLanguage)]);
+    }
+}
+
+void PageMainGame::InputButtonDown() {
+    Vec2 p = Input::mousePosition();
+    float r = float(Screen::width) / Modules::KTCScenes.x * 10.0f;
+    if (glm::distance(oldTap, p) <= r) {
+        if (auto* runner = Runner()) runner->UseSkis();
+        oldTap = {-1000, -1000};
+    } else {
+        oldTap = p;
+        Invoke("ResetDoubleTap", 0.25);
+    }
+    startPos = p;
+    firstSwipe = true;
+}
+
+void PageMainGame::InputButtonStay() {
+    if (!firstSwipe) return;
+    Vec2 p = Input::mousePosition();
+    float dx = std::abs(p.x - startPos.x), dy = std::abs(p.y - startPos.y);
+    std::string direction;
+    if (dx > dy) {
+        if (dx <= minSwipeDistX * float(Screen::width) / Modules::KTCScenes.x) return;
+        direction = p.x - startPos.x > 0 ? "right" : "left";
+    } else {
+        if (dy <= minSwipeDistY * float(Screen::height) / Modules::KTCScenes.y) return;
+        direction = p.y - startPos.y > 0 ? "up" : "down";
+    }
+    bool checkMoreMove = oldSwipe.empty();
+    oldSwipe = direction;
+    firstSwipe = false;
+    auto* runner = Runner();
+    if (!runner) return;
+    if (direction == "left") runner->MoveLeft(checkMoreMove);
+    else if (direction == "right") runner->MoveRight(checkMoreMove);
+    else if (direction == "up") runner->MoveUp(checkMoreMove);
+    else runner->MoveDown(checkMoreMove);
+}
+
+void PageMainGame::InputButtonUp() {
+    oldSwipe.clear();
+    firstSwipe = false;
+}
+
+}  // namespace zarvel

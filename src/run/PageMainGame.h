@@ -1,0 +1,112 @@
+#pragma once
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Prefab.h"
+
+namespace zarvel::platform {
+class Animator;
+class Text;
+}  // namespace zarvel::platform
+
+namespace zarvel {
+
+class CharacterCatalogue;
+class HeroController;
+
+// The main page: publishes the scene's run references, resets the world for the menu,
+// starts a run from "Tap to play" with the intro of the runner and the chaser, and turns
+// the player's gestures into runner commands.
+class PageMainGame : public platform::Behaviour {
+public:
+    // Scene references of the page.
+    platform::GameObject* containUIMenu = nullptr;
+    platform::GameObject* containUIPlay = nullptr;
+    platform::GameObject* rateBox = nullptr;
+    platform::Text* textTotalSkis = nullptr;
+    platform::Text* textTotalKeys = nullptr;
+    platform::GameObject* parentCam = nullptr;
+    const platform::Prefab* policeCar = nullptr;
+    platform::Vec3 pointPoliceCar{0};
+    platform::GameObject* carPolice = nullptr;
+    const platform::Prefab* enemyLeft = nullptr;
+    platform::Vec3 pointStartEnemyLeft{0};
+    platform::GameObject* createEnemyLeft = nullptr;
+    platform::GameObject* buttonPause = nullptr;
+    platform::Animator* pageAnimator = nullptr;
+    // Where the runner copies come from.
+    const CharacterCatalogue* catalogue = nullptr;
+
+    // The references every other behaviour reaches through the registry.
+    struct Published {
+        platform::GameObject *containMainGame = nullptr, *containHeroConstruct = nullptr,
+                             *containAchievement = nullptr, *containShopItem = nullptr,
+                             *containHighScore = nullptr, *containOpenBox = nullptr;
+        platform::Text *textCoinPlay = nullptr, *textScorePlay = nullptr,
+                       *textXPointPlay = nullptr, *textHighScore = nullptr;
+        platform::GameObject *containMesItems = nullptr, *containButtonBuy = nullptr,
+                             *containEffectAddPoint = nullptr;
+        platform::GameObject *panelShowEatItemsLeft = nullptr, *panelShowEatItemsRight = nullptr,
+                             *panelEffectAddPoint = nullptr, *panelHighScoreNow = nullptr,
+                             *panelViewEnemy = nullptr, *panelGameGuide = nullptr,
+                             *panelMissions = nullptr, *panelChallenge = nullptr,
+                             *panelBonus = nullptr, *panelCrackGlass = nullptr,
+                             *panelBGEffectBonus = nullptr, *panelTextEffectBonus = nullptr,
+                             *panelTextEffectWinLose = nullptr, *panelFakeCity = nullptr;
+        platform::GameObject *parSpeedFly = nullptr, *parReborn = nullptr,
+                             *parSkisCollider = nullptr;
+        platform::GameObject *mesSaveMeBox = nullptr, *mesNotEnoughKey = nullptr,
+                             *bonusFirstBox = nullptr, *resultOnlineBox = nullptr;
+        platform::GameObject *itemShoeLeft = nullptr, *itemShoeRight = nullptr,
+                             *itemMagnet = nullptr, *itemRocket = nullptr, *itemCable = nullptr;
+        platform::GameObject* parentResultOnline = nullptr;
+    } published;
+
+    // Gestures.
+    platform::Vec2 startPos{0};
+    platform::Vec2 oldTap{-1000, -1000};
+    float minSwipeDistX = 50, minSwipeDistY = 50;
+    float originSwipeDistX = 50, originSwipeDistY = 50;
+    bool firstSwipe = false;
+    std::string oldSwipe;
+
+    // The rival panel and the start intro.
+    int maxTime = 5;
+    int Runtime = 0;
+    bool mesAniStart = false;
+    float timeAniStart = 1.0f;
+    float runTimeAniStart = 0;
+    platform::Vec3 pointHeroTarget{0};
+    platform::Vec3 pointEnemyLeftTarget{0};
+
+    PageMainGame();
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void ResetGame();
+    void ClickPlayGame(bool playAudio);
+    void StartMainGame();
+    void InputButtonDown();
+    void InputButtonStay();
+    void InputButtonUp();
+    void ResetDoubleTap() { oldTap = {-1000, -1000}; }
+    void HideCarPolice();
+    void CheckAvatarEnemy();
+    void UpdateAvatarEnemy();
+
+    // The thresholds of the sensitivity setting: configured value plus the nearest whole
+    // number to (50 - sensitivity) / 5.
+    void UpdateValueSensitivity();
+
+private:
+    void PublishReferences();
+    void CreateCharacters();
+    void SetupCharacterStart();
+    void SetupCharacterPlay();
+    void HandOverRun();
+    HeroController* Runner() const;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "run/CharacterCatalogue.h"
+#include "run/TrackLibrary.h"
+
+namespace zarvel {
+
+// The game's content, read once per process: the track library and the character
+// catalogue. A broken file is logged and leaves that part empty; the game still starts.
+class GameContent {
+public:
+    static void Load();
+    static const TrackLibrary& track() { return track_; }
+    static const CharacterCatalogue& characters() { return characters_; }
+    static bool loaded() { return loaded_; }
+
+private:
+    static inline TrackLibrary track_;
+    static inline CharacterCatalogue characters_;
+    static inline bool loaded_ = false;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,190 @@
+#include "scenes/MainGameScene.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+#include "run/CameraController.h"
+#include "run/ChangeHeightFog.h"
+#include "run/CurvedController.h"
+#include "run/PageMainGame.h"
+#include "run/TerrainController.h"
+#include "run/WorldBendState.h"
+#include "scenes/GameContent.h"
+#include "scenes/UiBuilder.h"
+#include "state/Modules.h"
+#include "ui/AllLanguages.h"
+#include "ui/CheckActiveMain.h"
+#include "ui/RunEffectPanel.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+
+// Carries the page animator's end-of-transition event to the page.
+class PageAnimationEvents : public Behaviour {
+public:
+    PageMainGame* page = nullptr;
+    PageAnimationEvents() {
+        RegisterMethod("StartMainGame", [this] {
+            if (page) page->StartMainGame();
+        });
+    }
+};
+
+// The menu layer fades out on "TriPlay" and the run starts when it has; "TriReset" brings
+// the menu back at once.
+std::shared_ptr<const AnimatorController> PageController() {
+    auto c = std::make_shared<AnimatorController>();
+    auto play = std::make_shared<AnimatorClip>();
+    play->name = "Play";
+    play->length = 0.35f;
+    play->Add(AnimatorProperty::Alpha, {{0, Vec4(1)}, {0.35f, Vec4(0)}}, AnimatorClip::Ease::Smooth,
+              "ContainUIMenu");
+    play->On(0.35f, "StartMainGame");
+    auto menu = std::make_shared<AnimatorClip>();
+    menu->name = "Menu";
+    menu->length = 0.01f;
+    menu->Add(AnimatorProperty::Alpha, {{0, Vec4(1)}, {0.01f, Vec4(1)}}, AnimatorClip::Ease::Linear,
+              "ContainUIMenu");
+    c->AddState("Menu", menu).AddState("Play", play).AddState("Running", nullptr);
+    c->AddTransition("", "Play", "TriPlay").AddTransition("Play", "Running");
+    c->AddTransition("", "Menu", "TriReset");
+    c->defaultState = "Menu";
+    return c;
+}
+
+Text* RunNumber(GameObject* parent, const char* name, Vec2 anchor, Vec2 pos, TextAlignH align) {
+    auto* go = GameObject::Create(name, &parent->transform());
+    go->AddComponent<RectTransform>()->Place(anchor, pos, {220, 44}, anchor);
+    auto* text = UiBuilder::Label(go, "0", 30, Color::FromHex(0xffffff));
+    text->alignH = align;
+    go->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+    return text;
+}
+
+}  // namespace
+
+void MainGameScene::Build(Scene&) {
+    GameContent::Load();
+    const auto& content = GameContent::characters();
+
+    // Warm afternoon light from the side and above.
+    auto* sun = GameObject::Create("Sun");
+    sun->transform().SetLocalEulerAngles({42, -35, 0});
+    auto* light = sun->AddComponent<Light>();
+    light->color = Color::FromHex(0xffe2b8);
+    light->ambientSky = Color::FromHex(0xa8c4e6);
+    light->ambientGround = Color::FromHex(0x9a8570);
+    RenderSettings::fog.enabled = true;
+    RenderSettings::fog.color = RenderSettings::sky->horizon;
+
+    // The main page's container: the characters live under it, and the pool is only live
+    // while it is shown.
+    auto* containMainGame = GameObject::Create("ContainMainGame");
+    containMainGame->AddComponent<CheckActiveMain>();
+
+    auto* parentCam = GameObject::Create("ParentCam");
+    auto* camObject = GameObject::Create("Main Camera", &parentCam->transform());
+    camObject->tag = "MainCamera";
+    auto* camera = camObject->AddComponent<Camera>();
+    camera->fieldOfView = 62;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 400;
+    camera->clearFlags = Camera::ClearFlags::Sky;
+    auto* terrain = camObject->AddComponent<TerrainController>();
+    GameContent::track().FillController(*terrain);
+    auto* follow = camObject->AddComponent<CameraController>();
+    follow->menuRunDone = [] { return Modules::statusGame != StatusGame::menu; };
+    camObject->AddComponent<ChangeHeightFog>()->onChange = [](const ChangeHeightFog& f) {
+        RenderSettings::fog.start = f.fogStart;
+        RenderSettings::fog.end = f.fogEnd;
+    };
+    auto* bend = camObject->AddComponent<WorldBendState>();
+    camObject->AddComponent<CurvedController>()->bend = bend;
+    auto* page = camObject->AddComponent<PageMainGame>();
+    page->parentCam = parentCam;
+    page->catalogue = &content;
+    page->enemyLeft = &content.chaser();
+    page->pointStartEnemyLeft = {0, 0, -9};
+    page->policeCar = &content.policeCar();
+    page->pointPoliceCar = {-4, 0, -12};
+    auto& p = page->published;
+    p.containMainGame = containMainGame;
+
+    // The page's interface.
+    GameObject* canvas = UiBuilder::Canvas("Canvas");
+    auto* inputArea = UiBuilder::Full("InputArea", canvas);
+    inputArea->AddComponent<Image>()->color = Color{0, 0, 0, 0};
+    auto* trigger = inputArea->AddComponent<EventTrigger>();
+    trigger->onPointerDown.AddListener([page](const PointerEventData&) { page->InputButtonDown(); });
+    trigger->onPointerHeld.AddListener([page](const PointerEventData&) { page->InputButtonStay(); });
+    trigger->onPointerUp.AddListener([page](const PointerEventData&) { page->InputButtonUp(); });
+
+    auto* menu = UiBuilder::Full("ContainUIMenu", canvas);
+    page->containUIMenu = menu;
+    auto* tap = UiBuilder::Rect("ButtonTapToPlay", menu, {0, -250}, {300, 84});
+    UiBuilder::RoundedImage(tap, 24, Color::FromHex(0x38b000));
+    tap->AddComponent<Button>()->onClick.AddListener([page] { page->ClickPlayGame(true); });
+    auto* tapText = UiBuilder::Label(UiBuilder::Full("Text", tap),
+                                     AllLanguages::menuTapToPlay[size_t(Modules::indexLanguage)], 32,
+                                     Color::FromHex(0xffffff));
+    tapText->bestFit = true;
+    tapText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+
+    auto* play = UiBuilder::Full("ContainUIPlay", canvas);
+    page->containUIPlay = play;
+    p.textScorePlay = RunNumber(play, "TextScorePlay", {1, 1}, {-16, -16}, TextAlignH::Right);
+    p.textScorePlay->SetText("0000000");
+    p.textCoinPlay = RunNumber(play, "TextCoinPlay", {1, 1}, {-16, -62}, TextAlignH::Right);
+    p.textXPointPlay = RunNumber(play, "TextXPointPlay", {0, 1}, {16, -16}, TextAlignH::Left);
+    auto* beat = GameObject::Create("PanelHighScoreNow", &play->transform());
+    beat->AddComponent<RectTransform>()->Place({0, 1}, {16, -70}, {200, 64}, {0, 1});
+    UiBuilder::RoundedImage(beat, 16, Color{0, 0, 0, 0.35f});
+    auto* avatar = UiBuilder::Rect("Avatar", beat, {-68, 0}, {52, 52});
+    UiBuilder::RoundedImage(avatar, 26, Color::FromHex(0xffd166));
+    auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {30, 12}, {130, 28}), "", 20,
+                                   Color::FromHex(0xffffff));
+    rival->bestFit = true;
+    p.textHighScore = UiBuilder::Label(UiBuilder::Rect("TextGap", beat, {30, -14}, {130, 28}), "", 22,
+                                       Color::FromHex(0xffd166));
+    p.panelHighScoreNow = beat;
+    beat->SetActive(false);
+
+    auto* guide = UiBuilder::Full("PanelGameGuide", play);
+    auto* guideText = UiBuilder::Label(UiBuilder::Rect("TextGuide", guide, {0, 120}, {440, 90}), "", 34,
+                                       Color::FromHex(0xffffff));
+    guideText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
+    UiBuilder::Rect("ArrowGuide", guide, {0, 40}, {64, 64});
+    UiBuilder::Rect("IconItemBuy", guide, {0, -40}, {64, 64})->AddComponent<Image>();
+    guide->SetActive(false);
+    p.panelGameGuide = guide;
+    p.containMesItems = UiBuilder::Full("ContainMesItems", play);
+    p.containButtonBuy = UiBuilder::Full("ContainButtonBuy", play);
+    p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
+
+    auto* events = canvas->AddComponent<PageAnimationEvents>();
+    events->page = page;
+    auto* animator = canvas->AddComponent<Animator>();
+    animator->controller = PageController();
+    page->pageAnimator = animator;
+
+    // The curtain of the loading scene opens on the new scene.
+    auto* curtain = UiBuilder::Full("EffectPanel", canvas);
+    curtain->AddComponent<Image>()->color = Color::FromHex(0x14202b);
+    auto* curtainAnim = curtain->AddComponent<Animator>();
+    curtainAnim->controller = AnimatorController::TransitionPanel();
+    curtainAnim->Play("Close");
+    curtain->AddComponent<RunEffectPanel>();
+}
+
+}  // namespace zarvel
