@@ -2,7 +2,26 @@
 
 #include <cmath>
 
+#include "platform/core/GameObject.h"
+#include "run/BarrierInformation.h"
+
 namespace zarvel {
+
+std::optional<HeroObstacleFacts> HeroObstacleLookup::BarrierOf(platform::GameObject* go) {
+    if (!go) return std::nullopt;
+    if (barrier) return barrier(go);
+    auto* b = go->GetComponent<BarrierInformation>();
+    if (!b) return std::nullopt;
+    HeroObstacleFacts f;
+    f.typeBarrier = HeroObstacleFacts::Barrier(int(b->typeBarrier));
+    f.typeFalling = HeroObstacleFacts::Falling(int(b->typeFalling));
+    f.supportSkis = b->supportSkis;
+    f.isWallLeft = b->isWallLeft;
+    f.isWallRight = b->isWallRight;
+    f.neverDestroy = b->neverDestroy;
+    return f;
+}
+
 
 HeroContactClass ClassifyHeroContact(const HeroContact& c) {
     using Barrier = HeroObstacleFacts::Barrier;

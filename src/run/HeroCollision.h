@@ -25,8 +25,8 @@ struct HeroObstacleFacts {
     bool neverDestroy = false;
 };
 
-// Reading obstacle data off track objects. The track streaming registers the lookups; until
-// then every object counts as plain scenery (no obstacle, no trap).
+// Reading obstacle data off track objects: by default the BarrierInformation the track
+// puts on its obstacles; tests may put a lookup of their own in its place.
 class HeroObstacleLookup {
 public:
     using Barrier = std::function<std::optional<HeroObstacleFacts>(platform::GameObject*)>;
@@ -35,9 +35,7 @@ public:
     static inline Barrier barrier;
     static inline Trap trap;
 
-    static std::optional<HeroObstacleFacts> BarrierOf(platform::GameObject* go) {
-        return barrier && go ? barrier(go) : std::nullopt;
-    }
+    static std::optional<HeroObstacleFacts> BarrierOf(platform::GameObject* go);
     static std::optional<bool> TrapOpenOf(platform::GameObject* go) {
         return trap && go ? trap(go) : std::nullopt;
     }

@@ -7,9 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "run/BarrierInformation.h"
 #include "run/EnemyController.h"
-#include "run/HeroCollision.h"
 #include "run/HeroController.h"
 #include "run/HeroControllerHooks.h"
 #include "run/TerrainController.h"
@@ -78,18 +76,6 @@ void GameBindings::Install() {
     HeroControllerHooks::setGuideText = [](GameObject* textGuide, std::string_view key) {
         auto* list = GuideText(key);
         if (auto* t = TextOn(textGuide); t && list) t->SetText(Localised(*list));
-    };
-    HeroObstacleLookup::barrier = [](GameObject* go) -> std::optional<HeroObstacleFacts> {
-        auto* b = go->GetComponent<BarrierInformation>();
-        if (!b) return std::nullopt;
-        HeroObstacleFacts f;
-        f.typeBarrier = HeroObstacleFacts::Barrier(int(b->typeBarrier));
-        f.typeFalling = HeroObstacleFacts::Falling(int(b->typeFalling));
-        f.supportSkis = b->supportSkis;
-        f.isWallLeft = b->isWallLeft;
-        f.isWallRight = b->isWallRight;
-        f.neverDestroy = b->neverDestroy;
-        return f;
     };
 
     StateDump::AddSection("hero", []() -> nlohmann::json {
