@@ -1,5 +1,6 @@
 #include "GameProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,16 +18,47 @@ nlohmann::json GameRun::State() const {
     return nlohmann::json::parse(out.substr(start), nullptr, false);
 }
 
-GameRun RunGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{ZARVEL_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
+namespace {
+
+// This process's environment with the changes applied, as posix_spawn wants it.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+    for (const auto& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(vars, [&](const std::string& v) { return v.starts_with(name + "="); });
+        if (change.size() > name.size()) vars.push_back(change);
+    }
+    return vars;
+}
+
+}  // namespace
+
+GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> command{ZARVEL_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command, env);
+}
+
+GameRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& env) {
+    std::vector<std::string> all = command;
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    auto vars = ChildEnvironment(env);
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
     GameRun run;
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
+    // Close-on-exec, so a game started from another thread does not hold these pipes open.
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return run;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return run;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
@@ -34,7 +66,7 @@ GameRun RunGame(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addclose(&fa, outPipe[0]);
     posix_spawn_file_actions_addclose(&fa, errPipe[0]);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(outPipe[1]);
     close(errPipe[1]);

@@ -11,7 +11,11 @@ struct GameRun {
     nlohmann::json State() const;  // the --dump-state object (the last JSON object printed)
 };
 
-GameRun RunGame(const std::vector<std::string>& args);
+// env adjusts the child's environment: "NAME=value" sets a variable, a bare "NAME" removes it.
+GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Any command, looked up on PATH, the same way (the game under xvfb-run, say).
+GameRun RunProgram(const std::vector<std::string>& command,
+                   const std::vector<std::string>& env = {});
 
 // A fresh, empty data directory removed when the object goes.
 class TempDir {

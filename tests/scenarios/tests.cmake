@@ -6,3 +6,12 @@ zarvel_test(test_scenarios
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
 add_dependencies(test_scenarios zarvel)
+
+# Screenshots of the real game: the loading page under xvfb-run, and in each script.
+zarvel_test(test_screenshots
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenshotScenarioTest.cpp
+  LIBS zarvel_platform nlohmann_json::nlohmann_json
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+  LABELS gl)
+target_compile_definitions(test_screenshots PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
+add_dependencies(test_screenshots zarvel)

@@ -1,0 +1,141 @@
+// Screenshots of the real game's loading page, checked pixel by pixel. Set ZARVEL_SHOT_DIR
+// to keep the pictures (docs/screenshots.md).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+#include "platform/assets/Image.h"
+
+namespace {
+
+using zarvel::platform::CpuImage;
+using zarvel::platform::Image;
+
+constexpr int kWidth = 540, kHeight = 960;
+
+// A box of the loading page in screen pixels (x right, y down), from its place on the
+// canvas: centre offset and size in reference units (480 x 800, y up), scaled to fit.
+struct Box {
+    int x0, y0, x1, y1;
+};
+Box PageBox(float offsetX, float offsetY, float sizeX, float sizeY) {
+    const float scale = std::min(kWidth / 480.f, kHeight / 800.f);
+    const float cx = kWidth / 2.f + offsetX * scale, cy = kHeight / 2.f - offsetY * scale;
+    return {int(cx - sizeX * scale / 2), int(cy - sizeY * scale / 2), int(cx + sizeX * scale / 2),
+            int(cy + sizeY * scale / 2)};
+}
+const Box kTitle = PageBox(0, 150, 440, 140);
+const Box kBar = PageBox(0, -230, 368, 30);
+const Box kCaption = PageBox(0, -280, 440, 44);
+
+int Distance(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// Pixels of the box that stand out from the sky. The sky is a vertical gradient, so its
+// colour in a row is the one at the left edge, outside every widget.
+int Ink(const CpuImage& img, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) n += Distance(img.Pixel(x, y), img.Pixel(2, y)) > 60;
+    return n;
+}
+
+int WhitePixels(const CpuImage& img, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
+            const uint8_t* p = img.Pixel(x, y);
+            n += p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+        }
+    return n;
+}
+
+size_t DistinctColours(const CpuImage& img) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+        colours.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 |
+                       img.rgba[i + 2]);
+    return colours.size();
+}
+
+struct Shot {
+    GameRun run;
+    CpuImage image;
+};
+
+// The loading page 0.8 s after a first launch (fresh data dir), before the curtain closes
+// at about 1 s. Under xvfb-run, or with SDL's offscreen driver and no X server at all.
+Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, bool xvfb) {
+    TempDir dir;
+    const char* keep = std::getenv("ZARVEL_SHOT_DIR");
+    const std::string file = (keep && *keep ? std::string(keep) : dir.path()) + "/" + name;
+    std::vector<std::string> command;
+    if (xvfb) command = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
+    for (const char* a :
+         {ZARVEL_BINARY, "--seconds", "0.8", "--screen", "540x960", "--dump-state", "--screenshot"})
+        command.emplace_back(a);
+    command.insert(command.end(), {file, "--data-dir", dir.path() + "/data"});
+    Shot shot{RunProgram(command, env), {}};
+    std::string err;
+    EXPECT_EQ(shot.run.status, 0) << name << ": " << shot.run.err;
+    EXPECT_TRUE(Image::LoadFile(file, &shot.image, &err)) << name << ": " << err;
+    return shot;
+}
+
+TEST(ScreenshotScenario, LoadingPageUnderXvfb) {
+    auto shot = LoadingShot("loading-xvfb.png", {"SDL_VIDEODRIVER"}, true);
+    const CpuImage& img = shot.image;
+    ASSERT_EQ(img.width, kWidth);
+    ASSERT_EQ(img.height, kHeight);
+    EXPECT_GT(DistinctColours(img), 300u);      // the sky alone gives hundreds
+    EXPECT_GT(WhitePixels(img, kTitle), 3000);  // the white title
+    EXPECT_GT(Ink(img, kBar), (kBar.x1 - kBar.x0) * (kBar.y1 - kBar.y0) / 2);  // the bar
+    const uint8_t* top = img.Pixel(kWidth / 2, 2);            // sky blue at the top,
+    const uint8_t* low = img.Pixel(kWidth / 2, kHeight - 3);  // warm at the bottom
+    EXPECT_GT(top[2], top[0] + 60);
+    EXPECT_GT(low[0], low[2] + 60);
+}
+
+TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
+    struct Case {
+        const char* lang;
+        int index;
+        const char* file;
+    } cases[] = {
+        {"en_US.UTF-8", 0, "loading.png"},
+        {"ru_RU.UTF-8", 1, "loading-russian.png"},
+        {"ar_SA.UTF-8", 6, "loading-arabic.png"},
+        {"ja_JP.UTF-8", 7, "loading-japanese.png"},
+        {"ko_KR.UTF-8", 8, "loading-korean.png"},
+        {"zh_CN.UTF-8", 9, "loading-chinese.png"},
+        {"vi_VN.UTF-8", 10, "loading-vietnamese.png"},
+    };
+    std::set<uint64_t> captions;  // a hash of each caption's pixels
+    for (const auto& c : cases) {
+        auto shot = LoadingShot(c.file,
+                                {"SDL_VIDEODRIVER=offscreen", "LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                 std::string("LANG=") + c.lang},
+                                false);
+        const CpuImage& img = shot.image;
+        ASSERT_EQ(img.width, kWidth) << c.lang;
+        ASSERT_EQ(img.height, kHeight) << c.lang;
+        EXPECT_GT(Ink(img, kCaption), 500) << c.lang;
+        auto state = shot.run.State();
+        EXPECT_EQ(state["Modules"]["indexLanguage"], c.index) << c.lang;
+        EXPECT_EQ(state["textStats"]["notdef"], 0) << c.lang;
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (int y = kCaption.y0; y < kCaption.y1; ++y)
+            for (const uint8_t* p = img.Pixel(kCaption.x0, y); p != img.Pixel(kCaption.x1, y); ++p)
+                hash = (hash ^ *p) * 0x100000001b3ull;
+        EXPECT_TRUE(captions.insert(hash).second) << c.lang << ": the caption of another language";
+    }
+}
+
+}  // namespace
