@@ -126,8 +126,11 @@ void LoadingScene::Build(Scene&) {
     bar->SetFillAmount(0);
 
     auto* caption = UiBuilder::Label(UiBuilder::Rect("TextWaitAMoment", canvas, {0, -280}, {440, 44}),
-                                     "", 24, Color::FromHex(0xffffff));
-    caption->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+                                     "", 26, Color::FromHex(0xffffff));
+    // An outline keeps the caption readable over the pale lower sky.
+    auto* outline = caption->gameObject()->AddComponent<Shadow>();
+    outline->outline = true;
+    outline->effectColor = Color{0.08f, 0.12f, 0.2f, 0.75f};
     listResources->textWaitAMoment = caption;
 
     auto* controller = GameObject::Create("LoadController")->AddComponent<LoadController>();
