@@ -16,6 +16,9 @@ void GameContent::Load() {
         Log::Get().error("track content not found");
     else if (auto err = track_.Load(dir); !err.empty())
         Log::Get().error("track content: {}", err);
+    // Segments get their meshes and colliders as the pool builds them.
+    decorator_ = std::make_unique<TrackDecorator>(track_.themes());
+    decorator_->Bind();
     std::string err;
     if (!characters_.Load(err)) Log::Get().error("characters: {}", err);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "run/CharacterCatalogue.h"
 #include "run/TrackLibrary.h"
+#include "scenes/TrackDecorator.h"
 
 namespace zarvel {
 
@@ -18,6 +20,7 @@ public:
 private:
     static inline TrackLibrary track_;
     static inline CharacterCatalogue characters_;
+    static inline std::unique_ptr<TrackDecorator> decorator_;
     static inline bool loaded_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "scenes/MainGameScene.h"
 
+#include <algorithm>
+
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -17,6 +19,7 @@
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "run/WorldBendState.h"
+#include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
@@ -78,15 +81,11 @@ void MainGameScene::Build(Scene&) {
     GameContent::Load();
     const auto& content = GameContent::characters();
 
-    // Warm afternoon light from the side and above.
-    auto* sun = GameObject::Create("Sun");
-    sun->transform().SetLocalEulerAngles({42, -35, 0});
-    auto* light = sun->AddComponent<Light>();
-    light->color = Color::FromHex(0xffe2b8);
-    light->ambientSky = Color::FromHex(0xa8c4e6);
-    light->ambientGround = Color::FromHex(0x9a8570);
-    RenderSettings::fog.enabled = true;
-    RenderSettings::fog.color = RenderSettings::sky->horizon;
+    // The light, sky and fog of the scene the row starts in.
+    const auto& track = GameContent::track();
+    const auto& scenes = track.scenes();
+    size_t sceneIndex = size_t(std::max(0, Modules::indexTypeTerrain));
+    CityLook::Apply(sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
 
     // The main page's container: the characters live under it, and the pool is only live
     // while it is shown.

@@ -1,6 +1,7 @@
 // Runs of the real game, headless: tap to play, gestures, the runner on the streamed track.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "GameProcess.h"
@@ -46,22 +47,29 @@ TEST_F(RunScenario, TapToPlayReachesPlayAfterTheIntro) {
     EXPECT_NEAR(playing["hero"]["position"][2].get<double>(), 0.0, 1e-3) << "the runner holds z";
 }
 
-TEST_F(RunScenario, SwipesChangeLanesAndTheTutorialRefusesTheEdge) {
-    std::string script = std::string(kTap) + "7.0 swipe left\n7.1 swipe left\n";
-    auto s = Run(9, script);
+// Two quick swipes: the second waits for the first and is dropped at the edge lane; a
+// swipe made at the edge lane leads on toward lane -2, except during the tutorial.
+const std::string kSwipes = std::string(kTap) + "7.0 swipe left\n7.1 swipe left\n7.6 swipe left\n";
+
+TEST_F(RunScenario, TheTutorialRefusesTheEdgeLane) {
+    auto queued = Run(7.15, kSwipes);
+    EXPECT_EQ(queued["hero"]["numberLaneNew"], -1);
+    EXPECT_EQ(queued["hero"]["addMoreMove"], 1) << "the second swipe waits for the first";
+    auto s = Run(8, kSwipes);
+    EXPECT_EQ(s["Modules"]["gameGuide"], "YES");
     EXPECT_EQ(s["hero"]["numberLaneNew"], -1);
     EXPECT_NEAR(s["hero"]["position"][0].get<double>(), -5.0, 0.05);
+    EXPECT_EQ(s["Modules"]["scorePlayer"].get<double>(), 0.0) << "no score during the tutorial";
 }
 
 TEST_F(RunScenario, OutsideTheTutorialTheEdgeLeadsOnAndTheTrackScores) {
     TutorialDone();
-    std::string script = std::string(kTap) + "7.0 swipe left\n7.1 swipe left\n";
-    auto queued = Run(7.15, script);
-    EXPECT_EQ(queued["hero"]["numberLaneNew"], -1);
-    EXPECT_EQ(queued["hero"]["addMoreMove"], 1) << "the second swipe waits for the first";
-    auto s = Run(7.8, script);
+    auto atEdge = Run(7.55, kSwipes);
+    EXPECT_EQ(atEdge["hero"]["numberLaneOld"], -1);
+    EXPECT_EQ(atEdge["hero"]["addMoreMove"], 0) << "the queued outward move is dropped";
+    auto s = Run(7.65, kSwipes);
     EXPECT_EQ(s["hero"]["numberLaneNew"], -2) << "moving toward lane -2";
-    auto later = Run(12, script);
+    auto later = Run(12, std::string(kTap));
     EXPECT_GT(later["Modules"]["scorePlayer"].get<double>(), 0.0);
     std::string score = later["texts"]["textScorePlay"];
     EXPECT_EQ(score.size(), 7u) << score;
@@ -80,7 +88,17 @@ TEST_F(RunScenario, AJumpRisesAndLandsBackOnTheFloor) {
     EXPECT_EQ(landed["hero"]["doneJumpHero"], true);
 }
 
-TEST_F(RunScenario, SegmentsStreamAndTheRowIsSavedForTheNextLaunch) {
+TEST_F(RunScenario, ARollLastsAsLongAsItsClip) {
+    TutorialDone();
+    std::string script = std::string(kTap) + "8.0 swipe down\n";
+    auto rolling = Run(8.2, script);
+    EXPECT_EQ(rolling["hero"]["isDown"], true);
+    auto after = Run(10, script);
+    EXPECT_EQ(after["hero"]["isDown"], false);
+    EXPECT_EQ(after["hero"]["statusHero"], "run");
+}
+
+TEST_F(RunScenario, SegmentsStreamInRowOrderAndRecycle) {
     TutorialDone();
     auto s = Run(12, kTap);
     auto segments = s["track"]["segments"];
@@ -88,6 +106,18 @@ TEST_F(RunScenario, SegmentsStreamAndTheRowIsSavedForTheNextLaunch) {
     for (size_t i = 1; i < segments.size(); ++i)
         EXPECT_GT(segments[i]["z"].get<double>(), segments[i - 1]["z"].get<double>());
     EXPECT_GT(s["track"]["runCodeTerrain"].get<int>(), 4) << "segments were recycled";
+}
+
+TEST_F(RunScenario, TheTutorialCyclesTheFirstFourSegments) {
+    auto menu = Run(4.5, "");
+    std::set<std::string> first;
+    for (auto& seg : menu["track"]["segments"]) first.insert(seg["code"].get<std::string>());
+    auto s = Run(20, kTap);
+    EXPECT_LE(s["track"]["runCodeTerrain"].get<int>(), 4);
+    EXPECT_EQ(s["Modules"]["statusGame"], "play");
+    EXPECT_NE(s["track"]["segments"][0]["z"], menu["track"]["segments"][0]["z"]) << "the row moved";
+    for (auto& seg : s["track"]["segments"])
+        EXPECT_TRUE(first.count(seg["code"].get<std::string>())) << seg.dump();
 }
 
 }  // namespace
