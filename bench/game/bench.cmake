@@ -1,0 +1,1 @@
+zarvel_bench(bench_game SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameFrameBench.cpp LIBS zarvel_game)
