@@ -17,6 +17,7 @@
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
 #include "run/ShadowFixed.h"
+#include "run/SkisController.h"
 
 namespace zarvel {
 
@@ -298,7 +299,30 @@ bool CharacterCatalogue::Load(std::string& err) {
                 box->SetCenter({0, centerY, 0});
                 return root;
             });
+        std::vector<Board> boards;
+        for (const json& b : doc.at("hoverboards")) {
+            Board board;
+            board.id = b.at("id").get<std::string>();
+            board.model = b.at("model").get<std::string>();
+            board.costSkis = b.value("costSkis", 0.f);
+            board.noteSkis = b.value("noteSkis", 0);
+            ModelDataPtr model = LoadModel(board.model, err);
+            if (!model) return false;
+            board.prefab = platform::Prefab(
+                board.model, [model, id = board.id, cost = board.costSkis,
+                              note = board.noteSkis](Transform* parent) {
+                    GameObject* root = platform::ModelInstantiate(model, parent);
+                    if (!root) return root;
+                    auto* skis = root->AddComponent<SkisController>();
+                    skis->idSkis = id;
+                    skis->costSkis = cost;
+                    skis->noteSkis = note;
+                    return root;
+                });
+            boards.push_back(std::move(board));
+        }
         characters_ = std::move(out);
+        boards_ = std::move(boards);
     } catch (const std::exception& ex) {
         err = "characters/catalogue.json: " + std::string(ex.what());
         characters_.clear();
@@ -318,6 +342,15 @@ std::vector<GameObject*> CharacterCatalogue::MakeTemplates(Transform* parent) co
         out.push_back(t);
         templates_.emplace_back(t, i);
     }
+    return out;
+}
+
+std::vector<GameObject*> CharacterCatalogue::MakeBoardTemplates(Transform* parent) const {
+    GameObject* holder = GameObject::Create("SkisTemplates", parent);
+    holder->SetActive(false);
+    std::vector<GameObject*> out;
+    for (const auto& b : boards_)
+        if (GameObject* t = b.prefab.Build(&holder->transform())) out.push_back(t);
     return out;
 }
 

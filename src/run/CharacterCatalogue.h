@@ -26,6 +26,16 @@ public:
     const std::vector<Character>& characters() const { return characters_; }
     // The character with that idHero, or null.
     const Character* Find(const std::string& idHero) const;
+    struct Board {
+        std::string id, model;
+        float costSkis = 0;
+        int noteSkis = 0;
+        platform::Prefab prefab;
+    };
+    const std::vector<Board>& boards() const { return boards_; }
+    // One inactive template per hoverboard, in catalogue order (Modules::listSkisUse).
+    std::vector<platform::GameObject*> MakeBoardTemplates(platform::Transform* parent) const;
+
     const platform::Prefab& chaser() const { return chaser_; }
     const platform::Prefab& policeCar() const { return policeCar_; }
     // The blob shadow copied under each character.
@@ -40,6 +50,7 @@ public:
 
 private:
     std::vector<Character> characters_;
+    std::vector<Board> boards_;
     platform::Prefab chaser_, policeCar_, blobShadow_;
     mutable std::vector<std::pair<const platform::GameObject*, size_t>> templates_;
 };

@@ -16,6 +16,7 @@
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
 #include "run/ShadowFixed.h"
+#include "run/SkisController.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 #include "ui/AllLanguages.h"
@@ -166,6 +167,14 @@ void PageMainGame::CreateCharacters() {
         if (auto* runner = Runner()) runner->CallAniMenu(runner->aniActionMenu, 1.0f, true);
         break;
     }
+
+    if (auto* runner = Runner())
+        for (GameObject* board : Modules::listSkisUse)
+            if (auto* skis = board ? board->GetComponent<SkisController>() : nullptr;
+                skis && skis->idSkis == Modules::codeSkisUse) {
+                runner->mySkis = board;
+                break;
+            }
 
     CancelInvoke("HideCarPolice");
     if (policeCar && *policeCar) {

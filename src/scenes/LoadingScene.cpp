@@ -98,6 +98,7 @@ void LoadingScene::Build(Scene&) {
     LoadSounds(listResources);
     GameContent::Load();
     Modules::listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
+    Modules::listSkisUse = GameContent::characters().MakeBoardTemplates(&resources->transform());
     auto* pool = GameObject::Create("PoolTerrains");
     GameContent::track().FillPool(*pool->AddComponent<CreatePoolTerrains>());
     auto* others = GameObject::Create("PoolOthers");

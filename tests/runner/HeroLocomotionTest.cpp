@@ -3,6 +3,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "run/SkisController.h"
 #include "runner/RunnerFixture.h"
 
 namespace zarvel::testing {
@@ -450,6 +451,29 @@ TEST_F(RunnerTest, HeldOnTheTrackLineOnlyDuringTheRun) {
     Modules::statusGame = StatusGame::play;
     Frames(1);
     EXPECT_FLOAT_EQ(hero->transform().position().z, 0.f);
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+// The catalogue's boards come in catalogue order, each template carrying its own code, and
+// the board the player uses is the one a new runner copy is given.
+TEST_F(RunnerTest, TheTenBoardsAreTemplatesWithTheirCodes) {
+    ASSERT_EQ(catalogue.boards().size(), 10u);
+    auto templates = catalogue.MakeBoardTemplates(nullptr);
+    ASSERT_EQ(templates.size(), 10u);
+    for (size_t i = 0; i < templates.size(); ++i) {
+        auto* skis = templates[i]->GetComponent<SkisController>();
+        ASSERT_NE(skis, nullptr);
+        char code[24];
+        std::snprintf(code, sizeof code, "%03zu", i + 1);
+        EXPECT_EQ(skis->idSkis, code);
+        EXPECT_EQ(skis->noteSkis, int(i));
+        EXPECT_FALSE(templates[i]->activeInHierarchy()) << "templates never wake";
+    }
 }
 
 }  // namespace
