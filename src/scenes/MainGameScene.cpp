@@ -114,9 +114,9 @@ void MainGameScene::Build(Scene&) {
     page->parentCam = parentCam;
     page->catalogue = &content;
     page->enemyLeft = &content.chaser();
-    page->pointStartEnemyLeft = {0, 0, -9};
+    page->pointStartEnemyLeft = {-2.6f, 0, -3.2f};
     page->policeCar = &content.policeCar();
-    page->pointPoliceCar = {-4, 0, -12};
+    page->pointPoliceCar = {5.2f, 0, -2.5f};
     auto& p = page->published;
     p.containMainGame = containMainGame;
 
@@ -131,7 +131,7 @@ void MainGameScene::Build(Scene&) {
 
     auto* menu = UiBuilder::Full("ContainUIMenu", canvas);
     page->containUIMenu = menu;
-    auto* tap = UiBuilder::Rect("ButtonTapToPlay", menu, {0, -250}, {300, 84});
+    auto* tap = UiBuilder::Rect("ButtonTapToPlay", menu, {0, 150}, {300, 84});
     UiBuilder::RoundedImage(tap, 24, Color::FromHex(0x38b000));
     tap->AddComponent<Button>()->onClick.AddListener([page] { page->ClickPlayGame(true); });
     auto* tapText = UiBuilder::Label(UiBuilder::Full("Text", tap),
