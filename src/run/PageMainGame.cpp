@@ -44,8 +44,6 @@ PageMainGame::PageMainGame() {
     RegisterMethod("ResetDoubleTap", [this] { ResetDoubleTap(); });
     RegisterMethod("HideCarPolice", [this] { HideCarPolice(); });
     RegisterMethod("CheckAvatarEnemy", [this] { CheckAvatarEnemy(); });
-    // The menu counters arrive with the menu pages; the timer runs from the start.
-    RegisterMethod("EffectAddSkisKeys", [] {});
     // Bound to the end of the page's play transition.
     RegisterMethod("StartMainGame", [this] { StartMainGame(); });
 }
@@ -114,7 +112,7 @@ void PageMainGame::PublishReferences() {
 }
 
 void PageMainGame::Start() {
-    InvokeRepeating("EffectAddSkisKeys", 2.0, 2.0);
+    // The menu counters' repeating timer starts here once the menu pages bring them.
     ResetGame();
 }
 
