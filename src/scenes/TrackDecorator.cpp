@@ -272,7 +272,10 @@ bool TrackDecorator::FitModel(GameObject* parent, const std::string& name, Vec3 
             if (!mesh) continue;
             auto mat = platform::ModelMeshes::MaterialOf(data,
                                                          data.meshes[size_t(mi)].material);
-            if (!mat) mat = Mat(Color::FromHex(0xcccccc));
+            if (!mat)
+                mat = Mat(Color::FromHex(0xcccccc));
+            else if (!mat->texture && !mat->transparent && !mat->doubleSided)
+                mat = Mat(mat->color, mat->emission, mat->unlit);  // one per colour, all models
             auto* go = GameObject::Create(n.name, &fit->transform());
             go->transform().SetLocalPosition(pos[i]);
             go->transform().SetLocalRotation(rot[i]);
@@ -431,7 +434,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
     const std::string& k = d.kind;
     const float toTrack = go->transform().localPosition().x > 0 ? -1.0f : 1.0f;
     if (k == "building") {
-        const Color roof = Scale(d.color, 0.72f);
+        const Color roof = ThemeColor(d.theme, "roof", Scale(d.color, 0.72f));
         const Color win = ThemeColor(d.theme, "window", Color::FromHex(0x6f9cc4));
         const bool lit = themes_.count(d.theme) && themes_.at(d.theme).colors.count("window");
         Part(go, cube_, Mat(d.color), Vec3(0), s);
@@ -444,7 +447,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         const int rows = std::max(0, int((s.y - 3.5f) / 3.2f));
         for (int r = 0; r < rows; ++r) {
             const bool on = lit && Hash01(d, 10 + r) < 0.7f;
-            const Color c = on ? win : (lit ? Scale(d.color, 0.6f) : win);
+            const Color c = on ? win : (lit ? Scale(roof, 0.8f) : win);
             Part(go, cube_, on ? Mat(c, Scale(c, 0.85f)) : Mat(c),
                  {face, -h.y + 3.2f + float(r) * 3.2f, 0}, {0.08f, 1.5f, s.z * 0.82f});
         }
@@ -455,12 +458,10 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
                  {0, 0, -toTrack * 12});
     } else if (k == "container") {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
-        const Color rib = Scale(d.color, 0.75f);
+        const Color rib = Color::FromHex(0x3a4448);
         for (int i = 0; i < 3; ++i)
             Part(go, cube_, Mat(rib), {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
                  {0.06f, s.y * 0.92f, 0.25f});
-        Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xffffff), 0.25f)), {0, h.y - 0.06f, 0},
-             {s.x * 1.02f, 0.12f, s.z * 1.02f});
     } else if (k == "crane") {
         const Color white = Color::FromHex(0xf2f2ee);
         Part(go, cube_, Mat(d.color), Vec3(0), s);
