@@ -93,6 +93,50 @@ MeshData WedgeData() {
     return m;
 }
 
+// A low-poly coin facing -z (toward the runner), unit diameter and 0.2 thick: a gold rim
+// and a paler raised face on both sides, one mesh so a coin is one renderer.
+MeshData CoinData() {
+    MeshData m;
+    m.name = "Coin";
+    const int n = 10;
+    const Vec4 gold(0.86f, 0.55f, 0.05f, 1), pale(1.0f, 0.84f, 0.25f, 1);
+    auto push = [&](Vec3 p, Vec3 nrm, const Vec4& c) {
+        m.positions.push_back(p);
+        m.normals.push_back(nrm);
+        m.colors.push_back(c);
+        return uint32_t(m.positions.size() - 1);
+    };
+    auto ring = [](int i, float r) {
+        const float a = float(i) * 6.2831853f / float(n) + 0.314159f;
+        return Vec3(std::cos(a) * r, std::sin(a) * r, 0);
+    };
+    for (int i = 0; i < n; ++i) {  // rim
+        Vec3 a = ring(i, 0.5f), b = ring(i + 1, 0.5f);
+        Vec3 nrm = glm::normalize(ring(i, 1) + ring(i + 1, 1));
+        uint32_t q[4] = {push(a + Vec3(0, 0, -0.08f), nrm, gold), push(b + Vec3(0, 0, -0.08f), nrm, gold),
+                         push(b + Vec3(0, 0, 0.08f), nrm, gold), push(a + Vec3(0, 0, 0.08f), nrm, gold)};
+        for (int k : {0, 3, 2, 0, 2, 1}) m.indices.push_back(q[k]);
+    }
+    for (float side : {-1.0f, 1.0f}) {  // faces: a gold ring and a pale centre standing proud
+        const Vec3 nrm(0, 0, side);
+        const uint32_t c = push(Vec3(0, 0, side * 0.1f), nrm, pale);
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = push(ring(i, 0.5f) + Vec3(0, 0, side * 0.08f), nrm, gold);
+            uint32_t b = push(ring(i + 1, 0.5f) + Vec3(0, 0, side * 0.08f), nrm, gold);
+            uint32_t ga = push(ring(i, 0.34f) + Vec3(0, 0, side * 0.08f), nrm, gold);
+            uint32_t gb = push(ring(i + 1, 0.34f) + Vec3(0, 0, side * 0.08f), nrm, gold);
+            uint32_t ia = push(ring(i, 0.34f) + Vec3(0, 0, side * 0.1f), nrm, pale);
+            uint32_t ib = push(ring(i + 1, 0.34f) + Vec3(0, 0, side * 0.1f), nrm, pale);
+            if (side > 0) {
+                for (uint32_t k : {a, b, gb, a, gb, ga, c, ia, ib}) m.indices.push_back(k);
+            } else {
+                for (uint32_t k : {a, gb, b, a, ga, gb, c, ib, ia}) m.indices.push_back(k);
+            }
+        }
+    }
+    return m;
+}
+
 const char* PowerUpModel(TypeItems t) {
     switch (t) {
         case TypeItems::sneaker: return "PickupSneakers";
@@ -131,6 +175,7 @@ TrackDecorator::TrackDecorator(std::map<std::string, TrackThemeDesc> themes)
       sphere_(platform::Mesh::Sphere(10, 7)) {
     wedgeData_ = std::make_shared<const MeshData>(WedgeData());
     wedge_ = std::make_shared<platform::Mesh>(*wedgeData_);
+    coin_ = std::make_shared<platform::Mesh>(CoinData());
 }
 
 void TrackDecorator::Bind() {
@@ -138,7 +183,7 @@ void TrackDecorator::Bind() {
 }
 
 size_t TrackDecorator::meshCount() const {
-    size_t n = 4 + railBeds_.size();
+    size_t n = 5 + railBeds_.size();
     for (const auto& [name, m] : models_)
         if (m->data) n += m->data->meshes.size();
     return n;
@@ -408,11 +453,9 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
         auto* sphere = go->AddComponent<platform::SphereCollider>();
         sphere->SetRadius(0.5f * std::max(s.x, s.y));
         sphere->SetTrigger(true);
-        if (!FitModel(go, "Coin", -h, h, true))
-            Part(go, cylinder_, Mat(d.color, Scale(d.color, 0.35f)), Vec3(0), {s.x, s.z, s.y},
-                 {90, 0, 0})
-                ->GetComponent<platform::MeshRenderer>()
-                ->castShadow = true;
+        // Our own low-poly coin: a row shows hundreds of them, so each is one small mesh.
+        Part(go, coin_, Mat(Color::FromHex(0xffffff), Color::FromHex(0x261800)), Vec3(0),
+             {s.x, s.y, s.z / 0.2f});
         return;
     }
     auto* box = go->AddComponent<platform::BoxCollider>();

@@ -76,7 +76,7 @@ private:
     std::map<std::tuple<int, uint32_t, uint32_t>, platform::MeshPtr> railBeds_;
     std::map<std::string, std::unique_ptr<Model>> models_;
     std::string modelErrors_;
-    platform::MeshPtr cube_, cylinder_, sphere_, wedge_;
+    platform::MeshPtr cube_, cylinder_, sphere_, wedge_, coin_;
     std::shared_ptr<const platform::MeshData> wedgeData_;
 };
 

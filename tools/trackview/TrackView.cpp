@@ -4,6 +4,7 @@
 //   zarvel_trackview --scene downtown --frames 600   (frame rate of the row while it moves)
 // Without a display it draws offscreen (SDL_VIDEODRIVER=offscreen).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Zarvel track viewer"};
     std::string sceneName = "downtown", out, dir;
     int width = 540, height = 960, count = 6, start = 0, frames = 0;
-    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0;
+    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0, farClip = 400;
     app.add_option("--scene", sceneName, "scene name from scenes.json");
     app.add_option("--out", out, "PNG file to write");
     app.add_option("--dir", dir, "track content folder (default: the game's)");
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     app.add_option("--cam-y", camY);
     app.add_option("--pitch", pitch);
     app.add_option("--fov", fov);
+    app.add_option("--far", farClip, "camera far plane")->check(CLI::Range(10.0f, 5000.0f));
+    std::vector<std::string> skip;
+    app.add_option("--skip", skip, "kinds left undecorated (to see what a kind costs)");
     CLI11_PARSE(app, argc, argv);
 
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -102,7 +106,9 @@ int main(int argc, char** argv) {
     }
 
     TrackDecorator decorator(library.themes());
-    decorator.Bind();
+    TrackLibrary::decorate = [&](GameObject* go, const TrackObjectDesc& d) {
+        if (std::find(skip.begin(), skip.end(), d.kind) == skip.end()) decorator.Decorate(go, d);
+    };
     CityLook::Apply(scene->theme, &library);
 
     auto* camGo = GameObject::Create("Main Camera");
@@ -112,7 +118,7 @@ int main(int argc, char** argv) {
     auto* cam = camGo->AddComponent<platform::Camera>();
     cam->fieldOfView = fov;
     cam->nearClipPlane = 0.3f;
-    cam->farClipPlane = 400;
+    cam->farClipPlane = farClip;
     cam->clearFlags = platform::Camera::ClearFlags::Sky;
 
     // The row: the segment under the runner starts just behind the camera, the rest follow.
