@@ -382,16 +382,12 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
                  {0.14f, 0.02f, d.size.z});
         return;
     }
-    // Roof: the slab, a darker underside band and a lit strip down its middle.
+    // Roof: the slab and a paler underside band.
     Part(go, cube_, Mat(d.color), Vec3(0), d.size);
-    Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xe8e0d8), 0.3f)), {0, -d.size.y * 0.5f - 0.15f, 0},
+    // The underside only sees the ground's light: a little glow keeps the tunnel readable.
+    const Color under = Mix(d.color, Color::FromHex(0xe8e0d8), 0.3f);
+    Part(go, cube_, Mat(under, Scale(under, 0.45f)), {0, -d.size.y * 0.5f - 0.15f, 0},
          {d.size.x - 2, 0.3f, d.size.z});
-    const Color lamp = ThemeColor(d.theme, "window", Color::FromHex(0xfff0c8));
-    for (float x : {-5.0f, 0.0f, 5.0f})
-        for (int i = 0; i < 4; ++i)
-            Part(go, cube_, Mat(lamp, Scale(lamp, 0.8f)),
-                 {x, -d.size.y * 0.5f - 0.32f, -d.size.z * 0.5f + (float(i) + 0.5f) * d.size.z / 4},
-                 {0.3f, 0.05f, 2.0f});
 }
 
 void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
