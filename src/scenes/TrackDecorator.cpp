@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/GltfLoader.h"
@@ -68,6 +70,21 @@ void AddBox(MeshData& m, Vec3 c, Vec3 s, Color col) {
     quad({-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}, {0, -1, 0});
 }
 
+// src moved into m: stretched to size, turned by euler degrees, placed at pos, one colour.
+void AddShape(MeshData& m, const MeshData& src, Vec3 pos, Vec3 size, Color col,
+              Vec3 euler = Vec3(0)) {
+    const Quat q = platform::EulerDegrees(euler);
+    const Vec4 v(col.r, col.g, col.b, col.a);
+    const auto base = uint32_t(m.positions.size());
+    for (size_t i = 0; i < src.positions.size(); ++i) {
+        m.positions.push_back(pos + q * (src.positions[i] * size));
+        const Vec3 n = i < src.normals.size() ? src.normals[i] : Vec3(0, 1, 0);
+        m.normals.push_back(glm::normalize(q * (n / glm::max(size, Vec3(1e-4f)))));
+        m.colors.push_back(v);
+    }
+    for (uint32_t i : src.indices) m.indices.push_back(base + i);
+}
+
 // Unit wedge centred on the origin: floor at y = -0.5, rising toward +z to y = 0.5.
 MeshData WedgeData() {
     MeshData m;
@@ -98,7 +115,7 @@ MeshData WedgeData() {
 MeshData CoinData() {
     MeshData m;
     m.name = "Coin";
-    const int n = 10;
+    const int n = 8;
     const Vec4 gold(0.86f, 0.55f, 0.05f, 1), pale(1.0f, 0.84f, 0.25f, 1);
     auto push = [&](Vec3 p, Vec3 nrm, const Vec4& c) {
         m.positions.push_back(p);
@@ -107,7 +124,7 @@ MeshData CoinData() {
         return uint32_t(m.positions.size() - 1);
     };
     auto ring = [](int i, float r) {
-        const float a = float(i) * 6.2831853f / float(n) + 0.314159f;
+        const float a = float(i) * 6.2831853f / float(n) + 0.3926991f;
         return Vec3(std::cos(a) * r, std::sin(a) * r, 0);
     };
     for (int i = 0; i < n; ++i) {  // rim
@@ -117,22 +134,28 @@ MeshData CoinData() {
                          push(b + Vec3(0, 0, 0.08f), nrm, gold), push(a + Vec3(0, 0, 0.08f), nrm, gold)};
         for (int k : {0, 3, 2, 0, 2, 1}) m.indices.push_back(q[k]);
     }
-    for (float side : {-1.0f, 1.0f}) {  // faces: a gold ring and a pale centre standing proud
-        const Vec3 nrm(0, 0, side);
-        const uint32_t c = push(Vec3(0, 0, side * 0.1f), nrm, pale);
+    // The face toward the runner: a gold ring and a paler raised centre.
+    {
+        const Vec3 nrm(0, 0, -1);
+        const uint32_t c = push(Vec3(0, 0, -0.1f), nrm, pale);
         for (int i = 0; i < n; ++i) {
-            uint32_t a = push(ring(i, 0.5f) + Vec3(0, 0, side * 0.08f), nrm, gold);
-            uint32_t b = push(ring(i + 1, 0.5f) + Vec3(0, 0, side * 0.08f), nrm, gold);
-            uint32_t ga = push(ring(i, 0.34f) + Vec3(0, 0, side * 0.08f), nrm, gold);
-            uint32_t gb = push(ring(i + 1, 0.34f) + Vec3(0, 0, side * 0.08f), nrm, gold);
-            uint32_t ia = push(ring(i, 0.34f) + Vec3(0, 0, side * 0.1f), nrm, pale);
-            uint32_t ib = push(ring(i + 1, 0.34f) + Vec3(0, 0, side * 0.1f), nrm, pale);
-            if (side > 0) {
-                for (uint32_t k : {a, b, gb, a, gb, ga, c, ia, ib}) m.indices.push_back(k);
-            } else {
-                for (uint32_t k : {a, gb, b, a, ga, gb, c, ib, ia}) m.indices.push_back(k);
-            }
+            uint32_t a = push(ring(i, 0.5f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t b = push(ring(i + 1, 0.5f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t ga = push(ring(i, 0.34f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t gb = push(ring(i + 1, 0.34f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t ia = push(ring(i, 0.34f) + Vec3(0, 0, -0.1f), nrm, pale);
+            uint32_t ib = push(ring(i + 1, 0.34f) + Vec3(0, 0, -0.1f), nrm, pale);
+            for (uint32_t k : {a, gb, b, a, ga, gb, c, ib, ia}) m.indices.push_back(k);
         }
+    }
+    // The back, seen only when a coin turns: plain gold.
+    {
+        const Vec3 nrm(0, 0, 1);
+        const uint32_t c = push(Vec3(0, 0, 0.08f), nrm, gold);
+        std::vector<uint32_t> rim;
+        for (int i = 0; i < n; ++i) rim.push_back(push(ring(i, 0.5f) + Vec3(0, 0, 0.08f), nrm, gold));
+        for (int i = 0; i < n; ++i)
+            for (uint32_t k : {c, rim[size_t(i)], rim[size_t((i + 1) % n)]}) m.indices.push_back(k);
     }
     return m;
 }
@@ -183,7 +206,7 @@ void TrackDecorator::Bind() {
 }
 
 size_t TrackDecorator::meshCount() const {
-    size_t n = 5 + railBeds_.size();
+    size_t n = 5 + railBeds_.size() + merged_.size();
     for (const auto& [name, m] : models_)
         if (m->data) n += m->data->meshes.size();
     return n;
@@ -206,6 +229,31 @@ Color TrackDecorator::ThemeColor(const std::string& theme, const std::string& ke
     if (t == themes_.end()) return fallback;
     auto c = t->second.colors.find(key);
     return c == t->second.colors.end() ? fallback : c->second;
+}
+
+MeshPtr TrackDecorator::Merged(const std::string& key, const std::function<void(MeshData&)>& build) {
+    if (auto it = merged_.find(key); it != merged_.end()) return it->second;
+    MeshData m;
+    m.name = key.substr(0, key.find('|'));
+    build(m);
+    auto mesh = std::make_shared<platform::Mesh>(std::move(m));
+    merged_.emplace(key, mesh);
+    return mesh;
+}
+
+std::string TrackDecorator::MergeKey(const char* what, std::initializer_list<float> numbers,
+                                     std::initializer_list<Color> colors) {
+    std::string k = what;
+    char buf[32];
+    for (float f : numbers) {
+        std::snprintf(buf, sizeof buf, "|%.3f", double(f));
+        k += buf;
+    }
+    for (Color c : colors) {
+        std::snprintf(buf, sizeof buf, "|%08x", unsigned(Key(c)));
+        k += buf;
+    }
+    return k;
 }
 
 MeshPtr TrackDecorator::RailBed(float length, Color sleeper, Color floor) {
@@ -356,10 +404,14 @@ void TrackDecorator::Segment(GameObject* go, const TrackObjectDesc& d) {
     const Color pave = ThemeColor(d.theme, "pavement", Mix(floor, Color::FromHex(0xffffff), 0.3f));
     const Color far = ThemeColor(d.theme, "ground",
                                  Mix(floor, ThemeColor(d.theme, "horizon", floor), 0.35f));
-    for (float side : {-1.0f, 1.0f}) {
-        Part(go, cube_, Mat(pave), {side * (wallX + 3.5f), -0.05f, 0}, {6.0f, 0.3f, L});
-        Part(go, cube_, Mat(far), {side * (wallX + 46.5f), -0.3f, 0}, {80.0f, 0.4f, L});
-    }
+    const auto& cube = cube_->data();
+    auto mesh = Merged(MergeKey("Street", {L, wallX}, {pave, far}), [&](MeshData& m) {
+        for (float side : {-1.0f, 1.0f}) {
+            AddShape(m, cube, {side * (wallX + 3.5f), -0.05f, 0}, {6.0f, 0.3f, L}, pave);
+            AddShape(m, cube, {side * (wallX + 46.5f), -0.3f, 0}, {80.0f, 0.4f, L}, far);
+        }
+    });
+    Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
 }
 
 void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
@@ -374,12 +426,15 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
         return;
     }
     if (d.kind == "floor") {
-        Part(go, cube_, Mat(d.color), Vec3(0), d.size);
-        // A pale line between the lanes, so the three lanes read at a glance.
+        // The street and a pale line between the lanes, so the three lanes read at a glance.
         const Color line = Mix(d.color, Color::FromHex(0xfff8e8), 0.3f);
-        for (float x : {-2.5f, 2.5f})
-            Part(go, cube_, Mat(line), {x, d.size.y * 0.5f + 0.005f, 0},
-                 {0.14f, 0.02f, d.size.z});
+        const Vec3 sz = d.size;
+        auto mesh = Merged(MergeKey("Floor", {sz.x, sz.y, sz.z}, {d.color, line}), [&](MeshData& m) {
+            AddShape(m, cube_->data(), Vec3(0), sz, d.color);
+            for (float x : {-2.5f, 2.5f})
+                AddShape(m, cube_->data(), {x, sz.y * 0.5f + 0.005f, 0}, {0.14f, 0.02f, sz.z}, line);
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
     // Roof: the slab and a paler underside band.
@@ -408,16 +463,19 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
         // Reads as a low kerb with a railing; it still stops a runner at its full height.
         const float side = k == "wallLeft" ? 1.0f : -1.0f;  // toward the track
         const Color rail = Mix(d.color, Color::FromHex(0xffffff), 0.6f);
-        Part(go, cube_, Mat(d.color), {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z});
-        Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xffffff), 0.35f)),
-             {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z});
-        Part(go, cube_, Mat(rail), {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z});
-        Part(go, cube_, Mat(rail), {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z});
-        const int posts = std::max(1, int(s.z / 3.0f));
-        for (int i = 0; i < posts; ++i)
-            Part(go, cube_, Mat(rail),
-                 {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
-                 {0.12f, 1.6f, 0.12f});
+        const Color cap = Mix(d.color, Color::FromHex(0xffffff), 0.35f);
+        auto mesh = Merged(MergeKey("Wall", {s.x, s.y, s.z, side}, {d.color, rail}), [&](MeshData& m) {
+            const auto& cube = cube_->data();
+            AddShape(m, cube, {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z}, d.color);
+            AddShape(m, cube, {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z}, cap);
+            AddShape(m, cube, {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z}, rail);
+            AddShape(m, cube, {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z}, rail);
+            const int posts = std::max(1, int(s.z / 3.0f));
+            for (int i = 0; i < posts; ++i)
+                AddShape(m, cube, {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
+                         {0.12f, 1.6f, 0.12f}, rail);
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
     if (k == "barrierHigh") {
@@ -515,17 +573,24 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
              {0.1f, 10, 0.1f});
     } else if (k == "lamp") {
         const Color bulb = ThemeColor(d.theme, "window", Color::FromHex(0xfff2c0));
-        Part(go, cylinder_, Mat(d.color), Vec3(0), s);
-        Part(go, cube_, Mat(d.color), {toTrack * 0.6f, h.y - 0.1f, 0}, {1.3f, 0.14f, 0.14f});
+        auto pole = Merged(MergeKey("Lamp", {s.x, s.y, toTrack}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cylinder_->data(), Vec3(0), s, d.color);
+            AddShape(m, cube_->data(), {toTrack * 0.6f, h.y - 0.1f, 0}, {1.3f, 0.14f, 0.14f},
+                     d.color);
+        });
+        Part(go, pole, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         Part(go, cube_, Mat(bulb, Scale(bulb, 0.9f)), {toTrack * 1.2f, h.y - 0.25f, 0},
              {0.7f, 0.2f, 0.4f});
     } else if (k == "tree") {
-        Part(go, cylinder_, Mat(Color::FromHex(0x7a5236)), {0, -h.y + s.y * 0.22f, 0},
-             {s.x * 0.14f, s.y * 0.44f, s.z * 0.14f});
-        Part(go, sphere_, Mat(d.color), {0, h.y - s.y * 0.32f, 0},
-             {s.x, s.y * 0.62f, s.z});
-        Part(go, sphere_, Mat(Mix(d.color, Color::FromHex(0xd8f0a0), 0.25f)),
-             {s.x * 0.18f, h.y - s.y * 0.12f, -s.z * 0.1f}, {s.x * 0.6f, s.y * 0.36f, s.z * 0.6f});
+        // One mesh per colour at unit size, stretched to each tree.
+        const Color leaf2 = Mix(d.color, Color::FromHex(0xd8f0a0), 0.25f);
+        auto tree = Merged(MergeKey("Tree", {}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cylinder_->data(), {0, -0.5f + 0.22f, 0}, {0.14f, 0.44f, 0.14f},
+                     Color::FromHex(0x7a5236));
+            AddShape(m, sphere_->data(), {0, 0.5f - 0.32f, 0}, {1, 0.62f, 1}, d.color);
+            AddShape(m, sphere_->data(), {0.18f, 0.5f - 0.12f, -0.1f}, {0.6f, 0.36f, 0.6f}, leaf2);
+        });
+        Part(go, tree, Mat(Color::FromHex(0xffffff)), Vec3(0), s);
     } else if (k == "sign") {
         Part(go, cube_, Mat(d.color, Scale(d.color, 0.85f)), Vec3(0), s);
         Part(go, cube_, Mat(Color::FromHex(0x2b2438)), {0, 0, 0.05f},
@@ -535,14 +600,16 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         Part(go, cube_, Mat(Scale(d.color, 0.8f)), {0, h.y - 0.3f, 0},
              {s.x * 1.3f, 0.6f, s.z * 1.3f});
     } else if (k == "bunting") {
-        // A cord across the street's side with diamond pennants hanging from it.
-        Part(go, cube_, Mat(Color::FromHex(0x5a4a3a)), Vec3(0, h.y, 0), {0.05f, 0.05f, s.z});
-        const int n = std::max(2, int(s.z / 1.1f));
+        // A cord along the street's side with diamond pennants hanging from it.
         const Color light = Mix(d.color, Color::FromHex(0xffffff), 0.55f);
-        for (int i = 0; i < n; ++i)
-            Part(go, cube_, Mat(i % 2 ? light : d.color),
-                 {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)}, {0.04f, 0.4f, 0.4f},
-                 {45, 0, 0});
+        auto mesh = Merged(MergeKey("Bunting", {s.y, s.z}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cube_->data(), {0, h.y, 0}, {0.05f, 0.05f, s.z}, Color::FromHex(0x5a4a3a));
+            const int n = std::max(2, int(s.z / 1.1f));
+            for (int i = 0; i < n; ++i)
+                AddShape(m, cube_->data(), {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)},
+                         {0.04f, 0.4f, 0.4f}, i % 2 ? light : d.color, {45, 0, 0});
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
     } else {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
     }

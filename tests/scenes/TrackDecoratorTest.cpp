@@ -250,8 +250,8 @@ TEST_F(DecoratorTest, ScenePoolsShareMaterialsAndMeshes) {
             meshes.insert(r->mesh.get());
         }
         EXPECT_GT(renderers.size(), 40 * codes.size());
-        EXPECT_LE(materials.size(), 48u) << renderers.size() << " renderers";
-        EXPECT_LE(meshes.size(), 48u);
+        EXPECT_LE(materials.size(), 40u) << renderers.size() << " renderers";
+        EXPECT_LE(meshes.size(), 64u);
 
         // A second copy of every segment makes nothing new.
         const size_t madeMaterials = pool.materialCount(), madeMeshes = pool.meshCount();

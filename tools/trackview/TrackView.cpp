@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     app.add_option("--far", farClip, "camera far plane")->check(CLI::Range(10.0f, 5000.0f));
     std::vector<std::string> skip;
     app.add_option("--skip", skip, "kinds left undecorated (to see what a kind costs)");
+    bool noPhysics = false;
+    app.add_flag("--no-physics", noPhysics, "leave the colliders out of a physics world");
     CLI11_PARSE(app, argc, argv);
 
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     GameScenes::RegisterAll();  // the game's layers
-    platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
+    if (!noPhysics) platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
 
     if (dir.empty()) {
         const std::string seg = platform::AssetPaths::FindSource("track/segments.json");
