@@ -15,6 +15,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelMeshes.h"
+#include "run/ItemInformation.h"
 
 namespace zarvel {
 
@@ -34,8 +35,12 @@ uint32_t Key(Color c) {
     return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
 }
 
-Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
-Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Mix(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
+Color Scale(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // The same small variety for an object every run: from its name and place.
 float Hash01(const TrackObjectDesc& d, int salt) {
@@ -102,11 +107,11 @@ MeshData WedgeData() {
         for (uint32_t i = 1; i + 1 < p.size(); ++i)
             for (uint32_t k : {0u, i, i + 1}) m.indices.push_back(base + k);
     };
-    face({a, d, c, b});     // bottom
-    face({d, e, f, c});     // back (the high end)
-    face({a, b, f, e});     // slope
-    face({a, e, d});        // left
-    face({b, c, f});        // right
+    face({a, d, c, b});  // bottom
+    face({d, e, f, c});  // back (the high end)
+    face({a, b, f, e});  // slope
+    face({a, e, d});     // left
+    face({b, c, f});     // right
     return m;
 }
 
@@ -130,8 +135,9 @@ MeshData CoinData() {
     for (int i = 0; i < n; ++i) {  // rim
         Vec3 a = ring(i, 0.5f), b = ring(i + 1, 0.5f);
         Vec3 nrm = glm::normalize(ring(i, 1) + ring(i + 1, 1));
-        uint32_t q[4] = {push(a + Vec3(0, 0, -0.08f), nrm, gold), push(b + Vec3(0, 0, -0.08f), nrm, gold),
-                         push(b + Vec3(0, 0, 0.08f), nrm, gold), push(a + Vec3(0, 0, 0.08f), nrm, gold)};
+        uint32_t q[4] = {
+            push(a + Vec3(0, 0, -0.08f), nrm, gold), push(b + Vec3(0, 0, -0.08f), nrm, gold),
+            push(b + Vec3(0, 0, 0.08f), nrm, gold), push(a + Vec3(0, 0, 0.08f), nrm, gold)};
         for (int k : {0, 3, 2, 0, 2, 1}) m.indices.push_back(q[k]);
     }
     // The face toward the runner: a gold ring and a paler raised centre.
@@ -153,7 +159,8 @@ MeshData CoinData() {
         const Vec3 nrm(0, 0, 1);
         const uint32_t c = push(Vec3(0, 0, 0.08f), nrm, gold);
         std::vector<uint32_t> rim;
-        for (int i = 0; i < n; ++i) rim.push_back(push(ring(i, 0.5f) + Vec3(0, 0, 0.08f), nrm, gold));
+        for (int i = 0; i < n; ++i)
+            rim.push_back(push(ring(i, 0.5f) + Vec3(0, 0, 0.08f), nrm, gold));
         for (int i = 0; i < n; ++i)
             for (uint32_t k : {c, rim[size_t(i)], rim[size_t((i + 1) % n)]}) m.indices.push_back(k);
     }
@@ -162,24 +169,41 @@ MeshData CoinData() {
 
 const char* PowerUpModel(TypeItems t) {
     switch (t) {
-        case TypeItems::sneaker: return "PickupSneakers";
-        case TypeItems::magnet: return "PickupMagnet";
-        case TypeItems::jetpack: return "PickupJetpack";
-        case TypeItems::trampoline: return "Trampoline";
-        case TypeItems::xpoint: return "PickupMultiplier";
-        case TypeItems::hoverboard: return "PickupHoverboard";
-        case TypeItems::scoreBooster: return "PickupScoreBooster";
-        case TypeItems::headStart: return "PickupHeadStart";
-        case TypeItems::mysteryBox: return "PickupMysteryBox";
-        case TypeItems::hoverbike: return "PickupHoverbike";
-        case TypeItems::balloon: return "Balloon";
+        case TypeItems::sneaker:
+            return "PickupSneakers";
+        case TypeItems::magnet:
+            return "PickupMagnet";
+        case TypeItems::jetpack:
+            return "PickupJetpack";
+        case TypeItems::trampoline:
+            return "Trampoline";
+        case TypeItems::xpoint:
+            return "PickupMultiplier";
+        case TypeItems::hoverboard:
+            return "PickupHoverboard";
+        case TypeItems::scoreBooster:
+            return "PickupScoreBooster";
+        case TypeItems::headStart:
+            return "PickupHeadStart";
+        case TypeItems::mysteryBox:
+            return "PickupMysteryBox";
+        case TypeItems::hoverbike:
+            return "PickupHoverbike";
+        case TypeItems::balloon:
+            return "Balloon";
         case TypeItems::missions:
-        case TypeItems::challenge: return "PickupMission";
-        case TypeItems::nextGate: return "NextGate";
-        case TypeItems::roadBonus: return "RoadBonus";
-        case TypeItems::boxBonus: return "BoxBonus";
-        case TypeItems::key: return "Key";
-        default: return "Coin";
+        case TypeItems::challenge:
+            return "PickupMission";
+        case TypeItems::nextGate:
+            return "NextGate";
+        case TypeItems::roadBonus:
+            return "RoadBonus";
+        case TypeItems::boxBonus:
+            return "BoxBonus";
+        case TypeItems::key:
+            return "Key";
+        default:
+            return "Coin";
     }
 }
 
@@ -231,7 +255,8 @@ Color TrackDecorator::ThemeColor(const std::string& theme, const std::string& ke
     return c == t->second.colors.end() ? fallback : c->second;
 }
 
-MeshPtr TrackDecorator::Merged(const std::string& key, const std::function<void(MeshData&)>& build) {
+MeshPtr TrackDecorator::Merged(const std::string& key,
+                               const std::function<void(MeshData&)>& build) {
     if (auto it = merged_.find(key); it != merged_.end()) return it->second;
     MeshData m;
     m.name = key.substr(0, key.find('|'));
@@ -298,8 +323,8 @@ const TrackDecorator::Model* TrackDecorator::ModelNamed(const std::string& name)
                 platform::Mat4 local = glm::translate(platform::Mat4(1), n.translation) *
                                        glm::mat4_cast(n.rotation) *
                                        glm::scale(platform::Mat4(1), n.scale);
-                world[i] = n.parent >= 0 && size_t(n.parent) < i ? world[size_t(n.parent)] * local
-                                                                  : local;
+                world[i] =
+                    n.parent >= 0 && size_t(n.parent) < i ? world[size_t(n.parent)] * local : local;
                 for (int mi : n.meshes) {
                     if (mi < 0 || size_t(mi) >= model->data->meshes.size()) continue;
                     for (const Vec3& p : model->data->meshes[size_t(mi)].positions) {
@@ -363,8 +388,7 @@ bool TrackDecorator::FitModel(GameObject* parent, const std::string& name, Vec3 
         for (int mi : n.meshes) {
             auto mesh = platform::ModelMeshes::MeshOf(data, mi);
             if (!mesh) continue;
-            auto mat = platform::ModelMeshes::MaterialOf(data,
-                                                         data.meshes[size_t(mi)].material);
+            auto mat = platform::ModelMeshes::MaterialOf(data, data.meshes[size_t(mi)].material);
             if (!mat)
                 mat = Mat(Color::FromHex(0xcccccc));
             else if (!mat->texture && !mat->transparent && !mat->doubleSided)
@@ -402,8 +426,8 @@ void TrackDecorator::Segment(GameObject* go, const TrackObjectDesc& d) {
     const float wallX = d.size.x * 0.5f;
     const Color floor = ThemeColor(d.theme, "floor", Color::FromHex(0xb8a58a));
     const Color pave = ThemeColor(d.theme, "pavement", Mix(floor, Color::FromHex(0xffffff), 0.3f));
-    const Color far = ThemeColor(d.theme, "ground",
-                                 Mix(floor, ThemeColor(d.theme, "horizon", floor), 0.35f));
+    const Color far =
+        ThemeColor(d.theme, "ground", Mix(floor, ThemeColor(d.theme, "horizon", floor), 0.35f));
     const auto& cube = cube_->data();
     auto mesh = Merged(MergeKey("Street", {L, wallX}, {pave, far}), [&](MeshData& m) {
         for (float side : {-1.0f, 1.0f}) {
@@ -421,19 +445,22 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
         // The bed sits on the collider's top, which is where the runner's feet are.
         auto* r = GameObject::Create("Look", &go->transform());
         r->transform().SetLocalPosition({0, d.size.y * 0.5f - 0.04f, 0});
-        r->AddComponent<platform::MeshRenderer>(RailBed(d.size.z, d.color, ThemeColor(d.theme, "floor", d.color)),
-                                                Mat(Color::FromHex(0xffffff)));
+        r->AddComponent<platform::MeshRenderer>(
+            RailBed(d.size.z, d.color, ThemeColor(d.theme, "floor", d.color)),
+            Mat(Color::FromHex(0xffffff)));
         return;
     }
     if (d.kind == "floor") {
         // The street and a pale line between the lanes, so the three lanes read at a glance.
         const Color line = Mix(d.color, Color::FromHex(0xfff8e8), 0.3f);
         const Vec3 sz = d.size;
-        auto mesh = Merged(MergeKey("Floor", {sz.x, sz.y, sz.z}, {d.color, line}), [&](MeshData& m) {
-            AddShape(m, cube_->data(), Vec3(0), sz, d.color);
-            for (float x : {-2.5f, 2.5f})
-                AddShape(m, cube_->data(), {x, sz.y * 0.5f + 0.005f, 0}, {0.14f, 0.02f, sz.z}, line);
-        });
+        auto mesh =
+            Merged(MergeKey("Floor", {sz.x, sz.y, sz.z}, {d.color, line}), [&](MeshData& m) {
+                AddShape(m, cube_->data(), Vec3(0), sz, d.color);
+                for (float x : {-2.5f, 2.5f})
+                    AddShape(m, cube_->data(), {x, sz.y * 0.5f + 0.005f, 0}, {0.14f, 0.02f, sz.z},
+                             line);
+            });
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
@@ -464,17 +491,19 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
         const float side = k == "wallLeft" ? 1.0f : -1.0f;  // toward the track
         const Color rail = Mix(d.color, Color::FromHex(0xffffff), 0.6f);
         const Color cap = Mix(d.color, Color::FromHex(0xffffff), 0.35f);
-        auto mesh = Merged(MergeKey("Wall", {s.x, s.y, s.z, side}, {d.color, rail}), [&](MeshData& m) {
-            const auto& cube = cube_->data();
-            AddShape(m, cube, {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z}, d.color);
-            AddShape(m, cube, {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z}, cap);
-            AddShape(m, cube, {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z}, rail);
-            AddShape(m, cube, {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z}, rail);
-            const int posts = std::max(1, int(s.z / 3.0f));
-            for (int i = 0; i < posts; ++i)
-                AddShape(m, cube, {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
-                         {0.12f, 1.6f, 0.12f}, rail);
-        });
+        auto mesh =
+            Merged(MergeKey("Wall", {s.x, s.y, s.z, side}, {d.color, rail}), [&](MeshData& m) {
+                const auto& cube = cube_->data();
+                AddShape(m, cube, {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z}, d.color);
+                AddShape(m, cube, {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z}, cap);
+                AddShape(m, cube, {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z}, rail);
+                AddShape(m, cube, {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z}, rail);
+                const int posts = std::max(1, int(s.z / 3.0f));
+                for (int i = 0; i < posts; ++i)
+                    AddShape(m, cube,
+                             {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
+                             {0.12f, 1.6f, 0.12f}, rail);
+            });
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
@@ -508,8 +537,11 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
         sphere->SetRadius(0.5f * std::max(s.x, s.y));
         sphere->SetTrigger(true);
         // Our own low-poly coin: a row shows hundreds of them, so each is one small mesh.
-        Part(go, coin_, Mat(Color::FromHex(0xffffff), Color::FromHex(0x261800)), Vec3(0),
-             {s.x, s.y, s.z / 0.2f});
+        // It is the part the pickup spins, about its own centre.
+        GameObject* show = Part(go, coin_, Mat(Color::FromHex(0xffffff), Color::FromHex(0x261800)),
+                                Vec3(0), {s.x, s.y, s.z / 0.2f});
+        if (auto* info = go->GetComponent<ItemInformation>(); info && !info->meshShow)
+            info->meshShow = show;
         return;
     }
     auto* box = go->AddComponent<platform::BoxCollider>();
@@ -520,10 +552,14 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
     // A soft glowing halo behind the pickup so it shows against any wall colour.
     Part(go, sphere_, Mat(d.color, Scale(d.color, 0.9f), true), {0, 0, 0.1f},
          Vec3(std::max(s.x, s.y) * 1.15f, std::max(s.x, s.y) * 1.15f, 0.05f));
-    if (!FitModel(go, PowerUpModel(type), -h, h, true))
-        Part(go, sphere_, Mat(d.color, Scale(d.color, 0.5f)), Vec3(0), s)
+    // The model spins inside a holder at the pickup's centre; the halo stays put.
+    auto* show = GameObject::Create("MeshShow", &go->transform());
+    if (!FitModel(show, PowerUpModel(type), -h, h, true))
+        Part(show, sphere_, Mat(d.color, Scale(d.color, 0.5f)), Vec3(0), s)
             ->GetComponent<platform::MeshRenderer>()
             ->castShadow = true;
+    if (auto* info = go->GetComponent<ItemInformation>(); info && !info->meshShow)
+        info->meshShow = show;
 }
 
 void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
@@ -557,7 +593,8 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
         const Color rib = Color::FromHex(0x3a4448);
         for (int i = 0; i < 3; ++i)
-            Part(go, cube_, Mat(rib), {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
+            Part(go, cube_, Mat(rib),
+                 {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
                  {0.06f, s.y * 0.92f, 0.25f});
     } else if (k == "crane") {
         const Color white = Color::FromHex(0xf2f2ee);
@@ -606,7 +643,8 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
             AddShape(m, cube_->data(), {0, h.y, 0}, {0.05f, 0.05f, s.z}, Color::FromHex(0x5a4a3a));
             const int n = std::max(2, int(s.z / 1.1f));
             for (int i = 0; i < n; ++i)
-                AddShape(m, cube_->data(), {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)},
+                AddShape(m, cube_->data(),
+                         {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)},
                          {0.04f, 0.4f, 0.4f}, i % 2 ? light : d.color, {45, 0, 0});
         });
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));

@@ -17,6 +17,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/render/MeshRenderer.h"
 #include "run/BarrierInformation.h"
+#include "run/ItemInformation.h"
 #include "run/TrackLibrary.h"
 #include "scenes/TrackDecorator.h"
 
@@ -57,11 +58,13 @@ protected:
         d.position = pos;
         d.size = size;
         d.color = platform::Color::FromHex(0x336699);
-        if (kind == "coin") d.item = TrackItemData{};
+        const bool item = kind == "coin" || kind == "key" || kind == "powerUp";
+        if (item) d.item = TrackItemData{};
         auto* go = GameObject::Create(kind);
         go->transform().SetLocalPosition(pos);
         go->SetLayer(Layers::NameToLayer(layer));
         if (barrier) go->AddComponent<BarrierInformation>();
+        if (item) go->AddComponent<ItemInformation>();
         deco.Decorate(go, d);
         return go;
     }
@@ -124,6 +127,17 @@ TEST_F(DecoratorTest, EveryKindGetsItsLookAndCollider) {
             EXPECT_EQ(colliders[0]->isTrigger(), c.collider == KindCase::trigger);
         }
         EXPECT_EQ(!go->GetComponentsInChildren<platform::MeshRenderer>().empty(), c.drawn);
+        // Pickups hand their visible part to the pickup behaviour, which spins it.
+        if (auto* info = go->GetComponent<ItemInformation>()) {
+            ASSERT_NE(info->meshShow, nullptr);
+            EXPECT_TRUE(info->meshShow->transform().IsChildOf(&go->transform()));
+            EXPECT_NE(info->meshShow, go);
+            EXPECT_FALSE(info->meshShow->GetComponentsInChildren<platform::MeshRenderer>().empty());
+            // It turns about the pickup's centre: its origin sits there.
+            EXPECT_NEAR(
+                glm::length(info->meshShow->transform().position() - go->transform().position()),
+                0.0f, 1e-4f);
+        }
         GameObject::Destroy(go);
     }
     EXPECT_EQ(deco.modelErrors(), "");
@@ -140,34 +154,118 @@ struct RayCase {
 
 TEST_F(DecoratorTest, RunnerRaysMeetFloorsRoofsAndFaces) {
     const RayCase cases[] = {
-        {"floor top", "floor", {0, -0.25f, 0}, {22, 0.5f, 36}, {0, 5, 3}, {0, -1, 0},
-         "MCG-Terrain", {0, 0, 3}},
-        {"rail top", "rail", {5, 0.05f, 0}, {3, 0.1f, 36}, {5, 5, 0}, {0, -1, 0}, "MCG-Terrain",
+        {"floor top",
+         "floor",
+         {0, -0.25f, 0},
+         {22, 0.5f, 36},
+         {0, 5, 3},
+         {0, -1, 0},
+         "MCG-Terrain",
+         {0, 0, 3}},
+        {"rail top",
+         "rail",
+         {5, 0.05f, 0},
+         {3, 0.1f, 36},
+         {5, 5, 0},
+         {0, -1, 0},
+         "MCG-Terrain",
          {5, 0.1f, 0}},
-        {"roof underside", "roof", {0, 8.5f, 0}, {20, 1, 36}, {0, 1, 0}, {0, 1, 0}, "MCG-Terrain",
+        {"roof underside",
+         "roof",
+         {0, 8.5f, 0},
+         {20, 1, 36},
+         {0, 1, 0},
+         {0, 1, 0},
+         "MCG-Terrain",
          {0, 8, 0}},
-        {"low barrier face", "barrierLow", {0, 0.7f, 10}, {4, 1.4f, 1}, {0, 1, 0}, {0, 0, 1},
-         "MCG-Barrier", {0, 1, 9.5f}},
-        {"under a high barrier", "barrierHigh", {0, 3.4f, 10}, {4, 1.6f, 0.8f}, {0, 1, 0},
-         {0, 0, 1}, nullptr, {}},
-        {"high barrier bar", "barrierHigh", {0, 3.4f, 10}, {4, 1.6f, 0.8f}, {0, 3.4f, 0},
-         {0, 0, 1}, "MCG-Barrier", {0, 3.4f, 9.6f}},
-        {"block face", "barrierBlock", {5, 2.25f, 8}, {4, 4.5f, 1.2f}, {5, 1, 0}, {0, 0, 1},
-         "MCG-Barrier", {5, 1, 7.4f}},
-        {"train face", "train", {0, 2.2f, 20}, {3.8f, 4.4f, 20}, {0, 1, 0}, {0, 0, 1},
-         "MCG-Barrier", {0, 1, 10}},
-        {"train roof", "train", {0, 2.2f, 20}, {3.8f, 4.4f, 20}, {0, 9, 25}, {0, -1, 0},
-         "MCG-Barrier", {0, 4.4f, 25}},
-        {"ramp foot", "trainRamp", {0, 2.2f, 0}, {3.8f, 4.4f, 10}, {0, 9, -4}, {0, -1, 0},
-         "MCG-Barrier", {0, 0.44f, -4}},
-        {"ramp top", "trainRamp", {0, 2.2f, 0}, {3.8f, 4.4f, 10}, {0, 9, 4}, {0, -1, 0},
-         "MCG-Barrier", {0, 3.96f, 4}},
-        {"left wall", "wallLeft", {-8.5f, 1.25f, 0}, {1, 2.5f, 36}, {0, 1, 0}, {-1, 0, 0},
-         "MCG-Barrier", {-8, 1, 0}},
-        {"right wall", "wallRight", {8.5f, 1.25f, 0}, {1, 2.5f, 36}, {0, 1, 0}, {1, 0, 0},
-         "MCG-Barrier", {8, 1, 0}},
+        {"low barrier face",
+         "barrierLow",
+         {0, 0.7f, 10},
+         {4, 1.4f, 1},
+         {0, 1, 0},
+         {0, 0, 1},
+         "MCG-Barrier",
+         {0, 1, 9.5f}},
+        {"under a high barrier",
+         "barrierHigh",
+         {0, 3.4f, 10},
+         {4, 1.6f, 0.8f},
+         {0, 1, 0},
+         {0, 0, 1},
+         nullptr,
+         {}},
+        {"high barrier bar",
+         "barrierHigh",
+         {0, 3.4f, 10},
+         {4, 1.6f, 0.8f},
+         {0, 3.4f, 0},
+         {0, 0, 1},
+         "MCG-Barrier",
+         {0, 3.4f, 9.6f}},
+        {"block face",
+         "barrierBlock",
+         {5, 2.25f, 8},
+         {4, 4.5f, 1.2f},
+         {5, 1, 0},
+         {0, 0, 1},
+         "MCG-Barrier",
+         {5, 1, 7.4f}},
+        {"train face",
+         "train",
+         {0, 2.2f, 20},
+         {3.8f, 4.4f, 20},
+         {0, 1, 0},
+         {0, 0, 1},
+         "MCG-Barrier",
+         {0, 1, 10}},
+        {"train roof",
+         "train",
+         {0, 2.2f, 20},
+         {3.8f, 4.4f, 20},
+         {0, 9, 25},
+         {0, -1, 0},
+         "MCG-Barrier",
+         {0, 4.4f, 25}},
+        {"ramp foot",
+         "trainRamp",
+         {0, 2.2f, 0},
+         {3.8f, 4.4f, 10},
+         {0, 9, -4},
+         {0, -1, 0},
+         "MCG-Barrier",
+         {0, 0.44f, -4}},
+        {"ramp top",
+         "trainRamp",
+         {0, 2.2f, 0},
+         {3.8f, 4.4f, 10},
+         {0, 9, 4},
+         {0, -1, 0},
+         "MCG-Barrier",
+         {0, 3.96f, 4}},
+        {"left wall",
+         "wallLeft",
+         {-8.5f, 1.25f, 0},
+         {1, 2.5f, 36},
+         {0, 1, 0},
+         {-1, 0, 0},
+         "MCG-Barrier",
+         {-8, 1, 0}},
+        {"right wall",
+         "wallRight",
+         {8.5f, 1.25f, 0},
+         {1, 2.5f, 36},
+         {0, 1, 0},
+         {1, 0, 0},
+         "MCG-Barrier",
+         {8, 1, 0}},
         {"coin is no wall", "coin", {0, 1, 5}, {1, 1, 0.2f}, {0, 1, 0}, {0, 0, 1}, nullptr, {}},
-        {"tree is scenery", "tree", {0, 2.5f, 5}, {2.6f, 5, 2.6f}, {0, 1, 0}, {0, 0, 1}, nullptr,
+        {"tree is scenery",
+         "tree",
+         {0, 2.5f, 5},
+         {2.6f, 5, 2.6f},
+         {0, 1, 0},
+         {0, 0, 1},
+         nullptr,
          {}},
     };
     for (const auto& c : cases) {

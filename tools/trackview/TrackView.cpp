@@ -155,11 +155,11 @@ int main(int argc, char** argv) {
         }
     }
     const auto& s0 = renderer->stats();
-    std::printf("scene %s: %zu segments over %.0f units, built in %.1f ms; %zu renderers, "
-                "%zu materials, %zu meshes; frame: %d draw calls, %d drawn, %d culled\n",
-                scene->name.c_str(), placed.size(), z + 16, buildMs,
-                platform::MeshRenderer::All().size(), decorator.materialCount(),
-                decorator.meshCount(), s0.drawCalls, s0.instances, s0.culled);
+    std::printf(
+        "scene %s: %zu segments over %.0f units, built in %.1f ms; %zu renderers, "
+        "%zu materials, %zu meshes; frame: %d draw calls, %d drawn, %d culled\n",
+        scene->name.c_str(), placed.size(), z + 16, buildMs, platform::MeshRenderer::All().size(),
+        decorator.materialCount(), decorator.meshCount(), s0.drawCalls, s0.instances, s0.culled);
 
     if (frames > 0) {
         // The row runs toward the camera as in a run, wrapping after one segment.
@@ -177,10 +177,11 @@ int main(int argc, char** argv) {
         const double sec =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
         const auto& s = renderer->stats();
-        std::printf("%d frames at %dx%d: %.1f fps (%.2f ms a frame), %d draw calls, %d drawn, "
-                    "%d culled; %s\n",
-                    frames, width, height, double(frames) / sec, sec * 1000.0 / double(frames),
-                    s.drawCalls, s.instances, s.culled, backend.glDescription().c_str());
+        std::printf(
+            "%d frames at %dx%d: %.1f fps (%.2f ms a frame), %d draw calls, %d drawn, "
+            "%d culled; %s\n",
+            frames, width, height, double(frames) / sec, sec * 1000.0 / double(frames), s.drawCalls,
+            s.instances, s.culled, backend.glDescription().c_str());
     }
     platform::Engine::Shutdown();
     return 0;
