@@ -530,7 +530,19 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
         auto* box = go->AddComponent<platform::BoxCollider>();
         box->SetSize(s);
         box->SetTrigger(true);
-        return;  // the roof and pillars are the tunnel's look
+        // The tunnel mouth: a lintel over the opening and a jamb each side, in the roof's
+        // colour, so a tunnel reads from afar and not as a bridge.
+        const Color wall = ThemeColor(d.theme, "roof", Color::FromHex(0x7a4b3a));
+        const Color trim = Mix(wall, Color::FromHex(0xffffff), 0.3f);
+        auto mesh = Merged(MergeKey("Portal", {s.x, s.y}, {wall, trim}), [&](MeshData& m) {
+            const auto& cube = cube_->data();
+            AddShape(m, cube, {0, h.y + 1.75f, 0}, {s.x + 8, 3.5f, 1.0f}, wall);
+            AddShape(m, cube, {0, h.y + 0.15f, -0.05f}, {s.x + 0.4f, 0.3f, 1.1f}, trim);
+            for (float x : {-1.0f, 1.0f})
+                AddShape(m, cube, {x * (h.x + 2), 0, 0}, {4, s.y, 1.0f}, wall);
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
+        return;
     }
     if (d.kind == "coin") {
         auto* sphere = go->AddComponent<platform::SphereCollider>();
