@@ -67,6 +67,7 @@ TEST_F(CityLookTest, FogHidesTheFarEndOfTheRowAndThemesDiffer) {
         EXPECT_LE(look.fogEnd, 4 * 48 + 9.0f);
         EXPECT_GE(look.fogStart, 30.0f);
         EXPECT_EQ(look.fog, look.horizon);
+        EXPECT_GT(look.farClip(), look.fogEnd);
     }
     EXPECT_NE(CityLook::For("evening").zenith, CityLook::For("downtown").zenith);
     EXPECT_NE(CityLook::For("harbour").horizon, CityLook::For("downtown").horizon);

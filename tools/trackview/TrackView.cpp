@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Zarvel track viewer"};
     std::string sceneName = "downtown", out, dir;
     int width = 540, height = 960, count = 6, start = 0, frames = 0;
-    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0, farClip = 400;
+    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0, farClip = 0;
     app.add_option("--scene", sceneName, "scene name from scenes.json");
     app.add_option("--out", out, "PNG file to write");
     app.add_option("--dir", dir, "track content folder (default: the game's)");
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     app.add_option("--cam-y", camY);
     app.add_option("--pitch", pitch);
     app.add_option("--fov", fov);
-    app.add_option("--far", farClip, "camera far plane")->check(CLI::Range(10.0f, 5000.0f));
+    app.add_option("--far", farClip, "camera far plane (0: where the fog ends)")
+        ->check(CLI::Range(0.0f, 5000.0f));
     std::vector<std::string> skip;
     app.add_option("--skip", skip, "kinds left undecorated (to see what a kind costs)");
     bool noPhysics = false;
@@ -111,7 +112,9 @@ int main(int argc, char** argv) {
     TrackLibrary::decorate = [&](GameObject* go, const TrackObjectDesc& d) {
         if (std::find(skip.begin(), skip.end(), d.kind) == skip.end()) decorator.Decorate(go, d);
     };
-    CityLook::Apply(scene->theme, &library);
+    const CityLook::Look look = CityLook::For(scene->theme, &library);
+    CityLook::Apply(look);
+    if (farClip <= 0) farClip = look.farClip();
 
     auto* camGo = GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";
