@@ -24,6 +24,9 @@ public:
         float fogStart = 60, fogEnd = 150;
         float bendY = -0.55f, bendX = -0.25f;
         float clouds = 0.6f;
+        // Far enough for the fog to have swallowed everything: a camera plane past this
+        // only draws what nobody sees.
+        float farClip() const { return fogEnd + 30; }
     };
 
     // The look of a theme ("downtown", "harbour", "evening", "bonusGold", "bonusFestival";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/GltfLoader.h"
@@ -13,6 +15,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelMeshes.h"
+#include "run/ItemInformation.h"
 
 namespace zarvel {
 
@@ -32,8 +35,12 @@ uint32_t Key(Color c) {
     return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
 }
 
-Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
-Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Mix(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
+Color Scale(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // The same small variety for an object every run: from its name and place.
 float Hash01(const TrackObjectDesc& d, int salt) {
@@ -68,6 +75,21 @@ void AddBox(MeshData& m, Vec3 c, Vec3 s, Color col) {
     quad({-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z}, {0, -1, 0});
 }
 
+// src moved into m: stretched to size, turned by euler degrees, placed at pos, one colour.
+void AddShape(MeshData& m, const MeshData& src, Vec3 pos, Vec3 size, Color col,
+              Vec3 euler = Vec3(0)) {
+    const Quat q = platform::EulerDegrees(euler);
+    const Vec4 v(col.r, col.g, col.b, col.a);
+    const auto base = uint32_t(m.positions.size());
+    for (size_t i = 0; i < src.positions.size(); ++i) {
+        m.positions.push_back(pos + q * (src.positions[i] * size));
+        const Vec3 n = i < src.normals.size() ? src.normals[i] : Vec3(0, 1, 0);
+        m.normals.push_back(glm::normalize(q * (n / glm::max(size, Vec3(1e-4f)))));
+        m.colors.push_back(v);
+    }
+    for (uint32_t i : src.indices) m.indices.push_back(base + i);
+}
+
 // Unit wedge centred on the origin: floor at y = -0.5, rising toward +z to y = 0.5.
 MeshData WedgeData() {
     MeshData m;
@@ -85,34 +107,103 @@ MeshData WedgeData() {
         for (uint32_t i = 1; i + 1 < p.size(); ++i)
             for (uint32_t k : {0u, i, i + 1}) m.indices.push_back(base + k);
     };
-    face({a, d, c, b});     // bottom
-    face({d, e, f, c});     // back (the high end)
-    face({a, b, f, e});     // slope
-    face({a, e, d});        // left
-    face({b, c, f});        // right
+    face({a, d, c, b});  // bottom
+    face({d, e, f, c});  // back (the high end)
+    face({a, b, f, e});  // slope
+    face({a, e, d});     // left
+    face({b, c, f});     // right
+    return m;
+}
+
+// A low-poly coin facing -z (toward the runner), unit diameter and 0.2 thick: a gold rim
+// and a paler raised face on both sides, one mesh so a coin is one renderer.
+MeshData CoinData() {
+    MeshData m;
+    m.name = "Coin";
+    const int n = 8;
+    const Vec4 gold(0.86f, 0.55f, 0.05f, 1), pale(1.0f, 0.84f, 0.25f, 1);
+    auto push = [&](Vec3 p, Vec3 nrm, const Vec4& c) {
+        m.positions.push_back(p);
+        m.normals.push_back(nrm);
+        m.colors.push_back(c);
+        return uint32_t(m.positions.size() - 1);
+    };
+    auto ring = [](int i, float r) {
+        const float a = float(i) * 6.2831853f / float(n) + 0.3926991f;
+        return Vec3(std::cos(a) * r, std::sin(a) * r, 0);
+    };
+    for (int i = 0; i < n; ++i) {  // rim
+        Vec3 a = ring(i, 0.5f), b = ring(i + 1, 0.5f);
+        Vec3 nrm = glm::normalize(ring(i, 1) + ring(i + 1, 1));
+        uint32_t q[4] = {
+            push(a + Vec3(0, 0, -0.08f), nrm, gold), push(b + Vec3(0, 0, -0.08f), nrm, gold),
+            push(b + Vec3(0, 0, 0.08f), nrm, gold), push(a + Vec3(0, 0, 0.08f), nrm, gold)};
+        for (int k : {0, 3, 2, 0, 2, 1}) m.indices.push_back(q[k]);
+    }
+    // The face toward the runner: a gold ring and a paler raised centre.
+    {
+        const Vec3 nrm(0, 0, -1);
+        const uint32_t c = push(Vec3(0, 0, -0.1f), nrm, pale);
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = push(ring(i, 0.5f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t b = push(ring(i + 1, 0.5f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t ga = push(ring(i, 0.34f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t gb = push(ring(i + 1, 0.34f) + Vec3(0, 0, -0.08f), nrm, gold);
+            uint32_t ia = push(ring(i, 0.34f) + Vec3(0, 0, -0.1f), nrm, pale);
+            uint32_t ib = push(ring(i + 1, 0.34f) + Vec3(0, 0, -0.1f), nrm, pale);
+            for (uint32_t k : {a, gb, b, a, ga, gb, c, ib, ia}) m.indices.push_back(k);
+        }
+    }
+    // The back, seen only when a coin turns: plain gold.
+    {
+        const Vec3 nrm(0, 0, 1);
+        const uint32_t c = push(Vec3(0, 0, 0.08f), nrm, gold);
+        std::vector<uint32_t> rim;
+        for (int i = 0; i < n; ++i)
+            rim.push_back(push(ring(i, 0.5f) + Vec3(0, 0, 0.08f), nrm, gold));
+        for (int i = 0; i < n; ++i)
+            for (uint32_t k : {c, rim[size_t(i)], rim[size_t((i + 1) % n)]}) m.indices.push_back(k);
+    }
     return m;
 }
 
 const char* PowerUpModel(TypeItems t) {
     switch (t) {
-        case TypeItems::sneaker: return "PickupSneakers";
-        case TypeItems::magnet: return "PickupMagnet";
-        case TypeItems::jetpack: return "PickupJetpack";
-        case TypeItems::trampoline: return "Trampoline";
-        case TypeItems::xpoint: return "PickupMultiplier";
-        case TypeItems::hoverboard: return "PickupHoverboard";
-        case TypeItems::scoreBooster: return "PickupScoreBooster";
-        case TypeItems::headStart: return "PickupHeadStart";
-        case TypeItems::mysteryBox: return "PickupMysteryBox";
-        case TypeItems::hoverbike: return "PickupHoverbike";
-        case TypeItems::balloon: return "Balloon";
+        case TypeItems::sneaker:
+            return "PickupSneakers";
+        case TypeItems::magnet:
+            return "PickupMagnet";
+        case TypeItems::jetpack:
+            return "PickupJetpack";
+        case TypeItems::trampoline:
+            return "Trampoline";
+        case TypeItems::xpoint:
+            return "PickupMultiplier";
+        case TypeItems::hoverboard:
+            return "PickupHoverboard";
+        case TypeItems::scoreBooster:
+            return "PickupScoreBooster";
+        case TypeItems::headStart:
+            return "PickupHeadStart";
+        case TypeItems::mysteryBox:
+            return "PickupMysteryBox";
+        case TypeItems::hoverbike:
+            return "PickupHoverbike";
+        case TypeItems::balloon:
+            return "Balloon";
         case TypeItems::missions:
-        case TypeItems::challenge: return "PickupMission";
-        case TypeItems::nextGate: return "NextGate";
-        case TypeItems::roadBonus: return "RoadBonus";
-        case TypeItems::boxBonus: return "BoxBonus";
-        case TypeItems::key: return "Key";
-        default: return "Coin";
+        case TypeItems::challenge:
+            return "PickupMission";
+        case TypeItems::nextGate:
+            return "NextGate";
+        case TypeItems::roadBonus:
+            return "RoadBonus";
+        case TypeItems::boxBonus:
+            return "BoxBonus";
+        case TypeItems::key:
+            return "Key";
+        default:
+            return "Coin";
     }
 }
 
@@ -131,6 +222,7 @@ TrackDecorator::TrackDecorator(std::map<std::string, TrackThemeDesc> themes)
       sphere_(platform::Mesh::Sphere(10, 7)) {
     wedgeData_ = std::make_shared<const MeshData>(WedgeData());
     wedge_ = std::make_shared<platform::Mesh>(*wedgeData_);
+    coin_ = std::make_shared<platform::Mesh>(CoinData());
 }
 
 void TrackDecorator::Bind() {
@@ -138,7 +230,7 @@ void TrackDecorator::Bind() {
 }
 
 size_t TrackDecorator::meshCount() const {
-    size_t n = 4 + railBeds_.size();
+    size_t n = 5 + railBeds_.size() + merged_.size();
     for (const auto& [name, m] : models_)
         if (m->data) n += m->data->meshes.size();
     return n;
@@ -161,6 +253,32 @@ Color TrackDecorator::ThemeColor(const std::string& theme, const std::string& ke
     if (t == themes_.end()) return fallback;
     auto c = t->second.colors.find(key);
     return c == t->second.colors.end() ? fallback : c->second;
+}
+
+MeshPtr TrackDecorator::Merged(const std::string& key,
+                               const std::function<void(MeshData&)>& build) {
+    if (auto it = merged_.find(key); it != merged_.end()) return it->second;
+    MeshData m;
+    m.name = key.substr(0, key.find('|'));
+    build(m);
+    auto mesh = std::make_shared<platform::Mesh>(std::move(m));
+    merged_.emplace(key, mesh);
+    return mesh;
+}
+
+std::string TrackDecorator::MergeKey(const char* what, std::initializer_list<float> numbers,
+                                     std::initializer_list<Color> colors) {
+    std::string k = what;
+    char buf[32];
+    for (float f : numbers) {
+        std::snprintf(buf, sizeof buf, "|%.3f", double(f));
+        k += buf;
+    }
+    for (Color c : colors) {
+        std::snprintf(buf, sizeof buf, "|%08x", unsigned(Key(c)));
+        k += buf;
+    }
+    return k;
 }
 
 MeshPtr TrackDecorator::RailBed(float length, Color sleeper, Color floor) {
@@ -205,8 +323,8 @@ const TrackDecorator::Model* TrackDecorator::ModelNamed(const std::string& name)
                 platform::Mat4 local = glm::translate(platform::Mat4(1), n.translation) *
                                        glm::mat4_cast(n.rotation) *
                                        glm::scale(platform::Mat4(1), n.scale);
-                world[i] = n.parent >= 0 && size_t(n.parent) < i ? world[size_t(n.parent)] * local
-                                                                  : local;
+                world[i] =
+                    n.parent >= 0 && size_t(n.parent) < i ? world[size_t(n.parent)] * local : local;
                 for (int mi : n.meshes) {
                     if (mi < 0 || size_t(mi) >= model->data->meshes.size()) continue;
                     for (const Vec3& p : model->data->meshes[size_t(mi)].positions) {
@@ -270,9 +388,11 @@ bool TrackDecorator::FitModel(GameObject* parent, const std::string& name, Vec3 
         for (int mi : n.meshes) {
             auto mesh = platform::ModelMeshes::MeshOf(data, mi);
             if (!mesh) continue;
-            auto mat = platform::ModelMeshes::MaterialOf(data,
-                                                         data.meshes[size_t(mi)].material);
-            if (!mat) mat = Mat(Color::FromHex(0xcccccc));
+            auto mat = platform::ModelMeshes::MaterialOf(data, data.meshes[size_t(mi)].material);
+            if (!mat)
+                mat = Mat(Color::FromHex(0xcccccc));
+            else if (!mat->texture && !mat->transparent && !mat->doubleSided)
+                mat = Mat(mat->color, mat->emission, mat->unlit);  // one per colour, all models
             auto* go = GameObject::Create(n.name, &fit->transform());
             go->transform().SetLocalPosition(pos[i]);
             go->transform().SetLocalRotation(rot[i]);
@@ -306,12 +426,16 @@ void TrackDecorator::Segment(GameObject* go, const TrackObjectDesc& d) {
     const float wallX = d.size.x * 0.5f;
     const Color floor = ThemeColor(d.theme, "floor", Color::FromHex(0xb8a58a));
     const Color pave = ThemeColor(d.theme, "pavement", Mix(floor, Color::FromHex(0xffffff), 0.3f));
-    const Color far = ThemeColor(d.theme, "ground",
-                                 Mix(floor, ThemeColor(d.theme, "horizon", floor), 0.35f));
-    for (float side : {-1.0f, 1.0f}) {
-        Part(go, cube_, Mat(pave), {side * (wallX + 3.5f), -0.05f, 0}, {6.0f, 0.3f, L});
-        Part(go, cube_, Mat(far), {side * (wallX + 46.5f), -0.3f, 0}, {80.0f, 0.4f, L});
-    }
+    const Color far =
+        ThemeColor(d.theme, "ground", Mix(floor, ThemeColor(d.theme, "horizon", floor), 0.35f));
+    const auto& cube = cube_->data();
+    auto mesh = Merged(MergeKey("Street", {L, wallX}, {pave, far}), [&](MeshData& m) {
+        for (float side : {-1.0f, 1.0f}) {
+            AddShape(m, cube, {side * (wallX + 3.5f), -0.05f, 0}, {6.0f, 0.3f, L}, pave);
+            AddShape(m, cube, {side * (wallX + 46.5f), -0.3f, 0}, {80.0f, 0.4f, L}, far);
+        }
+    });
+    Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
 }
 
 void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
@@ -321,29 +445,31 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
         // The bed sits on the collider's top, which is where the runner's feet are.
         auto* r = GameObject::Create("Look", &go->transform());
         r->transform().SetLocalPosition({0, d.size.y * 0.5f - 0.04f, 0});
-        r->AddComponent<platform::MeshRenderer>(RailBed(d.size.z, d.color, ThemeColor(d.theme, "floor", d.color)),
-                                                Mat(Color::FromHex(0xffffff)));
+        r->AddComponent<platform::MeshRenderer>(
+            RailBed(d.size.z, d.color, ThemeColor(d.theme, "floor", d.color)),
+            Mat(Color::FromHex(0xffffff)));
         return;
     }
     if (d.kind == "floor") {
-        Part(go, cube_, Mat(d.color), Vec3(0), d.size);
-        // A pale line between the lanes, so the three lanes read at a glance.
+        // The street and a pale line between the lanes, so the three lanes read at a glance.
         const Color line = Mix(d.color, Color::FromHex(0xfff8e8), 0.3f);
-        for (float x : {-2.5f, 2.5f})
-            Part(go, cube_, Mat(line), {x, d.size.y * 0.5f + 0.005f, 0},
-                 {0.14f, 0.02f, d.size.z});
+        const Vec3 sz = d.size;
+        auto mesh =
+            Merged(MergeKey("Floor", {sz.x, sz.y, sz.z}, {d.color, line}), [&](MeshData& m) {
+                AddShape(m, cube_->data(), Vec3(0), sz, d.color);
+                for (float x : {-2.5f, 2.5f})
+                    AddShape(m, cube_->data(), {x, sz.y * 0.5f + 0.005f, 0}, {0.14f, 0.02f, sz.z},
+                             line);
+            });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
-    // Roof: the slab, a darker underside band and a lit strip down its middle.
+    // Roof: the slab and a paler underside band.
     Part(go, cube_, Mat(d.color), Vec3(0), d.size);
-    Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xe8e0d8), 0.3f)), {0, -d.size.y * 0.5f - 0.15f, 0},
+    // The underside only sees the ground's light: a little glow keeps the tunnel readable.
+    const Color under = Mix(d.color, Color::FromHex(0xe8e0d8), 0.3f);
+    Part(go, cube_, Mat(under, Scale(under, 0.45f)), {0, -d.size.y * 0.5f - 0.15f, 0},
          {d.size.x - 2, 0.3f, d.size.z});
-    const Color lamp = ThemeColor(d.theme, "window", Color::FromHex(0xfff0c8));
-    for (float x : {-5.0f, 0.0f, 5.0f})
-        for (int i = 0; i < 4; ++i)
-            Part(go, cube_, Mat(lamp, Scale(lamp, 0.8f)),
-                 {x, -d.size.y * 0.5f - 0.32f, -d.size.z * 0.5f + (float(i) + 0.5f) * d.size.z / 4},
-                 {0.3f, 0.05f, 2.0f});
 }
 
 void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
@@ -364,16 +490,21 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
         // Reads as a low kerb with a railing; it still stops a runner at its full height.
         const float side = k == "wallLeft" ? 1.0f : -1.0f;  // toward the track
         const Color rail = Mix(d.color, Color::FromHex(0xffffff), 0.6f);
-        Part(go, cube_, Mat(d.color), {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z});
-        Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xffffff), 0.35f)),
-             {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z});
-        Part(go, cube_, Mat(rail), {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z});
-        Part(go, cube_, Mat(rail), {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z});
-        const int posts = std::max(1, int(s.z / 3.0f));
-        for (int i = 0; i < posts; ++i)
-            Part(go, cube_, Mat(rail),
-                 {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
-                 {0.12f, 1.6f, 0.12f});
+        const Color cap = Mix(d.color, Color::FromHex(0xffffff), 0.35f);
+        auto mesh =
+            Merged(MergeKey("Wall", {s.x, s.y, s.z, side}, {d.color, rail}), [&](MeshData& m) {
+                const auto& cube = cube_->data();
+                AddShape(m, cube, {0, -h.y + 0.45f, 0}, {s.x, 0.9f, s.z}, d.color);
+                AddShape(m, cube, {side * 0.05f, -h.y + 0.93f, 0}, {s.x * 1.1f, 0.08f, s.z}, cap);
+                AddShape(m, cube, {0, h.y - 0.08f, 0}, {0.16f, 0.16f, s.z}, rail);
+                AddShape(m, cube, {0, -h.y + 1.6f, 0}, {0.08f, 0.08f, s.z}, rail);
+                const int posts = std::max(1, int(s.z / 3.0f));
+                for (int i = 0; i < posts; ++i)
+                    AddShape(m, cube,
+                             {0, -h.y + 1.7f, -h.z + (float(i) + 0.5f) * s.z / float(posts)},
+                             {0.12f, 1.6f, 0.12f}, rail);
+            });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
     if (k == "barrierHigh") {
@@ -399,17 +530,30 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
         auto* box = go->AddComponent<platform::BoxCollider>();
         box->SetSize(s);
         box->SetTrigger(true);
-        return;  // the roof and pillars are the tunnel's look
+        // The tunnel mouth: a lintel over the opening and a jamb each side, in the roof's
+        // colour, so a tunnel reads from afar and not as a bridge.
+        const Color wall = ThemeColor(d.theme, "roof", Color::FromHex(0x7a4b3a));
+        const Color trim = Mix(wall, Color::FromHex(0xffffff), 0.3f);
+        auto mesh = Merged(MergeKey("Portal", {s.x, s.y}, {wall, trim}), [&](MeshData& m) {
+            const auto& cube = cube_->data();
+            AddShape(m, cube, {0, h.y + 1.75f, 0}, {s.x + 8, 3.5f, 1.0f}, wall);
+            AddShape(m, cube, {0, h.y + 0.15f, -0.05f}, {s.x + 0.4f, 0.3f, 1.1f}, trim);
+            for (float x : {-1.0f, 1.0f})
+                AddShape(m, cube, {x * (h.x + 2), 0, 0}, {4, s.y, 1.0f}, wall);
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
+        return;
     }
     if (d.kind == "coin") {
         auto* sphere = go->AddComponent<platform::SphereCollider>();
         sphere->SetRadius(0.5f * std::max(s.x, s.y));
         sphere->SetTrigger(true);
-        if (!FitModel(go, "Coin", -h, h, true))
-            Part(go, cylinder_, Mat(d.color, Scale(d.color, 0.35f)), Vec3(0), {s.x, s.z, s.y},
-                 {90, 0, 0})
-                ->GetComponent<platform::MeshRenderer>()
-                ->castShadow = true;
+        // Our own low-poly coin: a row shows hundreds of them, so each is one small mesh.
+        // It is the part the pickup spins, about its own centre.
+        GameObject* show = Part(go, coin_, Mat(Color::FromHex(0xffffff), Color::FromHex(0x261800)),
+                                Vec3(0), {s.x, s.y, s.z / 0.2f});
+        if (auto* info = go->GetComponent<ItemInformation>(); info && !info->meshShow)
+            info->meshShow = show;
         return;
     }
     auto* box = go->AddComponent<platform::BoxCollider>();
@@ -420,10 +564,14 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
     // A soft glowing halo behind the pickup so it shows against any wall colour.
     Part(go, sphere_, Mat(d.color, Scale(d.color, 0.9f), true), {0, 0, 0.1f},
          Vec3(std::max(s.x, s.y) * 1.15f, std::max(s.x, s.y) * 1.15f, 0.05f));
-    if (!FitModel(go, PowerUpModel(type), -h, h, true))
-        Part(go, sphere_, Mat(d.color, Scale(d.color, 0.5f)), Vec3(0), s)
+    // The model spins inside a holder at the pickup's centre; the halo stays put.
+    auto* show = GameObject::Create("MeshShow", &go->transform());
+    if (!FitModel(show, PowerUpModel(type), -h, h, true))
+        Part(show, sphere_, Mat(d.color, Scale(d.color, 0.5f)), Vec3(0), s)
             ->GetComponent<platform::MeshRenderer>()
             ->castShadow = true;
+    if (auto* info = go->GetComponent<ItemInformation>(); info && !info->meshShow)
+        info->meshShow = show;
 }
 
 void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
@@ -431,7 +579,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
     const std::string& k = d.kind;
     const float toTrack = go->transform().localPosition().x > 0 ? -1.0f : 1.0f;
     if (k == "building") {
-        const Color roof = Scale(d.color, 0.72f);
+        const Color roof = ThemeColor(d.theme, "roof", Scale(d.color, 0.72f));
         const Color win = ThemeColor(d.theme, "window", Color::FromHex(0x6f9cc4));
         const bool lit = themes_.count(d.theme) && themes_.at(d.theme).colors.count("window");
         Part(go, cube_, Mat(d.color), Vec3(0), s);
@@ -444,7 +592,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         const int rows = std::max(0, int((s.y - 3.5f) / 3.2f));
         for (int r = 0; r < rows; ++r) {
             const bool on = lit && Hash01(d, 10 + r) < 0.7f;
-            const Color c = on ? win : (lit ? Scale(d.color, 0.6f) : win);
+            const Color c = on ? win : (lit ? Scale(roof, 0.8f) : win);
             Part(go, cube_, on ? Mat(c, Scale(c, 0.85f)) : Mat(c),
                  {face, -h.y + 3.2f + float(r) * 3.2f, 0}, {0.08f, 1.5f, s.z * 0.82f});
         }
@@ -455,12 +603,11 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
                  {0, 0, -toTrack * 12});
     } else if (k == "container") {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
-        const Color rib = Scale(d.color, 0.75f);
+        const Color rib = Color::FromHex(0x3a4448);
         for (int i = 0; i < 3; ++i)
-            Part(go, cube_, Mat(rib), {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
+            Part(go, cube_, Mat(rib),
+                 {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
                  {0.06f, s.y * 0.92f, 0.25f});
-        Part(go, cube_, Mat(Mix(d.color, Color::FromHex(0xffffff), 0.25f)), {0, h.y - 0.06f, 0},
-             {s.x * 1.02f, 0.12f, s.z * 1.02f});
     } else if (k == "crane") {
         const Color white = Color::FromHex(0xf2f2ee);
         Part(go, cube_, Mat(d.color), Vec3(0), s);
@@ -475,17 +622,24 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
              {0.1f, 10, 0.1f});
     } else if (k == "lamp") {
         const Color bulb = ThemeColor(d.theme, "window", Color::FromHex(0xfff2c0));
-        Part(go, cylinder_, Mat(d.color), Vec3(0), s);
-        Part(go, cube_, Mat(d.color), {toTrack * 0.6f, h.y - 0.1f, 0}, {1.3f, 0.14f, 0.14f});
+        auto pole = Merged(MergeKey("Lamp", {s.x, s.y, toTrack}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cylinder_->data(), Vec3(0), s, d.color);
+            AddShape(m, cube_->data(), {toTrack * 0.6f, h.y - 0.1f, 0}, {1.3f, 0.14f, 0.14f},
+                     d.color);
+        });
+        Part(go, pole, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         Part(go, cube_, Mat(bulb, Scale(bulb, 0.9f)), {toTrack * 1.2f, h.y - 0.25f, 0},
              {0.7f, 0.2f, 0.4f});
     } else if (k == "tree") {
-        Part(go, cylinder_, Mat(Color::FromHex(0x7a5236)), {0, -h.y + s.y * 0.22f, 0},
-             {s.x * 0.14f, s.y * 0.44f, s.z * 0.14f});
-        Part(go, sphere_, Mat(d.color), {0, h.y - s.y * 0.32f, 0},
-             {s.x, s.y * 0.62f, s.z});
-        Part(go, sphere_, Mat(Mix(d.color, Color::FromHex(0xd8f0a0), 0.25f)),
-             {s.x * 0.18f, h.y - s.y * 0.12f, -s.z * 0.1f}, {s.x * 0.6f, s.y * 0.36f, s.z * 0.6f});
+        // One mesh per colour at unit size, stretched to each tree.
+        const Color leaf2 = Mix(d.color, Color::FromHex(0xd8f0a0), 0.25f);
+        auto tree = Merged(MergeKey("Tree", {}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cylinder_->data(), {0, -0.5f + 0.22f, 0}, {0.14f, 0.44f, 0.14f},
+                     Color::FromHex(0x7a5236));
+            AddShape(m, sphere_->data(), {0, 0.5f - 0.32f, 0}, {1, 0.62f, 1}, d.color);
+            AddShape(m, sphere_->data(), {0.18f, 0.5f - 0.12f, -0.1f}, {0.6f, 0.36f, 0.6f}, leaf2);
+        });
+        Part(go, tree, Mat(Color::FromHex(0xffffff)), Vec3(0), s);
     } else if (k == "sign") {
         Part(go, cube_, Mat(d.color, Scale(d.color, 0.85f)), Vec3(0), s);
         Part(go, cube_, Mat(Color::FromHex(0x2b2438)), {0, 0, 0.05f},
@@ -495,14 +649,17 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         Part(go, cube_, Mat(Scale(d.color, 0.8f)), {0, h.y - 0.3f, 0},
              {s.x * 1.3f, 0.6f, s.z * 1.3f});
     } else if (k == "bunting") {
-        // A cord across the street's side with diamond pennants hanging from it.
-        Part(go, cube_, Mat(Color::FromHex(0x5a4a3a)), Vec3(0, h.y, 0), {0.05f, 0.05f, s.z});
-        const int n = std::max(2, int(s.z / 1.1f));
+        // A cord along the street's side with diamond pennants hanging from it.
         const Color light = Mix(d.color, Color::FromHex(0xffffff), 0.55f);
-        for (int i = 0; i < n; ++i)
-            Part(go, cube_, Mat(i % 2 ? light : d.color),
-                 {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)}, {0.04f, 0.4f, 0.4f},
-                 {45, 0, 0});
+        auto mesh = Merged(MergeKey("Bunting", {s.y, s.z}, {d.color}), [&](MeshData& m) {
+            AddShape(m, cube_->data(), {0, h.y, 0}, {0.05f, 0.05f, s.z}, Color::FromHex(0x5a4a3a));
+            const int n = std::max(2, int(s.z / 1.1f));
+            for (int i = 0; i < n; ++i)
+                AddShape(m, cube_->data(),
+                         {0, h.y - 0.3f, -h.z + (float(i) + 0.5f) * s.z / float(n)},
+                         {0.04f, 0.4f, 0.4f}, i % 2 ? light : d.color, {45, 0, 0});
+        });
+        Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
     } else {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,7 +54,11 @@ private:
     platform::MaterialPtr Mat(platform::Color color, platform::Color emission = {0, 0, 0, 1},
                               bool unlit = false);
     platform::MeshPtr RailBed(float length, platform::Color sleeper, platform::Color floor);
-    platform::MeshPtr Wedge();
+    // A mesh of several coloured parts (vertex colours), made once per key.
+    platform::MeshPtr Merged(const std::string& key,
+                             const std::function<void(platform::MeshData&)>& build);
+    static std::string MergeKey(const char* what, std::initializer_list<float> numbers,
+                                std::initializer_list<platform::Color> colors);
     const Model* ModelNamed(const std::string& name);
     platform::Color ThemeColor(const std::string& theme, const std::string& key,
                                platform::Color fallback) const;
@@ -75,8 +81,9 @@ private:
     std::map<std::tuple<uint32_t, uint32_t, bool>, platform::MaterialPtr> materials_;
     std::map<std::tuple<int, uint32_t, uint32_t>, platform::MeshPtr> railBeds_;
     std::map<std::string, std::unique_ptr<Model>> models_;
+    std::map<std::string, platform::MeshPtr> merged_;
     std::string modelErrors_;
-    platform::MeshPtr cube_, cylinder_, sphere_, wedge_;
+    platform::MeshPtr cube_, cylinder_, sphere_, wedge_, coin_;
     std::shared_ptr<const platform::MeshData> wedgeData_;
 };
 

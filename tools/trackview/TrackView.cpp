@@ -4,6 +4,7 @@
 //   zarvel_trackview --scene downtown --frames 600   (frame rate of the row while it moves)
 // Without a display it draws offscreen (SDL_VIDEODRIVER=offscreen).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Zarvel track viewer"};
     std::string sceneName = "downtown", out, dir;
     int width = 540, height = 960, count = 6, start = 0, frames = 0;
-    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0;
+    float camZ = -9, camY = 7, pitch = 15, fov = 60, advance = 0, farClip = 0;
     app.add_option("--scene", sceneName, "scene name from scenes.json");
     app.add_option("--out", out, "PNG file to write");
     app.add_option("--dir", dir, "track content folder (default: the game's)");
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     app.add_option("--cam-y", camY);
     app.add_option("--pitch", pitch);
     app.add_option("--fov", fov);
+    app.add_option("--far", farClip, "camera far plane (0: where the fog ends)")
+        ->check(CLI::Range(0.0f, 5000.0f));
+    std::vector<std::string> skip;
+    app.add_option("--skip", skip, "kinds left undecorated (to see what a kind costs)");
+    bool noPhysics = false;
+    app.add_flag("--no-physics", noPhysics, "leave the colliders out of a physics world");
     CLI11_PARSE(app, argc, argv);
 
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -76,7 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     GameScenes::RegisterAll();  // the game's layers
-    platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
+    if (!noPhysics) platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
 
     if (dir.empty()) {
         const std::string seg = platform::AssetPaths::FindSource("track/segments.json");
@@ -102,8 +109,12 @@ int main(int argc, char** argv) {
     }
 
     TrackDecorator decorator(library.themes());
-    decorator.Bind();
-    CityLook::Apply(scene->theme, &library);
+    TrackLibrary::decorate = [&](GameObject* go, const TrackObjectDesc& d) {
+        if (std::find(skip.begin(), skip.end(), d.kind) == skip.end()) decorator.Decorate(go, d);
+    };
+    const CityLook::Look look = CityLook::For(scene->theme, &library);
+    CityLook::Apply(look);
+    if (farClip <= 0) farClip = look.farClip();
 
     auto* camGo = GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";
@@ -112,7 +123,7 @@ int main(int argc, char** argv) {
     auto* cam = camGo->AddComponent<platform::Camera>();
     cam->fieldOfView = fov;
     cam->nearClipPlane = 0.3f;
-    cam->farClipPlane = 400;
+    cam->farClipPlane = farClip;
     cam->clearFlags = platform::Camera::ClearFlags::Sky;
 
     // The row: the segment under the runner starts just behind the camera, the rest follow.
@@ -147,11 +158,11 @@ int main(int argc, char** argv) {
         }
     }
     const auto& s0 = renderer->stats();
-    std::printf("scene %s: %zu segments over %.0f units, built in %.1f ms; %zu renderers, "
-                "%zu materials, %zu meshes; frame: %d draw calls, %d drawn, %d culled\n",
-                scene->name.c_str(), placed.size(), z + 16, buildMs,
-                platform::MeshRenderer::All().size(), decorator.materialCount(),
-                decorator.meshCount(), s0.drawCalls, s0.instances, s0.culled);
+    std::printf(
+        "scene %s: %zu segments over %.0f units, built in %.1f ms; %zu renderers, "
+        "%zu materials, %zu meshes; frame: %d draw calls, %d drawn, %d culled\n",
+        scene->name.c_str(), placed.size(), z + 16, buildMs, platform::MeshRenderer::All().size(),
+        decorator.materialCount(), decorator.meshCount(), s0.drawCalls, s0.instances, s0.culled);
 
     if (frames > 0) {
         // The row runs toward the camera as in a run, wrapping after one segment.
@@ -169,10 +180,11 @@ int main(int argc, char** argv) {
         const double sec =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
         const auto& s = renderer->stats();
-        std::printf("%d frames at %dx%d: %.1f fps (%.2f ms a frame), %d draw calls, %d drawn, "
-                    "%d culled; %s\n",
-                    frames, width, height, double(frames) / sec, sec * 1000.0 / double(frames),
-                    s.drawCalls, s.instances, s.culled, backend.glDescription().c_str());
+        std::printf(
+            "%d frames at %dx%d: %.1f fps (%.2f ms a frame), %d draw calls, %d drawn, "
+            "%d culled; %s\n",
+            frames, width, height, double(frames) / sec, sec * 1000.0 / double(frames), s.drawCalls,
+            s.instances, s.culled, backend.glDescription().c_str());
     }
     platform::Engine::Shutdown();
     return 0;
