@@ -85,7 +85,9 @@ void MainGameScene::Build(Scene&) {
     const auto& track = GameContent::track();
     const auto& scenes = track.scenes();
     size_t sceneIndex = size_t(std::max(0, Modules::indexTypeTerrain));
-    CityLook::Apply(sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
+    const auto look =
+        CityLook::For(sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
+    CityLook::Apply(look);
 
     // The main page's container: the characters live under it, and the pool is only live
     // while it is shown.
@@ -98,7 +100,7 @@ void MainGameScene::Build(Scene&) {
     auto* camera = camObject->AddComponent<Camera>();
     camera->fieldOfView = 62;
     camera->nearClipPlane = 0.3f;
-    camera->farClipPlane = 400;
+    camera->farClipPlane = look.farClip();  // the fog hides everything beyond
     camera->clearFlags = Camera::ClearFlags::Sky;
     auto* terrain = camObject->AddComponent<TerrainController>();
     GameContent::track().FillController(*terrain);
