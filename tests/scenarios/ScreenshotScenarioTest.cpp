@@ -72,12 +72,17 @@ struct Shot {
 
 // The loading page 0.8 s after a first launch (fresh data dir), before the curtain closes
 // at about 1 s. Under xvfb-run, or with SDL's offscreen driver and no X server at all.
-Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, bool xvfb) {
+// Each test that uses xvfb-run searches for a free display from its own number, so tests
+// running side by side never race for the same one.
+Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, bool xvfb,
+                 int firstDisplay = 120) {
     TempDir dir;
     const char* keep = std::getenv("ZARVEL_SHOT_DIR");
     const std::string file = (keep && *keep ? std::string(keep) : dir.path()) + "/" + name;
     std::vector<std::string> command;
-    if (xvfb) command = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
+    if (xvfb)
+        command = {"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s",
+                   "-screen 0 540x960x24"};
     for (const char* a :
          {ZARVEL_BINARY, "--seconds", "0.8", "--screen", "540x960", "--dump-state", "--screenshot"})
         command.emplace_back(a);
@@ -120,9 +125,9 @@ TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
     std::set<uint64_t> captions;  // a hash of each caption's pixels
     for (const auto& c : cases) {
         auto shot = LoadingShot(c.file,
-                                {"SDL_VIDEODRIVER=offscreen", "LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                {"SDL_VIDEODRIVER", "LANGUAGE", "LC_ALL", "LC_MESSAGES",
                                  std::string("LANG=") + c.lang},
-                                false);
+                                true, 160);
         const CpuImage& img = shot.image;
         ASSERT_EQ(img.width, kWidth) << c.lang;
         ASSERT_EQ(img.height, kHeight) << c.lang;
