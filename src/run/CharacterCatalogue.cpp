@@ -308,9 +308,9 @@ bool CharacterCatalogue::Load(std::string& err) {
             board.noteSkis = b.value("noteSkis", 0);
             ModelDataPtr model = LoadModel(board.model, err);
             if (!model) return false;
-            board.prefab = platform::Prefab(
-                board.model, [model, id = board.id, cost = board.costSkis,
-                              note = board.noteSkis](Transform* parent) {
+            board.prefab =
+                platform::Prefab(board.model, [model, id = board.id, cost = board.costSkis,
+                                               note = board.noteSkis](Transform* parent) {
                     GameObject* root = platform::ModelInstantiate(model, parent);
                     if (!root) return root;
                     auto* skis = root->AddComponent<SkisController>();

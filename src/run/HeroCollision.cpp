@@ -22,7 +22,6 @@ std::optional<HeroObstacleFacts> HeroObstacleLookup::BarrierOf(platform::GameObj
     return f;
 }
 
-
 HeroContactClass ClassifyHeroContact(const HeroContact& c) {
     using Barrier = HeroObstacleFacts::Barrier;
     HeroContactClass r;

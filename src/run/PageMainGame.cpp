@@ -49,7 +49,8 @@ PageMainGame::PageMainGame() {
 }
 
 HeroController* PageMainGame::Runner() const {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+                                  : nullptr;
 }
 
 void PageMainGame::Awake() {
@@ -129,8 +130,9 @@ void PageMainGame::ResetGame() {
         pageAnimator->SetEnabled(true);
     }
     Show(Modules::containMainGame, true);
-    for (auto* page : {Modules::containHeroConstruct, Modules::containAchievement,
-                       Modules::containShopItem, Modules::containHighScore, Modules::containOpenBox})
+    for (auto* page :
+         {Modules::containHeroConstruct, Modules::containAchievement, Modules::containShopItem,
+          Modules::containHighScore, Modules::containOpenBox})
         Show(page, false);
     SetText(textTotalSkis, std::to_string(Modules::totalSkis));
     SetText(textTotalKeys, std::to_string(Modules::totalKey));
@@ -160,7 +162,8 @@ void PageMainGame::CreateCharacters() {
         if (!controller || controller->idHero != Modules::codeHeroUse) continue;
         const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
         if (!prefab) break;
-        Transform* parent = Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
+        Transform* parent =
+            Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
         Modules::mainCharacter = Instantiate(*prefab, parent, spawn);
         if (auto* runner = Runner()) runner->CallAniMenu(runner->aniActionMenu, 1.0f, true);
         break;
@@ -188,7 +191,8 @@ void PageMainGame::CreateCharacters() {
     if (createEnemyLeft) GameObject::Destroy(createEnemyLeft);
     createEnemyLeft = nullptr;
     if (enemyLeft && *enemyLeft) {
-        Transform* parent = Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
+        Transform* parent =
+            Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
         createEnemyLeft = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
         if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>())
             enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
@@ -234,7 +238,9 @@ void PageMainGame::SetupCharacterStart() {
     Invoke("HideCarPolice", 5.0);
 }
 
-void PageMainGame::HideCarPolice() { Show(carPolice, false); }
+void PageMainGame::HideCarPolice() {
+    Show(carPolice, false);
+}
 
 void PageMainGame::Update() {
     if (Time::timeScale == 0) {
@@ -311,7 +317,8 @@ void PageMainGame::UpdateAvatarEnemy() {
     GameObject* panel = Modules::panelHighScoreNow;
     Text* name = nullptr;
     if (panel)
-        if (auto* t = panel->transform().Find("TextHighScore")) name = t->gameObject()->GetComponent<Text>();
+        if (auto* t = panel->transform().Find("TextHighScore"))
+            name = t->gameObject()->GetComponent<Text>();
     auto upper = [](std::string s) {
         for (char& c : s)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -358,10 +365,14 @@ void PageMainGame::InputButtonStay() {
     firstSwipe = false;
     auto* runner = Runner();
     if (!runner) return;
-    if (direction == "left") runner->MoveLeft(checkMoreMove);
-    else if (direction == "right") runner->MoveRight(checkMoreMove);
-    else if (direction == "up") runner->MoveUp(checkMoreMove);
-    else runner->MoveDown(checkMoreMove);
+    if (direction == "left")
+        runner->MoveLeft(checkMoreMove);
+    else if (direction == "right")
+        runner->MoveRight(checkMoreMove);
+    else if (direction == "up")
+        runner->MoveUp(checkMoreMove);
+    else
+        runner->MoveDown(checkMoreMove);
 }
 
 void PageMainGame::InputButtonUp() {

@@ -43,8 +43,8 @@ public:
         platform::GameObject *containMainGame = nullptr, *containHeroConstruct = nullptr,
                              *containAchievement = nullptr, *containShopItem = nullptr,
                              *containHighScore = nullptr, *containOpenBox = nullptr;
-        platform::Text *textCoinPlay = nullptr, *textScorePlay = nullptr,
-                       *textXPointPlay = nullptr, *textHighScore = nullptr;
+        platform::Text *textCoinPlay = nullptr, *textScorePlay = nullptr, *textXPointPlay = nullptr,
+                       *textHighScore = nullptr;
         platform::GameObject *containMesItems = nullptr, *containButtonBuy = nullptr,
                              *containEffectAddPoint = nullptr;
         platform::GameObject *panelShowEatItemsLeft = nullptr, *panelShowEatItemsRight = nullptr,

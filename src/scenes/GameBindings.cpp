@@ -39,9 +39,13 @@ std::string Localised(const TextList& list) {
     return i < list.size() ? list[i] : list.front();
 }
 
-Text* TextOn(GameObject* go) { return go ? go->GetComponent<Text>() : nullptr; }
+Text* TextOn(GameObject* go) {
+    return go ? go->GetComponent<Text>() : nullptr;
+}
 
-nlohmann::json TextOf(Text* t) { return t ? nlohmann::json(t->text) : nlohmann::json(nullptr); }
+nlohmann::json TextOf(Text* t) {
+    return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+}
 
 }  // namespace
 
@@ -57,7 +61,8 @@ void GameBindings::Install() {
         return t ? t->text : std::string();
     };
     TerrainController::setPicture = [](GameObject* go, TerrainController::SpriteRef sprite) {
-        if (auto* img = go ? go->GetComponent<Image>() : nullptr; img && sprite) img->sprite = *sprite;
+        if (auto* img = go ? go->GetComponent<Image>() : nullptr; img && sprite)
+            img->sprite = *sprite;
     };
     TerrainController::getPicture = [](GameObject* go) -> TerrainController::SpriteRef {
         auto* img = go ? go->GetComponent<Image>() : nullptr;

@@ -9,24 +9,24 @@
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
+#include "platform/app/Settings.h"
+#include "platform/app/StateDump.h"
 #include "platform/assets/GltfModel.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/device/Device.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/ModelMeshes.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextStats.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/app/Settings.h"
-#include "platform/app/StateDump.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/core/Screen.h"
-#include "platform/core/SceneManager.h"
-#include "platform/core/Time.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/device/Device.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "state/Modules.h"
@@ -44,11 +44,13 @@ void GameRuntime::DeclareSettings() {
                       "base address of the link service");
     Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
-    Settings::Declare("rooms", "127.0.0.1:8651", "room service addresses by region, comma-separated");
+    Settings::Declare("rooms", "127.0.0.1:8651",
+                      "room service addresses by region, comma-separated");
     Settings::Declare("ads-interstitial", "local-interstitial", "advert unit of interstitials");
     Settings::Declare("ads-rewarded", "local-rewarded", "advert unit of rewarded videos");
     Settings::Declare("ads-banner", "local-banner", "advert unit of banners");
-    Settings::Declare("device-id", "", "device identifier; empty: derived from the machine and user");
+    Settings::Declare("device-id", "",
+                      "device identifier; empty: derived from the machine and user");
     Settings::Declare("cipher-default-key", SaveLoadData::kDefaultKey,
                       "key of values saved before the device key is known");
     Settings::Declare("screen", "540x960", "window size WxH");
@@ -88,7 +90,8 @@ std::string PrepareDataDir(const GameRuntime::Options& o, std::string& error) {
 }  // namespace
 
 int GameRuntime::Run(const Options& o) {
-    if (auto err = Settings::LoadFile(o.configFile.empty() ? Settings::DefaultFile() : o.configFile);
+    if (auto err =
+            Settings::LoadFile(o.configFile.empty() ? Settings::DefaultFile() : o.configFile);
         !err.empty()) {
         std::cerr << "zarvel: settings: " << err << "\n";
         return 2;

@@ -7,8 +7,8 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
-#include "platform/core/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/text/FontLibrary.h"
 #include "platform/ui/Gradient.h"
@@ -71,7 +71,8 @@ void LoadSounds(ListResourcesGame* resources) {
         std::string err;
         std::string path = AssetPaths::FindGenerated(std::string("sounds/") + name + ".wav");
         auto clip = path.empty() ? nullptr : AudioClip::Load(path, &err);
-        if (!clip) Log::Get().warn("sound {} unavailable: {}", name, path.empty() ? "not found" : err);
+        if (!clip)
+            Log::Get().warn("sound {} unavailable: {}", name, path.empty() ? "not found" : err);
         return clip;
     };
 #define ZARVEL_LOAD_CLIP(type, name, value) resources->name = load(#name);
@@ -126,8 +127,9 @@ void LoadingScene::Build(Scene&) {
     bar->fillMethod = Image::FillMethod::Horizontal;
     bar->SetFillAmount(0);
 
-    auto* caption = UiBuilder::Label(UiBuilder::Rect("TextWaitAMoment", canvas, {0, -280}, {440, 44}),
-                                     "", 26, Color::FromHex(0xffffff));
+    auto* caption =
+        UiBuilder::Label(UiBuilder::Rect("TextWaitAMoment", canvas, {0, -280}, {440, 44}), "", 26,
+                         Color::FromHex(0xffffff));
     // An outline keeps the caption readable over the pale lower sky.
     auto* outline = caption->gameObject()->AddComponent<Shadow>();
     outline->outline = true;

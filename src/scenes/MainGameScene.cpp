@@ -85,8 +85,8 @@ void MainGameScene::Build(Scene&) {
     const auto& track = GameContent::track();
     const auto& scenes = track.scenes();
     size_t sceneIndex = size_t(std::max(0, Modules::indexTypeTerrain));
-    const auto look =
-        CityLook::For(sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
+    const auto look = CityLook::For(
+        sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
     CityLook::Apply(look);
 
     // The main page's container: the characters live under it, and the pool is only live
@@ -127,8 +127,10 @@ void MainGameScene::Build(Scene&) {
     auto* inputArea = UiBuilder::Full("InputArea", canvas);
     inputArea->AddComponent<Image>()->color = Color{0, 0, 0, 0};
     auto* trigger = inputArea->AddComponent<EventTrigger>();
-    trigger->onPointerDown.AddListener([page](const PointerEventData&) { page->InputButtonDown(); });
-    trigger->onPointerHeld.AddListener([page](const PointerEventData&) { page->InputButtonStay(); });
+    trigger->onPointerDown.AddListener(
+        [page](const PointerEventData&) { page->InputButtonDown(); });
+    trigger->onPointerHeld.AddListener(
+        [page](const PointerEventData&) { page->InputButtonStay(); });
     trigger->onPointerUp.AddListener([page](const PointerEventData&) { page->InputButtonUp(); });
 
     auto* menu = UiBuilder::Full("ContainUIMenu", canvas);
@@ -137,8 +139,8 @@ void MainGameScene::Build(Scene&) {
     UiBuilder::RoundedImage(tap, 24, Color::FromHex(0x38b000));
     tap->AddComponent<Button>()->onClick.AddListener([page] { page->ClickPlayGame(true); });
     auto* tapText = UiBuilder::Label(UiBuilder::Full("Text", tap),
-                                     AllLanguages::menuTapToPlay[size_t(Modules::indexLanguage)], 32,
-                                     Color::FromHex(0xffffff));
+                                     AllLanguages::menuTapToPlay[size_t(Modules::indexLanguage)],
+                                     32, Color::FromHex(0xffffff));
     tapText->bestFit = true;
     tapText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
 
@@ -153,17 +155,17 @@ void MainGameScene::Build(Scene&) {
     UiBuilder::RoundedImage(beat, 16, Color{0, 0, 0, 0.35f});
     auto* avatar = UiBuilder::Rect("Avatar", beat, {-68, 0}, {52, 52});
     UiBuilder::RoundedImage(avatar, 26, Color::FromHex(0xffd166));
-    auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {30, 12}, {130, 28}), "", 20,
-                                   Color::FromHex(0xffffff));
+    auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {30, 12}, {130, 28}), "",
+                                   20, Color::FromHex(0xffffff));
     rival->bestFit = true;
-    p.textHighScore = UiBuilder::Label(UiBuilder::Rect("TextGap", beat, {30, -14}, {130, 28}), "", 22,
-                                       Color::FromHex(0xffd166));
+    p.textHighScore = UiBuilder::Label(UiBuilder::Rect("TextGap", beat, {30, -14}, {130, 28}), "",
+                                       22, Color::FromHex(0xffd166));
     p.panelHighScoreNow = beat;
     beat->SetActive(false);
 
     auto* guide = UiBuilder::Full("PanelGameGuide", play);
-    auto* guideText = UiBuilder::Label(UiBuilder::Rect("TextGuide", guide, {0, 120}, {440, 90}), "", 34,
-                                       Color::FromHex(0xffffff));
+    auto* guideText = UiBuilder::Label(UiBuilder::Rect("TextGuide", guide, {0, 120}, {440, 90}), "",
+                                       34, Color::FromHex(0xffffff));
     guideText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
     UiBuilder::Rect("ArrowGuide", guide, {0, 40}, {64, 64});
     UiBuilder::Rect("IconItemBuy", guide, {0, -40}, {64, 64})->AddComponent<Image>();

@@ -26,8 +26,9 @@ void LoadController::CallStart() {
 }
 
 void LoadController::CallRun() {
-    if (auto* pool = Modules::poolTerrains ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
-                                           : nullptr)
+    if (auto* pool = Modules::poolTerrains
+                         ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
+                         : nullptr)
         pool->CallStart();
     Invoke("CheckProgress", 0.02);
 }

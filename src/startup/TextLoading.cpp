@@ -6,7 +6,9 @@
 
 namespace zarvel {
 
-TextLoading::TextLoading() { RegisterMethod("UpdateText", [this] { UpdateText(); }); }
+TextLoading::TextLoading() {
+    RegisterMethod("UpdateText", [this] { UpdateText(); });
+}
 
 void TextLoading::CallStart() {
     originText = AllLanguages::topLoading[size_t(Modules::indexLanguage)];

@@ -59,7 +59,11 @@ void Modules::ResetGame() {
     }
     DestroyChildren(containButtonBuy);
     DestroyChildren(containMesItems);
-    if (textXPointPlay) textXPointPlay->SetText("x" + std::to_string(xPointPlayer));
+    if (textXPointPlay) {
+        std::string shown = "x";
+        shown += std::to_string(xPointPlayer);
+        textXPointPlay->SetText(shown);
+    }
     startViewOnline = false;
 }
 

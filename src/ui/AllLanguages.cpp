@@ -35,38 +35,50 @@ const TextList AllLanguages::topLoading = {
 };
 
 const TextList AllLanguages::menuTapToPlay = {
-    "Tap to play",       "Побежали!",        "Appuyez pour jouer", "Tippen sie spielen",
-    "Toque para jugar",  "Toque para jogar", "انقر للعب",          "タップして 再生する",
+    "Tap to play",         "Побежали!",        "Appuyez pour jouer", "Tippen sie spielen",
+    "Toque para jugar",    "Toque para jogar", "انقر للعب",          "タップして 再生する",
     "재생하려면 탭하세요", "点击播放",         "Táp để chơi",
 };
 
 const TextList AllLanguages::playHighScore = {
-    "HIGH SCORE",      "РЕКОРД",   "MEILLEUR SCORE", "BESTLEISTUNG", "RÉCORD",     "RECORDE",
-    "أعلى نتيجة",      "ハイスコア", "최고 점수",       "最高分",       "ĐIỂM CAO NHẤT",
+    "HIGH SCORE", "РЕКОРД",     "MEILLEUR SCORE", "BESTLEISTUNG", "RÉCORD",        "RECORDE",
+    "أعلى نتيجة", "ハイスコア", "최고 점수",      "最高分",       "ĐIỂM CAO NHẤT",
 };
 
 const TextList AllLanguages::playSwipeLeft = {
-    "Swipe left",        "Проведи влево",    "Glisse à gauche", "Nach links wischen",
-    "Desliza a la izquierda", "Deslize para a esquerda", "اسحب لليسار", "左にスワイプ",
-    "왼쪽으로 밀기",      "向左滑动",          "Vuốt sang trái",
+    "Swipe left",         "Проведи влево",          "Glisse à gauche",
+    "Nach links wischen", "Desliza a la izquierda", "Deslize para a esquerda",
+    "اسحب لليسار",        "左にスワイプ",           "왼쪽으로 밀기",
+    "向左滑动",           "Vuốt sang trái",
 };
 
 const TextList AllLanguages::playSwipeRight = {
-    "Swipe right",      "Проведи вправо",   "Glisse à droite", "Nach rechts wischen",
-    "Desliza a la derecha", "Deslize para a direita", "اسحب لليمين", "右にスワイプ",
-    "오른쪽으로 밀기",    "向右滑动",          "Vuốt sang phải",
+    "Swipe right",          "Проведи вправо",
+    "Glisse à droite",      "Nach rechts wischen",
+    "Desliza a la derecha", "Deslize para a direita",
+    "اسحب لليمين",          "右にスワイプ",
+    "오른쪽으로 밀기",      "向右滑动",
+    "Vuốt sang phải",
 };
 
 const TextList AllLanguages::playSwipeUp = {
-    "Swipe up",       "Проведи вверх",  "Glisse vers le haut", "Nach oben wischen",
-    "Desliza hacia arriba", "Deslize para cima", "اسحب للأعلى", "上にスワイプ",
-    "위로 밀기",       "向上滑动",        "Vuốt lên",
+    "Swipe up",
+    "Проведи вверх",
+    "Glisse vers le haut",
+    "Nach oben wischen",
+    "Desliza hacia arriba",
+    "Deslize para cima",
+    "اسحب للأعلى",
+    "上にスワイプ",
+    "위로 밀기",
+    "向上滑动",
+    "Vuốt lên",
 };
 
 const TextList AllLanguages::playSwipeDown = {
-    "Swipe down",     "Проведи вниз",   "Glisse vers le bas", "Nach unten wischen",
-    "Desliza hacia abajo", "Deslize para baixo", "اسحب للأسفل", "下にスワイプ",
-    "아래로 밀기",     "向下滑动",        "Vuốt xuống",
+    "Swipe down",          "Проведи вниз",       "Glisse vers le bas", "Nach unten wischen",
+    "Desliza hacia abajo", "Deslize para baixo", "اسحب للأسفل",        "下にスワイプ",
+    "아래로 밀기",         "向下滑动",           "Vuốt xuống",
 };
 
 const TextList AllLanguages::playUseHoverboard = {

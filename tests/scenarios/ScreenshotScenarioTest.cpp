@@ -81,8 +81,8 @@ Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, b
     const std::string file = (keep && *keep ? std::string(keep) : dir.path()) + "/" + name;
     std::vector<std::string> command;
     if (xvfb)
-        command = {"xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s",
-                   "-screen 0 540x960x24"};
+        command = {
+            "xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 540x960x24"};
     for (const char* a :
          {ZARVEL_BINARY, "--seconds", "0.8", "--screen", "540x960", "--dump-state", "--screenshot"})
         command.emplace_back(a);
@@ -124,10 +124,10 @@ TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
     };
     std::set<uint64_t> captions;  // a hash of each caption's pixels
     for (const auto& c : cases) {
-        auto shot = LoadingShot(c.file,
-                                {"SDL_VIDEODRIVER", "LANGUAGE", "LC_ALL", "LC_MESSAGES",
-                                 std::string("LANG=") + c.lang},
-                                true, 160);
+        auto shot = LoadingShot(
+            c.file,
+            {"SDL_VIDEODRIVER", "LANGUAGE", "LC_ALL", "LC_MESSAGES", std::string("LANG=") + c.lang},
+            true, 160);
         const CpuImage& img = shot.image;
         ASSERT_EQ(img.width, kWidth) << c.lang;
         ASSERT_EQ(img.height, kHeight) << c.lang;

@@ -18,8 +18,8 @@ TEST(StartupScenario, MalformedInputStopsWithItsLineNumber) {
     };
     for (auto& c : cases) {
         auto input = dir.File("input.txt", c.script);
-        auto run = RunGame({"--headless", "--data-dir", dir.path() + "/data", "--frames", "5",
-                            "--input", input});
+        auto run = RunGame(
+            {"--headless", "--data-dir", dir.path() + "/data", "--frames", "5", "--input", input});
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.script << run.err;
     }
@@ -28,8 +28,8 @@ TEST(StartupScenario, MalformedInputStopsWithItsLineNumber) {
 TEST(StartupScenario, ClickOnAMissingObjectIsAnError) {
     TempDir dir;
     auto input = dir.File("input.txt", "0.1 click /Canvas/Nothing/Here\n");
-    auto run = RunGame({"--headless", "--data-dir", dir.path() + "/data", "--seconds", "1",
-                        "--input", input});
+    auto run = RunGame(
+        {"--headless", "--data-dir", dir.path() + "/data", "--seconds", "1", "--input", input});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("not an active object"), std::string::npos) << run.err;
 }
@@ -40,7 +40,8 @@ TEST(StartupScenario, BadSettingsAndProfilesAreRefused) {
     auto run = RunGame({"--headless", "--config", config, "--frames", "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("unknown setting"), std::string::npos) << run.err;
-    run = RunGame({"--headless", "--data-dir", dir.path(), "--profile", "../evil", "--frames", "1"});
+    run =
+        RunGame({"--headless", "--data-dir", dir.path(), "--profile", "../evil", "--frames", "1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("profile"), std::string::npos) << run.err;
 }

@@ -66,7 +66,8 @@ TEST_F(StartupTest, BarFillsOneSegmentPerStepAndTheMainSceneFollows) {
     auto* pool = poolObject->AddComponent<CreatePoolTerrains>();
     pool->listTypeTerrain.push_back(
         {"A00", Prefab("A00", [](Transform* p) { return GameObject::Create("A00", p); })});
-    for (int n : {5, 7, 8}) pool->listSceneTerrain.push_back({std::vector<std::string>(size_t(n), "A00")});
+    for (int n : {5, 7, 8})
+        pool->listSceneTerrain.push_back({std::vector<std::string>(size_t(n), "A00")});
     auto* barObject = GameObject::Create("Bar");
     auto* bar = barObject->AddComponent<Image>();
     bar->SetFillAmount(0);
@@ -142,7 +143,8 @@ TEST_F(StartupTest, LoadingDotsCycleAndRestart) {
     Frames(14);
     EXPECT_EQ(dots->numDots, 0);
     Frames(1);
-    EXPECT_EQ(text->text, AllLanguages::topLoading[0] + ".") << "a restart shows one dot after 0.25 s";
+    EXPECT_EQ(text->text, AllLanguages::topLoading[0] + ".")
+        << "a restart shows one dot after 0.25 s";
 }
 
 }  // namespace

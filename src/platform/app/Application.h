@@ -11,8 +11,8 @@ namespace zarvel::platform {
 class Application {
 public:
     struct Limits {
-        long frames = -1;      // stop after this many frames (< 0: no limit)
-        double seconds = -1;   // stop after this much game time (< 0: no limit)
+        long frames = -1;     // stop after this many frames (< 0: no limit)
+        double seconds = -1;  // stop after this much game time (< 0: no limit)
     };
     explicit Application(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
     Backend& backend() { return *backend_; }

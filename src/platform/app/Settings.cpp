@@ -1,8 +1,9 @@
 #include "platform/app/Settings.h"
 
+#include <toml++/toml.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <toml++/toml.h>
 
 namespace zarvel::platform {
 
@@ -61,13 +62,18 @@ void Visit(const toml::table& t, const std::string& prefix, const std::string& p
             continue;
         }
         std::string value;
-        if (auto s = node.value<std::string>()) value = *s;
-        else if (auto i = node.value<int64_t>()) value = std::to_string(*i);
-        else if (auto b = node.value<bool>()) value = *b ? "true" : "false";
-        else if (auto d = node.value<double>()) value = std::to_string(*d);
+        if (auto s = node.value<std::string>())
+            value = *s;
+        else if (auto i = node.value<int64_t>())
+            value = std::to_string(*i);
+        else if (auto b = node.value<bool>())
+            value = *b ? "true" : "false";
+        else if (auto d = node.value<double>())
+            value = std::to_string(*d);
         else {
             if (error.empty())
-                error = path + ":" + std::to_string(line) + ": '" + key + "' must be a string or number";
+                error = path + ":" + std::to_string(line) + ": '" + key +
+                        "' must be a string or number";
             continue;
         }
         if (auto e = Settings::Set(key, value); !e.empty() && error.empty())
@@ -99,8 +105,12 @@ std::string HomeOr(const char* xdgVar, const char* fallback) {
 }
 }  // namespace
 
-std::string Settings::DefaultFile() { return HomeOr("XDG_CONFIG_HOME", ".config") + "/zarvel/zarvel.toml"; }
+std::string Settings::DefaultFile() {
+    return HomeOr("XDG_CONFIG_HOME", ".config") + "/zarvel/zarvel.toml";
+}
 
-std::string Settings::DefaultDataDir() { return HomeOr("XDG_DATA_HOME", ".local/share") + "/zarvel"; }
+std::string Settings::DefaultDataDir() {
+    return HomeOr("XDG_DATA_HOME", ".local/share") + "/zarvel";
+}
 
 }  // namespace zarvel::platform

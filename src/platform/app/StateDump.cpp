@@ -42,6 +42,8 @@ std::vector<std::string> StateDump::ActiveTree() {
     return out;
 }
 
-void StateDump::Reset() { Sections().clear(); }
+void StateDump::Reset() {
+    Sections().clear();
+}
 
 }  // namespace zarvel::platform

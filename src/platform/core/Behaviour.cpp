@@ -16,7 +16,9 @@ void Behaviour::RegisterMethod(std::string name, std::function<void()> method) {
     methods_[std::move(name)] = std::move(method);
 }
 
-bool Behaviour::HasMethod(std::string_view name) const { return methods_.find(name) != methods_.end(); }
+bool Behaviour::HasMethod(std::string_view name) const {
+    return methods_.find(name) != methods_.end();
+}
 
 bool Behaviour::CallMethod(std::string_view name) {
     auto it = methods_.find(name);
@@ -44,20 +46,29 @@ void Behaviour::InvokeRepeating(const std::string& name, double delay, double pe
     Engine::Get().AddTimer(this, name, delay, period < 0 ? 0 : period);
 }
 
-void Behaviour::CancelInvoke(const std::string& name) { Engine::Get().CancelTimers(this, &name); }
+void Behaviour::CancelInvoke(const std::string& name) {
+    Engine::Get().CancelTimers(this, &name);
+}
 
-void Behaviour::CancelInvoke() { Engine::Get().CancelTimers(this, nullptr); }
+void Behaviour::CancelInvoke() {
+    Engine::Get().CancelTimers(this, nullptr);
+}
 
-bool Behaviour::IsInvoking(const std::string& name) const { return Engine::Get().HasTimer(this, name); }
+bool Behaviour::IsInvoking(const std::string& name) const {
+    return Engine::Get().HasTimer(this, name);
+}
 
 void Behaviour::StartTask(Task task) {
     if (!gameObject() || !gameObject()->activeInHierarchy() || IsDestroyed()) {
-        Log::Get().warn("task not started: '{}' is inactive", gameObject() ? gameObject()->name() : "?");
+        Log::Get().warn("task not started: '{}' is inactive",
+                        gameObject() ? gameObject()->name() : "?");
         return;
     }
     Engine::Get().StartTask(this, std::move(task));
 }
 
-void Behaviour::StopAllTasks() { Engine::Get().StopTasks(this); }
+void Behaviour::StopAllTasks() {
+    Engine::Get().StopTasks(this);
+}
 
 }  // namespace zarvel::platform

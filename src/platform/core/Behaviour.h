@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 
 #include "platform/core/Component.h"
 #include "platform/core/Task.h"

@@ -74,7 +74,9 @@ size_t Engine::behaviourCount() const {
     return size_t(std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b; }));
 }
 
-void Engine::OnObjectCreated(GameObject* go) { objects_.insert(go); }
+void Engine::OnObjectCreated(GameObject* go) {
+    objects_.insert(go);
+}
 
 void Engine::OnComponentAdded(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c); b && b->slot_ == size_t(-1)) RegisterBehaviour(b);
@@ -112,7 +114,8 @@ void Engine::RegisterBehaviour(Behaviour* b) {
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
-    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
+        behaviours_[b->slot_] = nullptr;
     std::erase(pendingStart_, b);
     CancelTimers(b, nullptr);
     StopTasks(b);
@@ -160,7 +163,9 @@ void Engine::RunFixedStep() {
     Time::inFixedStep = false;
 }
 
-void Engine::FixedStepOnly() { RunFixedStep(); }
+void Engine::FixedStepOnly() {
+    RunFixedStep();
+}
 
 void Engine::Frame(double realDelta) {
     ++Time::frameCount;
@@ -321,8 +326,8 @@ void Engine::ProcessDestroyed() {
         componentDestroyQueue_.clear();
         for (auto* c : list) {
             GameObject* go = c->gameObject();
-            if (go->destroyed_ && std::find(destroyQueue_.begin(), destroyQueue_.end(), go) !=
-                                      destroyQueue_.end())
+            if (go->destroyed_ &&
+                std::find(destroyQueue_.begin(), destroyQueue_.end(), go) != destroyQueue_.end())
                 continue;  // goes with its object
             if (c->live_) {
                 c->live_ = false;
@@ -332,8 +337,8 @@ void Engine::ProcessDestroyed() {
             if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterBehaviour(b);
             std::erase(pendingAwake_, c);
             auto& comps = go->components_;
-            comps.erase(std::find_if(comps.begin(), comps.end(),
-                                     [c](auto& p) { return p.get() == c; }));
+            comps.erase(
+                std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; }));
         }
     }
     while (!destroyQueue_.empty()) {

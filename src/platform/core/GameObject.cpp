@@ -65,7 +65,9 @@ void GameObject::AddComponentImpl(std::unique_ptr<Component> c) {
     Engine::Get().OnComponentAdded(raw);
 }
 
-const std::vector<Transform*>& GameObject::SiblingRoots() const { return scene_->roots(); }
+const std::vector<Transform*>& GameObject::SiblingRoots() const {
+    return scene_->roots();
+}
 
 void GameObject::Reparent(Transform* parent) {
     Transform* old = transform_.parent_;
@@ -105,7 +107,8 @@ void GameObject::UpdateActiveInHierarchy() {
     activeInHierarchy_ = now;
     auto& engine = Engine::Get();
     if (now) {
-        for (size_t i = 0; i < components_.size(); ++i) engine.OnComponentAdded(components_[i].get());
+        for (size_t i = 0; i < components_.size(); ++i)
+            engine.OnComponentAdded(components_[i].get());
     } else {
         for (auto& c : components_) {
             c->SyncEnabled();

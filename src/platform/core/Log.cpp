@@ -37,6 +37,8 @@ void Log::Init(const std::string& logFile, bool verbose) {
     Logger() = l;
 }
 
-spdlog::logger& Log::Get() { return *Logger(); }
+spdlog::logger& Log::Get() {
+    return *Logger();
+}
 
 }  // namespace zarvel::platform

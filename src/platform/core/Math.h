@@ -32,6 +32,8 @@ struct Color {
 };
 
 // Euler angles in degrees (x, then y, then z as a player would read them) to a rotation.
-inline Quat EulerDegrees(const Vec3& deg) { return Quat(glm::radians(deg)); }
+inline Quat EulerDegrees(const Vec3& deg) {
+    return Quat(glm::radians(deg));
+}
 
 }  // namespace zarvel::platform

@@ -15,7 +15,8 @@ class Prefab {
 public:
     using Builder = std::function<GameObject*(Transform* parent)>;
     Prefab() = default;
-    Prefab(std::string name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {}
+    Prefab(std::string name, Builder builder)
+        : name_(std::move(name)), builder_(std::move(builder)) {}
 
     const std::string& name() const { return name_; }
     explicit operator bool() const { return bool(builder_); }

@@ -4,7 +4,9 @@
 
 namespace zarvel::platform {
 
-void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
+void Scene::AddRoot(Transform* t) {
+    roots_.push_back(t);
+}
 
 void Scene::RemoveRoot(Transform* t) {
     auto it = std::find(roots_.begin(), roots_.end(), t);

@@ -13,7 +13,9 @@ bool SceneManager::HasScene(const std::string& name) {
     return Engine::Get().sceneBuilders().count(name) > 0;
 }
 
-bool SceneManager::LoadScene(const std::string& name) { return Engine::Get().LoadSceneNow(name); }
+bool SceneManager::LoadScene(const std::string& name) {
+    return Engine::Get().LoadSceneNow(name);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
@@ -26,7 +28,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
-Scene& SceneManager::GetActiveScene() { return Engine::Get().activeScene(); }
+Scene& SceneManager::GetActiveScene() {
+    return Engine::Get().activeScene();
+}
 
 void SceneManager::DontDestroyOnLoad(GameObject* obj) {
     if (obj) Engine::Get().DontDestroyOnLoad(obj);

@@ -15,10 +15,18 @@ void GestureSynth::QueueSwipe(Swipe dir) {
     Vec2 c(Screen::width * 0.5f, Screen::height * 0.5f);
     Vec2 d(0);
     switch (dir) {
-        case Swipe::Left: d = {-Screen::width * 0.25f, 0}; break;
-        case Swipe::Right: d = {Screen::width * 0.25f, 0}; break;
-        case Swipe::Up: d = {0, Screen::height * 0.25f}; break;
-        case Swipe::Down: d = {0, -Screen::height * 0.25f}; break;
+        case Swipe::Left:
+            d = {-Screen::width * 0.25f, 0};
+            break;
+        case Swipe::Right:
+            d = {Screen::width * 0.25f, 0};
+            break;
+        case Swipe::Up:
+            d = {0, Screen::height * 0.25f};
+            break;
+        case Swipe::Down:
+            d = {0, -Screen::height * 0.25f};
+            break;
     }
     size_t base = frames_.size();
     At(base, {Event::Down, c});
@@ -40,11 +48,16 @@ void GestureSynth::QueueDoubleTap() {
 }
 
 bool GestureSynth::ParseSwipe(std::string_view w, Swipe& out) {
-    if (w == "left") out = Swipe::Left;
-    else if (w == "right") out = Swipe::Right;
-    else if (w == "up") out = Swipe::Up;
-    else if (w == "down") out = Swipe::Down;
-    else return false;
+    if (w == "left")
+        out = Swipe::Left;
+    else if (w == "right")
+        out = Swipe::Right;
+    else if (w == "up")
+        out = Swipe::Up;
+    else if (w == "down")
+        out = Swipe::Down;
+    else
+        return false;
     return true;
 }
 
@@ -52,8 +65,12 @@ void GestureSynth::ApplyFrame() {
     if (frames_.empty()) return;
     for (auto& e : frames_.front()) {
         switch (e.kind) {
-            case Event::Down: Input::PointerDown(e.at); break;
-            case Event::Move: Input::PointerMove(e.at); break;
+            case Event::Down:
+                Input::PointerDown(e.at);
+                break;
+            case Event::Move:
+                Input::PointerMove(e.at);
+                break;
             case Event::Up:
                 Input::PointerMove(e.at);
                 Input::PointerUp();

@@ -19,7 +19,9 @@ void Input::PointerDown(Vec2 pos) {
     held_ = true;
 }
 
-void Input::PointerMove(Vec2 pos) { position_ = pos; }
+void Input::PointerMove(Vec2 pos) {
+    position_ = pos;
+}
 
 void Input::PointerUp() {
     if (!held_) return;
@@ -37,13 +39,21 @@ void Input::KeyDown(Key k) {
     keysHeld_ |= bit;
 }
 
-void Input::KeyUp(Key k) { keysHeld_ &= ~(1u << unsigned(k)); }
+void Input::KeyUp(Key k) {
+    keysHeld_ &= ~(1u << unsigned(k));
+}
 
-void Input::TextTyped(const std::string& utf8) { typed_ += utf8; }
+void Input::TextTyped(const std::string& utf8) {
+    typed_ += utf8;
+}
 
-bool Input::GetKeyDown(Key k) { return keysDown_ & (1u << unsigned(k)); }
+bool Input::GetKeyDown(Key k) {
+    return keysDown_ & (1u << unsigned(k));
+}
 
-bool Input::GetKey(Key k) { return keysHeld_ & (1u << unsigned(k)); }
+bool Input::GetKey(Key k) {
+    return keysHeld_ & (1u << unsigned(k));
+}
 
 void Input::Reset() {
     down_ = held_ = up_ = pendingUp_ = false;

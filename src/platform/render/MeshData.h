@@ -23,10 +23,10 @@ struct MeshData {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
-    std::vector<Vec2> uvs;      // empty or one per position
-    std::vector<Vec4> colors;   // empty or one per position
+    std::vector<Vec2> uvs;     // empty or one per position
+    std::vector<Vec4> colors;  // empty or one per position
     std::vector<uint32_t> indices;
-    int material = -1;          // index into ModelData::materials
+    int material = -1;  // index into ModelData::materials
 };
 
 struct ModelNode {

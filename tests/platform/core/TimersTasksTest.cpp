@@ -60,7 +60,9 @@ TEST_F(TimersTasksTest, TimersDieWithTheirOwner) {
     static int fired = 0;
     fired = 0;
     struct Counting : Behaviour {
-        Counting() { RegisterMethod("Tick", [] { ++fired; }); }
+        Counting() {
+            RegisterMethod("Tick", [] { ++fired; });
+        }
     };
     auto* other = GameObject::Create("O")->AddComponent<Counting>();
     other->Invoke("Tick", 0.1);
