@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/Modules.h"
+#include "state/SaveEverything.h"
 #include "state/SaveLoadData.h"
 
 namespace {
@@ -58,38 +59,7 @@ void BM_LoadDataSaveFullStore(benchmark::State& state) {
     Modules::dataChallengeUse = Modules::dataChallengeOld = "Z;A;R;V;E;L";
     Modules::namePlayOnline = "Ana";
     Modules::nameRoomOnline = "Room7";
-    Modules::SaveScore();
-    Modules::SaveCoin();
-    Modules::SaveKey();
-    Modules::SaveSkis();
-    Modules::SaveHeadStart();
-    Modules::SaveScoreBooster();
-    Modules::SaveBodyHero();
-    Modules::SaveSkisHero();
-    Modules::SaveLevelRocket();
-    Modules::SaveLevelPower();
-    Modules::SaveLevelMagnet();
-    Modules::SaveLevelXPoint();
-    Modules::SaveLevelCable();
-    Modules::SaveLevelSkis();
-    Modules::SaveListHeroUnlock();
-    Modules::SaveListSkisUnlock();
-    Modules::SaveBonusFacebook();
-    Modules::SaveRateGame();
-    Modules::SaveSettingValue();
-    Modules::SaveIndexTypeTerrain();
-    Modules::SaveIndexRunTerrain();
-    Modules::SavePointRunTerrain();
-    Modules::SavePointHeroTerrain();
-    Modules::SaveCodeRunTerrain();
-    Modules::SaveGameGuide();
-    Modules::SaveDataMissions();
-    Modules::SaveDataChallenge();
-    Modules::SaveDataMissionsOld();
-    Modules::SaveDataChallengeOld();
-    Modules::SaveNetworkNamePlay();
-    Modules::SaveNetworkNameRoom();
-    Modules::SaveBonusWinFirst();
+    zarvel::test::SaveEverything();
     for (auto _ : state) {
         Modules::ResetToDefaults();
         SaveLoadData::ResetKey();

@@ -5,6 +5,7 @@
 #include "StateFixture.h"
 #include "online/GetCountryPlayer.h"
 #include "state/ModulesToJson.h"
+#include "state/SaveEverything.h"
 
 namespace zarvel {
 namespace {
@@ -110,38 +111,7 @@ TEST_F(LoadDataSaveTest, EverySavedValueLoadsBack) {
     Modules::bonusFirst = 1;
     Modules::bonusWin = 0;
     Modules::totalWin = 3;
-    Modules::SaveScore();
-    Modules::SaveCoin();
-    Modules::SaveKey();
-    Modules::SaveSkis();
-    Modules::SaveHeadStart();
-    Modules::SaveScoreBooster();
-    Modules::SaveBodyHero();
-    Modules::SaveSkisHero();
-    Modules::SaveLevelRocket();
-    Modules::SaveLevelPower();
-    Modules::SaveLevelMagnet();
-    Modules::SaveLevelXPoint();
-    Modules::SaveLevelCable();
-    Modules::SaveLevelSkis();
-    Modules::SaveListHeroUnlock();
-    Modules::SaveListSkisUnlock();
-    Modules::SaveBonusFacebook();
-    Modules::SaveRateGame();
-    Modules::SaveSettingValue();
-    Modules::SaveIndexTypeTerrain();
-    Modules::SaveIndexRunTerrain();
-    Modules::SavePointRunTerrain();
-    Modules::SavePointHeroTerrain();
-    Modules::SaveCodeRunTerrain();
-    Modules::SaveGameGuide();
-    Modules::SaveDataMissions();
-    Modules::SaveDataChallenge();
-    Modules::SaveDataMissionsOld();
-    Modules::SaveDataChallengeOld();
-    Modules::SaveNetworkNamePlay();
-    Modules::SaveNetworkNameRoom();
-    Modules::SaveBonusWinFirst();
+    test::SaveEverything();
     nlohmann::json saved = ModulesToJson();
     saved["totalScore"] = 4322.0;
     saved["pointRunTerrain"] = 123.456;
