@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "platform/device/SystemLanguage.h"
+#include "state/CountryCodes.h"
 
 namespace zarvel {
 
@@ -11,12 +11,12 @@ namespace zarvel {
 class GetCountryPlayer {
 public:
     static std::string nameVarCodeCountry;
-    // System language to the code the score service files players under. Some codes are
-    // not ISO country codes; the server knows them as they are.
-    static const std::map<platform::SystemLanguage, std::string> COUTRY_CODES;
+    static inline const std::map<platform::SystemLanguage, std::string>& COUTRY_CODES =
+        CountryCodes::COUTRY_CODES;
 
-    // The table's code, or "Null" for a language it does not list.
-    static std::string ToCountryCode(platform::SystemLanguage language);
+    static std::string ToCountryCode(platform::SystemLanguage language) {
+        return CountryCodes::ToCountryCode(language);
+    }
 };
 
 }  // namespace zarvel

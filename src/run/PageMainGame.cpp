@@ -19,7 +19,7 @@
 #include "run/SkisController.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

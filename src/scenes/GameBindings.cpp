@@ -12,7 +12,7 @@
 #include "run/HeroControllerHooks.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

@@ -23,7 +23,7 @@
 #include "startup/LoadController.h"
 #include "startup/LoadDataGame.h"
 #include "startup/SplashManager.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 #include "ui/RunEffectPanel.h"
 
 namespace zarvel {

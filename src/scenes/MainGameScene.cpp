@@ -23,7 +23,7 @@
 #include "scenes/GameContent.h"
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 #include "ui/CheckActiveMain.h"
 #include "ui/RunEffectPanel.h"
 

@@ -3,7 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Text.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

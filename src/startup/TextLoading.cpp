@@ -2,7 +2,7 @@
 
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

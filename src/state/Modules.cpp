@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "online/GetCountryPlayer.h"
+#include "state/CountryCodes.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -14,7 +14,7 @@
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/SaveLoadData.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel {
 namespace {
@@ -274,7 +274,7 @@ void Modules::LoadDataSave() {
     bool chosen = false;
     if (autoCheckLang == 1) {
         const std::string code =
-            GetCountryPlayer::ToCountryCode(platform::Device::GetSystemLanguage());
+            CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
         const int index = IndexOfLanguageCode(code);
         if (LanguageSupported(index)) {
             indexLanguage = index;

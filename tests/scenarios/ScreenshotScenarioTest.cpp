@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "GameProcess.h"
-#include "platform/assets/Image.h"
+#include "platform/assets/ImageCodec.h"
 
 namespace {
 
 using zarvel::platform::CpuImage;
-using zarvel::platform::Image;
+using zarvel::platform::ImageCodec;
 
 constexpr int kWidth = 540, kHeight = 960;
 
@@ -90,7 +90,7 @@ Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, b
     Shot shot{RunProgram(command, env), {}};
     std::string err;
     EXPECT_EQ(shot.run.status, 0) << name << ": " << shot.run.err;
-    EXPECT_TRUE(Image::LoadFile(file, &shot.image, &err)) << name << ": " << err;
+    EXPECT_TRUE(ImageCodec::LoadFile(file, &shot.image, &err)) << name << ": " << err;
     return shot;
 }
 

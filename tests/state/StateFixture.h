@@ -12,7 +12,7 @@
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
 #include "state/TempDir.h"
-#include "ui/AllLanguages.h"
+#include "lang/AllLanguages.h"
 
 namespace zarvel::test {
 

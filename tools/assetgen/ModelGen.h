@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::assetgen {
 

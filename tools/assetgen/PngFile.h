@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 
 namespace zarvel::assetgen {
 

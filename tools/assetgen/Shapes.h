@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::assetgen {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

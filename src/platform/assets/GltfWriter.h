@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

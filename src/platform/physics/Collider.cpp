@@ -4,7 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 namespace {

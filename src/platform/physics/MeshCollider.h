@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/physics/Collider.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

@@ -16,7 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 namespace {

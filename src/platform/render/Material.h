@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/CpuImage.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

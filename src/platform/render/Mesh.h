@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/core/Math.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

@@ -3,7 +3,7 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/MeshData.h"
+#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 #include "platform/render/RenderList.h"
 
 namespace zarvel::platform {

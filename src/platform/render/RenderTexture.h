@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 
 namespace zarvel::platform {
 

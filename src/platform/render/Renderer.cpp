@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/assets/Image.h"
+#include "platform/assets/ImageCodec.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/NullRenderer.h"
@@ -41,7 +41,7 @@ bool SaveScreenshot(const std::string& path, std::string* error) {
         if (error) *error = "no renderer to take a screenshot from";
         return false;
     }
-    return Image::SavePng(path, r->ReadPixels(), error);
+    return ImageCodec::SavePng(path, r->ReadPixels(), error);
 }
 
 }  // namespace zarvel::platform

@@ -3,7 +3,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 
 namespace zarvel::platform {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 #include "platform/text/Font.h"
 
 namespace zarvel::platform {

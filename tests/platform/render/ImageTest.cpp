@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/assets/Image.h"
+#include "platform/assets/ImageCodec.h"
 
 namespace zarvel::platform {
 namespace {
@@ -39,14 +39,14 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 std::vector<uint8_t> Png(const CpuImage& img) {
     std::vector<uint8_t> out;
     std::string err;
-    EXPECT_TRUE(Image::EncodePng(img, &out, &err)) << err;
+    EXPECT_TRUE(ImageCodec::EncodePng(img, &out, &err)) << err;
     return out;
 }
 
 std::vector<uint8_t> Jpeg(const CpuImage& img, int quality = 90) {
     std::vector<uint8_t> out;
     std::string err;
-    EXPECT_TRUE(Image::EncodeJpeg(img, quality, &out, &err)) << err;
+    EXPECT_TRUE(ImageCodec::EncodeJpeg(img, quality, &out, &err)) << err;
     return out;
 }
 
@@ -55,7 +55,7 @@ TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
     auto bytes = Png(img);
     CpuImage back;
     std::string err;
-    ASSERT_TRUE(Image::Decode(bytes, &back, &err)) << err;
+    ASSERT_TRUE(ImageCodec::Decode(bytes, &back, &err)) << err;
     EXPECT_EQ(back.width, 37);
     EXPECT_EQ(back.height, 21);
     EXPECT_EQ(back.rgba, img.rgba);
@@ -67,7 +67,7 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
     auto bytes = Jpeg(img, 90);
     CpuImage back;
     std::string err;
-    ASSERT_TRUE(Image::Decode(bytes, &back, &err)) << err;
+    ASSERT_TRUE(ImageCodec::Decode(bytes, &back, &err)) << err;
     ASSERT_EQ(back.width, 60);
     ASSERT_EQ(back.height, 80);
     int worst = 0;
@@ -85,13 +85,13 @@ TEST(ImageTest, FilesAreWrittenWholeAndReadBack) {
     auto path = std::filesystem::temp_directory_path() / "zarvel-image-test.png";
     CpuImage img = Gradient(8, 8);
     std::string err;
-    ASSERT_TRUE(Image::SavePng(path.string(), img, &err)) << err;
+    ASSERT_TRUE(ImageCodec::SavePng(path.string(), img, &err)) << err;
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     CpuImage back;
-    ASSERT_TRUE(Image::LoadFile(path.string(), &back, &err)) << err;
+    ASSERT_TRUE(ImageCodec::LoadFile(path.string(), &back, &err)) << err;
     EXPECT_EQ(back.rgba, img.rgba);
     std::filesystem::remove(path);
-    EXPECT_FALSE(Image::LoadFile(path.string(), &back, &err));
+    EXPECT_FALSE(ImageCodec::LoadFile(path.string(), &back, &err));
     EXPECT_NE(err.find("zarvel-image-test.png"), std::string::npos);
 }
 
@@ -99,12 +99,12 @@ TEST(ImageTest, EncodersRefuseEmptyOrInconsistentPictures) {
     std::vector<uint8_t> out;
     std::string err;
     CpuImage empty;
-    EXPECT_FALSE(Image::EncodePng(empty, &out, &err));
-    EXPECT_FALSE(Image::EncodeJpeg(empty, 80, &out, &err));
+    EXPECT_FALSE(ImageCodec::EncodePng(empty, &out, &err));
+    EXPECT_FALSE(ImageCodec::EncodeJpeg(empty, 80, &out, &err));
     CpuImage lying(4, 4);
     lying.rgba.resize(10);
-    EXPECT_FALSE(Image::EncodePng(lying, &out, &err));
-    EXPECT_FALSE(Image::EncodeJpeg(Gradient(4, 4), 0, &out, &err));
+    EXPECT_FALSE(ImageCodec::EncodePng(lying, &out, &err));
+    EXPECT_FALSE(ImageCodec::EncodeJpeg(Gradient(4, 4), 0, &out, &err));
     EXPECT_FALSE(err.empty());
 }
 
@@ -164,15 +164,15 @@ TEST(ImageTest, DecodersRejectMalformedAndOversizedInput) {
         CpuImage out(2, 2);
         out.rgba[0] = 77;
         std::string err;
-        EXPECT_FALSE(Image::Decode(c.bytes, &out, &err, c.limits)) << c.what;
+        EXPECT_FALSE(ImageCodec::Decode(c.bytes, &out, &err, c.limits)) << c.what;
         EXPECT_FALSE(err.empty()) << c.what;
         EXPECT_EQ(out.width, 2) << c.what;
         EXPECT_EQ(out.rgba[0], 77) << c.what;
     }
     // The same bytes within limits do decode: the cases above fail for their reason.
     CpuImage ok;
-    EXPECT_TRUE(Image::Decode(png, &ok, nullptr));
-    EXPECT_TRUE(Image::Decode(jpeg, &ok, nullptr));
+    EXPECT_TRUE(ImageCodec::Decode(png, &ok, nullptr));
+    EXPECT_TRUE(ImageCodec::Decode(jpeg, &ok, nullptr));
 }
 
 // Damaged copies of good files: each either decodes to a consistent picture within the
@@ -195,7 +195,7 @@ TEST(ImageTest, DamagedFilesDecodeOrFailCleanly) {
             if (next() % 4 == 0) bytes.resize(next() % bytes.size());
             CpuImage out;
             std::string err;
-            if (Image::Decode(bytes, &out, &err)) {
+            if (ImageCodec::Decode(bytes, &out, &err)) {
                 ImageLimits limits;
                 EXPECT_GT(out.width, 0);
                 EXPECT_LE(out.width, limits.maxWidth);

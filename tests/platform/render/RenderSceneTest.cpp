@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "GlFixture.h"
-#include "platform/assets/Image.h"
+#include "platform/assets/ImageCodec.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Screen.h"
@@ -287,7 +287,7 @@ TEST_F(RenderSceneTest, ScreenshotIsAPngOfTheWindow) {
     std::string err;
     ASSERT_TRUE(SaveScreenshot(path.string(), &err)) << err;
     CpuImage back;
-    ASSERT_TRUE(Image::LoadFile(path.string(), &back, &err)) << err;
+    ASSERT_TRUE(ImageCodec::LoadFile(path.string(), &back, &err)) << err;
     std::filesystem::remove(path);
     EXPECT_EQ(back.width, Screen::width);
     EXPECT_EQ(back.height, Screen::height);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 #include "platform/render/DrawList.h"
 
 namespace zarvel::platform {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/CpuImage.h"
+#include "platform/data/CpuImage.h"
 
 namespace zarvel::platform {
 
@@ -20,7 +20,7 @@ struct ImageLimits {
 // PNG and JPEG pictures to and from CpuImage (RGBA8, rows from the top). Pictures come from
 // files, other players and web replies, so every decoder checks the size before it
 // allocates and reports malformed data as an error.
-class Image {
+class ImageCodec {
 public:
     using Limits = ImageLimits;
     enum class Format { Unknown, Png, Jpeg };

@@ -1,4 +1,4 @@
-#include "platform/assets/Image.h"
+#include "platform/assets/ImageCodec.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -26,7 +26,7 @@ bool ValidImage(const CpuImage& image, std::string* error) {
     return true;
 }
 
-bool CheckSize(long w, long h, const Image::Limits& limits, std::string* error) {
+bool CheckSize(long w, long h, const ImageCodec::Limits& limits, std::string* error) {
     if (w <= 0 || h <= 0) return Fail(error, "picture has no pixels");
     if (w > limits.maxWidth || h > limits.maxHeight || size_t(w) * size_t(h) > limits.maxPixels)
         return Fail(error,
@@ -43,14 +43,14 @@ using TjHandle = std::unique_ptr<void, TjDeleter>;
 
 }  // namespace
 
-Image::Format Image::Sniff(std::span<const uint8_t> b) {
+ImageCodec::Format ImageCodec::Sniff(std::span<const uint8_t> b) {
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (b.size() >= 8 && std::memcmp(b.data(), png, 8) == 0) return Format::Png;
     if (b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) return Format::Jpeg;
     return Format::Unknown;
 }
 
-bool Image::DecodePng(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
+bool ImageCodec::DecodePng(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
                       const Limits& limits) {
     if (bytes.size() > limits.maxBytes) return Fail(error, "PNG data too large");
     if (Sniff(bytes) != Format::Png) return Fail(error, "not a PNG picture");
@@ -78,7 +78,7 @@ bool Image::DecodePng(std::span<const uint8_t> bytes, CpuImage* out, std::string
     return true;
 }
 
-bool Image::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
+bool ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
                        const Limits& limits) {
     if (bytes.size() > limits.maxBytes) return Fail(error, "JPEG data too large");
     if (Sniff(bytes) != Format::Jpeg) return Fail(error, "not a JPEG picture");
@@ -102,7 +102,7 @@ bool Image::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::strin
     return true;
 }
 
-bool Image::Decode(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
+bool ImageCodec::Decode(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
                    const Limits& limits) {
     switch (Sniff(bytes)) {
         case Format::Png:
@@ -114,7 +114,7 @@ bool Image::Decode(std::span<const uint8_t> bytes, CpuImage* out, std::string* e
     }
 }
 
-bool Image::EncodePng(const CpuImage& image, std::vector<uint8_t>* out, std::string* error) {
+bool ImageCodec::EncodePng(const CpuImage& image, std::vector<uint8_t>* out, std::string* error) {
     if (!ValidImage(image, error)) return false;
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -133,7 +133,7 @@ bool Image::EncodePng(const CpuImage& image, std::vector<uint8_t>* out, std::str
     return true;
 }
 
-bool Image::EncodeJpeg(const CpuImage& image, int quality, std::vector<uint8_t>* out,
+bool ImageCodec::EncodeJpeg(const CpuImage& image, int quality, std::vector<uint8_t>* out,
                        std::string* error) {
     if (!ValidImage(image, error)) return false;
     if (quality < 1 || quality > 100) return Fail(error, "JPEG quality must be 1..100");
@@ -152,7 +152,7 @@ bool Image::EncodeJpeg(const CpuImage& image, int quality, std::vector<uint8_t>*
     return true;
 }
 
-bool Image::LoadFile(const std::string& path, CpuImage* out, std::string* error,
+bool ImageCodec::LoadFile(const std::string& path, CpuImage* out, std::string* error,
                      const Limits& limits) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
@@ -168,7 +168,7 @@ bool Image::LoadFile(const std::string& path, CpuImage* out, std::string* error,
     return true;
 }
 
-bool Image::SavePng(const std::string& path, const CpuImage& image, std::string* error) {
+bool ImageCodec::SavePng(const std::string& path, const CpuImage& image, std::string* error) {
     std::vector<uint8_t> bytes;
     if (!EncodePng(image, &bytes, error)) return false;
     std::string tmp = path + ".tmp";
