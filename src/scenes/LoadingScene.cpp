@@ -24,7 +24,7 @@
 #include "startup/LoadDataGame.h"
 #include "startup/SplashManager.h"
 #include "lang/AllLanguages.h"
-#include "ui/RunEffectPanel.h"
+#include "startup/RunEffectPanel.h"
 
 namespace zarvel {
 

@@ -25,7 +25,7 @@
 #include "state/Modules.h"
 #include "lang/AllLanguages.h"
 #include "ui/CheckActiveMain.h"
-#include "ui/RunEffectPanel.h"
+#include "startup/RunEffectPanel.h"
 
 namespace zarvel {
 

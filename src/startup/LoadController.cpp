@@ -7,7 +7,7 @@
 #include "platform/ui/Image.h"
 #include "run/CreatePoolTerrains.h"
 #include "state/Modules.h"
-#include "ui/RunEffectPanel.h"
+#include "startup/RunEffectPanel.h"
 
 namespace zarvel {
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/anim/AnimatedProperties.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RectTransform.h"
 
 namespace zarvel::platform {
 
@@ -56,6 +55,8 @@ AnimatorClip& AnimatorClip::On(float time, std::string method, bool deactivateIf
 }
 
 void AnimatorClip::Apply(GameObject* root, float t) const {
+    AnimatedProperties* ui = nullptr;
+    bool uiLooked = false;
     for (const Track& tr : tracks) {
         GameObject* go = root;
         if (!tr.path.empty()) {
@@ -70,21 +71,17 @@ void AnimatorClip::Apply(GameObject* root, float t) const {
                 go->transform().SetLocalScale(Vec3(v.x, v.y, s.z));
                 break;
             }
-            case AnimatorProperty::Alpha: {
-                auto* g = go->GetComponent<CanvasGroup>();
-                if (!g) g = go->AddComponent<CanvasGroup>();
-                g->alpha = std::clamp(v.x, 0.f, 1.f);
-                break;
-            }
-            case AnimatorProperty::AnchoredPosition:
-                if (auto* rt = go->GetComponent<RectTransform>())
-                    rt->anchoredPosition = Vec2(v.x, v.y);
-                break;
-            case AnimatorProperty::Color:
-                if (auto* g = go->GetComponent<Graphic>()) g->color = {v.x, v.y, v.z, v.w};
-                break;
             case AnimatorProperty::Active:
                 if (go != root) go->SetActive(v.x > 0.5f);
+                break;
+            case AnimatorProperty::Alpha:
+            case AnimatorProperty::AnchoredPosition:
+            case AnimatorProperty::Color:
+                if (!uiLooked) {
+                    ui = Engine::Get().GetSystem<AnimatedProperties>();
+                    uiLooked = true;
+                }
+                if (ui) ui->SetAnimated(*go, tr.property, v);
                 break;
         }
     }

@@ -1,10 +1,14 @@
 #include "platform/ui/UiDrawSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
+
 #include "platform/core/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 
 namespace zarvel::platform {
@@ -19,6 +23,25 @@ UiDrawSystem::~UiDrawSystem() {
 
 void UiDrawSystem::Render() {
     Build();
+}
+
+void UiDrawSystem::SetAnimated(GameObject& go, AnimatorProperty property, Vec4 v) {
+    switch (property) {
+        case AnimatorProperty::Alpha: {
+            auto* g = go.GetComponent<CanvasGroup>();
+            if (!g) g = go.AddComponent<CanvasGroup>();
+            g->alpha = std::clamp(v.x, 0.f, 1.f);
+            break;
+        }
+        case AnimatorProperty::AnchoredPosition:
+            if (auto* rt = go.GetComponent<RectTransform>()) rt->anchoredPosition = Vec2(v.x, v.y);
+            break;
+        case AnimatorProperty::Color:
+            if (auto* g = go.GetComponent<Graphic>()) g->color = {v.x, v.y, v.z, v.w};
+            break;
+        default:
+            break;
+    }
 }
 
 const DrawList& UiDrawSystem::Build() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/anim/AnimatedProperties.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/render/DrawList.h"
 #include "platform/ui/Canvas.h"
@@ -7,13 +8,15 @@
 namespace zarvel::platform {
 
 // Builds the interface's draw list once a frame, after LateUpdate, from every active
-// canvas, and offers it to the renderer through UiOverlay.
-class UiDrawSystem : public EngineSystem {
+// canvas, and offers it to the renderer through UiOverlay. Also writes the interface
+// properties that animator clips drive.
+class UiDrawSystem : public EngineSystem, public AnimatedProperties {
 public:
     UiDrawSystem();
     ~UiDrawSystem() override;
     int order() const override { return 100; }
     void Render() override;
+    void SetAnimated(GameObject& go, AnimatorProperty property, Vec4 value) override;
 
     // Builds the list now (tests and the benchmark call it without a frame).
     static const DrawList& Build();

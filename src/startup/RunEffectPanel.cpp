@@ -1,4 +1,4 @@
-#include "ui/RunEffectPanel.h"
+#include "startup/RunEffectPanel.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
