@@ -17,7 +17,7 @@
 #include "run/TrackLibrary.h"
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 
 namespace zarvel::test {
 

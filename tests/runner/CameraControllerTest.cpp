@@ -1,6 +1,6 @@
 #include "runner/RunnerFixture.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 using platform::Vec3;
@@ -95,9 +95,9 @@ TEST(SmoothDampTest, ReachesAStillTargetWithoutOvershoot) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 TEST_F(CameraTest, ARunnerDestroyedWhileFollowedIsLetGo) {
@@ -113,4 +113,4 @@ TEST_F(CameraTest, ARunnerDestroyedWhileFollowedIsLetGo) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

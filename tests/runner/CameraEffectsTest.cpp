@@ -4,7 +4,7 @@
 #include "run/WorldBendState.h"
 #include "runner/RunnerFixture.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 using platform::Vec3;
@@ -106,4 +106,4 @@ TEST_F(RunnerTest, BlobShadowSitsOnTheGroundBelowAndHidesOnTheBonusLift) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

@@ -3,7 +3,7 @@
 #include "platform/anim/Animation.h"
 #include "runner/RunnerFixture.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 using platform::Vec3;
@@ -109,9 +109,9 @@ TEST_F(EnemyTest, CallAniMenuReturnsTheClipLength) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 TEST_F(RunnerTest, ChaserAndPoliceCarTemplatesBuild) {
@@ -132,4 +132,4 @@ TEST_F(RunnerTest, ChaserAndPoliceCarTemplatesBuild) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

@@ -1,7 +1,7 @@
 #include "run/HeroCollision.h"
 #include "runner/RunnerFixture.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 using B = HeroObstacleFacts::Barrier;
@@ -254,4 +254,4 @@ TEST_F(RunnerTest, ContactsOutsideThePlayOnlyRecordTheFloor) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

@@ -6,7 +6,7 @@
 #include "run/SkisController.h"
 #include "runner/RunnerFixture.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 using platform::Vec3;
@@ -342,9 +342,9 @@ TEST_F(RunnerTest, EveryCharacterHasItsClipFamilies) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 struct GuideEnd {
@@ -437,9 +437,9 @@ TEST_F(RunnerTest, LandsOnTheTopOfABarrier) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 TEST_F(RunnerTest, HeldOnTheTrackLineOnlyDuringTheRun) {
@@ -454,9 +454,9 @@ TEST_F(RunnerTest, HeldOnTheTrackLineOnlyDuringTheRun) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test
 
-namespace zarvel::testing {
+namespace zarvel::test {
 namespace {
 
 // The catalogue's boards come in catalogue order, each template carrying its own code, and
@@ -477,4 +477,4 @@ TEST_F(RunnerTest, TheTenBoardsAreTemplatesWithTheirCodes) {
 }
 
 }  // namespace
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

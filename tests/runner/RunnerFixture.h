@@ -18,7 +18,7 @@
 #include "run/HeroControllerHooks.h"
 #include "state/Modules.h"
 
-namespace zarvel::testing {
+namespace zarvel::test {
 
 // A runner from the real catalogue on a long floor of the track's ground layer, with the
 // real physics and the main camera.
@@ -92,4 +92,4 @@ public:
     CameraController* camera = nullptr;
 };
 
-}  // namespace zarvel::testing
+}  // namespace zarvel::test

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 // Runs the game binary headless in a child process and collects what it prints.
 struct GameRun {
     int status = -1;  // exit status, or -1 when it did not exit normally
@@ -17,14 +19,4 @@ GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::str
 GameRun RunProgram(const std::vector<std::string>& command,
                    const std::vector<std::string>& env = {});
 
-// A fresh, empty data directory removed when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name, const std::string& text) const;
-
-private:
-    std::string path_;
-};
+using zarvel::test::TempDir;

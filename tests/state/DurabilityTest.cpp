@@ -10,7 +10,7 @@
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/SaveLoadData.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 
 namespace zarvel {
 namespace {

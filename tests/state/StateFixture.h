@@ -11,7 +11,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 #include "lang/AllLanguages.h"
 
 namespace zarvel::test {

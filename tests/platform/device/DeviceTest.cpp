@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/device/Device.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 
 namespace zarvel::platform {
 namespace {

@@ -4,7 +4,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsFixture.h"
 
-namespace zarvel::platform::testing {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 using ContactTest = PhysicsTest;
@@ -443,4 +444,4 @@ TEST_F(ContactTest, BehavioursThatAreDisabledHearNothing) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::testing
+}  // namespace zarvel::test

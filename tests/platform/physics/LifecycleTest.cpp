@@ -3,7 +3,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsFixture.h"
 
-namespace zarvel::platform::testing {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 using LifecycleTest = PhysicsTest;
@@ -163,4 +164,4 @@ TEST_F(LifecycleTest, DestroyingTouchingObjectsInAnyOrderIsSafe) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::testing
+}  // namespace zarvel::test

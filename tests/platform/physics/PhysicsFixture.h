@@ -16,7 +16,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
-namespace zarvel::platform::testing {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 // Counts what physics tells an object.
 struct Recorder : Behaviour {
@@ -89,4 +90,4 @@ public:
     }
 };
 
-}  // namespace zarvel::platform::testing
+}  // namespace zarvel::test

@@ -4,7 +4,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsFixture.h"
 
-namespace zarvel::platform::testing {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 using QueryTest = PhysicsTest;
@@ -164,4 +165,4 @@ TEST_F(QueryTest, BoundsFollowTheTransformAndTheShape) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::testing
+}  // namespace zarvel::test

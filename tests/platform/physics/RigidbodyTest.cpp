@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsFixture.h"
 
-namespace zarvel::platform::testing {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 using RigidbodyTest = PhysicsTest;
@@ -148,4 +149,4 @@ TEST_F(RigidbodyTest, BadNumbersAreRefused) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::testing
+}  // namespace zarvel::test

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/prefs/PlayerPrefs.h"
-#include "state/LogCapture.h"
-#include "state/TempDir.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace zarvel::platform {
 namespace {

@@ -9,7 +9,8 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 void GlFixture::SetUpTestSuite() {
     Screen::width = 540;
@@ -92,4 +93,4 @@ Rgb At(const CpuImage& img, int x, int y) {
            << "), want (" << want.r << "," << want.g << "," << want.b << ") +-" << tol;
 }
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

@@ -12,7 +12,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 // One hidden window and GL context per test process, a fresh engine and GL renderer per
 // test. Skips only when no GL context can be made at all.
@@ -42,4 +43,4 @@ Rgb At(const CpuImage& img, int x, int y);
 // Whether a pixel is within tol of the expected colour on every channel.
 ::testing::AssertionResult Near(const CpuImage& img, int x, int y, Rgb want, int tol = 12);
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

@@ -19,7 +19,8 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 using RenderSceneTest = GlFixture;
 
@@ -342,9 +343,10 @@ TEST_F(RenderSceneTest, PointerEventsArriveInPixelsWithYUp) {
     Input::Reset();
 }
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 TEST_F(RenderSceneTest, SharedMeshAndMaterialDrawInOneCall) {
     struct Case {
@@ -386,4 +388,4 @@ TEST_F(RenderSceneTest, ChangedMeshDataIsUploadedAgain) {
     EXPECT_TRUE(Near(Draw(), 16, 16, {0, 255, 0}));
 }
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

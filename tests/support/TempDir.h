@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace zarvel::test {
@@ -11,7 +13,8 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zarvel-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary directory from " + pattern);
         path_ = pattern;
     }
     ~TempDir() {
@@ -22,6 +25,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file of the given text in the directory and returns its path.
+    std::string File(const std::string& name, const std::string& text) const {
+        std::string p = *this / name;
+        std::ofstream out(p);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + p);
+        return p;
+    }
 
 private:
     std::string path_;
