@@ -59,10 +59,14 @@ void GameRuntime::DeclareSettings() {
 
 namespace {
 
+constexpr int kMinScreen = 64, kMaxScreen = 8192;
+
 bool ParseScreen(const std::string& s, int& w, int& h) {
     char x = 0;
-    return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 && h >= 64 &&
-           w <= 8192 && h <= 8192;
+    int used = 0;
+    return std::sscanf(s.c_str(), "%d%c%d%n", &w, &x, &h, &used) == 3 && x == 'x' &&
+           used == int(s.size()) && w >= kMinScreen && h >= kMinScreen && w <= kMaxScreen &&
+           h <= kMaxScreen;
 }
 
 // Resolves and creates the data directory. Profiles are plain names so that a profile
@@ -89,7 +93,19 @@ std::string PrepareDataDir(const GameRuntime::Options& o, std::string& error) {
 
 }  // namespace
 
+std::string GameRuntime::CheckScreen(const std::string& s) {
+    int w = 0, h = 0;
+    if (ParseScreen(s, w, h)) return {};
+    return "screen '" + s + "' must be WxH with each side from " + std::to_string(kMinScreen) +
+           " to " + std::to_string(kMaxScreen) + " pixels, for example 540x960";
+}
+
 int GameRuntime::Run(const Options& o) {
+    // The default file may be absent; a file named on the command line must exist.
+    if (!o.configFile.empty() && !std::filesystem::is_regular_file(o.configFile)) {
+        std::cerr << "zarvel: settings: no such file " << o.configFile << "\n";
+        return 2;
+    }
     if (auto err =
             Settings::LoadFile(o.configFile.empty() ? Settings::DefaultFile() : o.configFile);
         !err.empty()) {
@@ -110,7 +126,7 @@ int GameRuntime::Run(const Options& o) {
 
     int w = 540, h = 960;
     if (!ParseScreen(Settings::Get("screen"), w, h)) {
-        std::cerr << "zarvel: screen must be WxH, for example 540x960\n";
+        std::cerr << "zarvel: " << CheckScreen(Settings::Get("screen")) << "\n";
         return 2;
     }
     Screen::width = w;
@@ -141,11 +157,13 @@ int GameRuntime::Run(const Options& o) {
         }
     }
 
-    // Headless runs are silent: no device is opened at all.
+    // Headless runs are silent: no device is opened at all. They draw only when a picture
+    // of the frame is asked for.
     AudioSystem::SetSoundEnabled(!o.headless);
+    const bool draws = !o.headless || !o.screenshot.empty();
     std::unique_ptr<Backend> backend;
     if (o.headless)
-        backend = std::make_unique<HeadlessBackend>();
+        backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{1.0 / 60, draws});
     else
         backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {
@@ -153,7 +171,7 @@ int GameRuntime::Run(const Options& o) {
         PlayerPrefs::Close();
         return 1;
     }
-    if (auto err = Renderer::Install(!o.headless); !err.empty()) {
+    if (auto err = Renderer::Install(draws); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         PlayerPrefs::Close();
         return 1;

@@ -27,6 +27,8 @@ public:
     };
 
     static void DeclareSettings();
+    // Empty when s is a screen size WxH with each side from 64 to 8192, else why not.
+    static std::string CheckScreen(const std::string& s);
     // Process exit status: 0 on a normal end, 1 on a start-up failure, 2 on bad input.
     static int Run(const Options& options);
 };

@@ -70,11 +70,12 @@ struct Shot {
     CpuImage image;
 };
 
-// The loading page 0.8 s after a first launch (fresh data dir), before the curtain closes
-// at about 1 s. Under xvfb-run, or with SDL's offscreen driver and no X server at all.
+// The loading page of a first launch (fresh data dir), before the curtain closes at about
+// 1 s of game time. Windowed under xvfb-run, stopped by frame count (30 frames, half a
+// second at 60 Hz); or headless at its fixed frame time, drawn offscreen with no X server.
 // Each test that uses xvfb-run searches for a free display from its own number, so tests
 // running side by side never race for the same one.
-Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, bool xvfb,
+Shot LoadingShot(const std::string& name, std::vector<std::string> env, bool xvfb,
                  int firstDisplay = 120) {
     TempDir dir;
     const char* keep = std::getenv("ZARVEL_SHOT_DIR");
@@ -83,9 +84,14 @@ Shot LoadingShot(const std::string& name, const std::vector<std::string>& env, b
     if (xvfb)
         command = {
             "xvfb-run", "-a", "-n", std::to_string(firstDisplay), "-s", "-screen 0 540x960x24"};
-    for (const char* a :
-         {ZARVEL_BINARY, "--seconds", "0.8", "--screen", "540x960", "--dump-state", "--screenshot"})
-        command.emplace_back(a);
+    command.emplace_back(ZARVEL_BINARY);
+    if (xvfb) {
+        command.insert(command.end(), {"--frames", "30"});
+    } else {
+        command.insert(command.end(), {"--headless", "--seconds", "0.8"});
+        env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+    }
+    command.insert(command.end(), {"--screen", "540x960", "--dump-state", "--screenshot"});
     command.insert(command.end(), {file, "--data-dir", dir.path() + "/data"});
     Shot shot{RunProgram(command, env), {}};
     std::string err;
@@ -108,6 +114,7 @@ TEST(ScreenshotScenario, LoadingPageUnderXvfb) {
     EXPECT_GT(low[0], low[2] + 60);
 }
 
+// Headless runs with --screenshot draw the real frame offscreen, never a blank picture.
 TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
     struct Case {
         const char* lang;
@@ -127,7 +134,7 @@ TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
         auto shot = LoadingShot(
             c.file,
             {"SDL_VIDEODRIVER", "LANGUAGE", "LC_ALL", "LC_MESSAGES", std::string("LANG=") + c.lang},
-            true, 160);
+            false);
         const CpuImage& img = shot.image;
         ASSERT_EQ(img.width, kWidth) << c.lang;
         ASSERT_EQ(img.height, kHeight) << c.lang;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "GameProcess.h"
 
 namespace {
@@ -15,6 +18,8 @@ TEST(StartupScenario, MalformedInputStopsWithItsLineNumber) {
         {"1 up\n0.5 up\n", "line 2"},
         {"abc down 1 2\n", "line 1"},
         {"0.2 click Canvas\n", "line 1"},
+        {"nan tap 1 2\n", "line 1"},
+        {"0.1 tap inf 2\n", "line 1"},
     };
     for (auto& c : cases) {
         auto input = dir.File("input.txt", c.script);
@@ -23,6 +28,42 @@ TEST(StartupScenario, MalformedInputStopsWithItsLineNumber) {
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.script << run.err;
     }
+}
+
+TEST(StartupScenario, MalformedCommandLinesStopWithAReason) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--frames", "-5"}, "--frames"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--config", dir.path() + "/missing.toml"}, "no such file"},
+        {{"--screen", "10x10"}, "from 64 to 8192"},
+        {{"--screen", "540x960x3"}, "must be WxH"},
+        {{"--seconds", "1", "--frames", "5"}, "excludes"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto run = RunGame(args);
+        EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.args[1] << ": " << run.err;
+    }
+}
+
+TEST(StartupScenario, TheLogIsAppendedAcrossRuns) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(RunGame({"--headless", "--data-dir", data, "--frames", "2"}).status, 0);
+    std::ifstream log(data + "/zarvel.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t starts = 0;
+    for (size_t at = 0; (at = text.find("sound off", at)) != std::string::npos; ++at) ++starts;
+    EXPECT_EQ(starts, 2u) << text;
 }
 
 TEST(StartupScenario, ClickOnAMissingObjectIsAnError) {

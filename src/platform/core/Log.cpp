@@ -1,12 +1,17 @@
 #include "platform/core/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <chrono>
 #include <memory>
 
 namespace zarvel::platform {
 namespace {
+constexpr size_t kMaxLogBytes = size_t(1) << 20;
+constexpr size_t kKeptLogFiles = 3;
+
 std::shared_ptr<spdlog::logger>& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
         auto l = std::make_shared<spdlog::logger>(
@@ -23,7 +28,10 @@ void Log::Init(const std::string& logFile, bool verbose) {
     sinks.back()->set_level(verbose ? spdlog::level::debug : spdlog::level::warn);
     if (!logFile.empty()) {
         try {
-            auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFile, true);
+            // Appended across runs, so a killed game keeps what it said; kept to a few
+            // files of 1 MiB.
+            auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                logFile, kMaxLogBytes, kKeptLogFiles);
             file->set_level(spdlog::level::debug);
             sinks.push_back(file);
         } catch (const spdlog::spdlog_ex& e) {
@@ -34,6 +42,10 @@ void Log::Init(const std::string& logFile, bool verbose) {
     auto l = std::make_shared<spdlog::logger>("zarvel", sinks.begin(), sinks.end());
     l->set_level(spdlog::level::debug);
     l->flush_on(spdlog::level::warn);
+    spdlog::drop("zarvel");
+    spdlog::register_logger(l);
+    // Lines below warnings reach the file within a second.
+    spdlog::flush_every(std::chrono::seconds(1));
     Logger() = l;
 }
 

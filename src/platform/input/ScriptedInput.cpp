@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +17,7 @@ constexpr size_t kMaxScriptBytes = 4 << 20;
 bool ParseNumber(const std::string& s, double& out) {
     auto* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
+    return ec == std::errc() && p == end && std::isfinite(out);
 }
 
 std::string Check(const ScriptedInput::Event& e) {

@@ -545,21 +545,21 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
 
     Light* light = Light::Main();
     Vec3 toLight = glm::normalize(Vec3(0.45f, 0.8f, -0.4f));
-    Color lc = Color::FromHex(0xfff0d6), sky = Color::FromHex(0x9fb8d6),
+    Color lc = Color::FromHex(0xfff0d6), ambSky = Color::FromHex(0x9fb8d6),
           ground = Color::FromHex(0x8a7f74);
     float intensity = 1;
     if (light) {
         toLight = -glm::normalize(light->transform().forward());
         lc = light->color;
         intensity = light->intensity;
-        sky = light->ambientSky;
+        ambSky = light->ambientSky;
         ground = light->ambientGround;
     }
     for (Program* lit : {&litTextured, &litPlain}) {
         SetWorldUniforms(*lit, cam, viewProj);
         glUniform3f(lit->U("uLightDir"), toLight.x, toLight.y, toLight.z);
         glUniform3f(lit->U("uLightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
-        glUniform3f(lit->U("uAmbSky"), sky.r, sky.g, sky.b);
+        glUniform3f(lit->U("uAmbSky"), ambSky.r, ambSky.g, ambSky.b);
         glUniform3f(lit->U("uAmbGround"), ground.r, ground.g, ground.b);
     }
     glActiveTexture(GL_TEXTURE0);
@@ -741,8 +741,8 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
     Mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix();
     Mat4 viewProj = proj * view;
     Color bg = cam.backgroundColor;
-    bool sky = cam.clearFlags == Camera::ClearFlags::Sky && RenderSettings::sky;
-    if (sky) bg = RenderSettings::sky->horizon;
+    bool drawSky = cam.clearFlags == Camera::ClearFlags::Sky && RenderSettings::sky;
+    if (drawSky) bg = RenderSettings::sky->horizon;
     switch (cam.clearFlags) {
         case Camera::ClearFlags::Sky:
         case Camera::ClearFlags::SolidColor:
@@ -803,7 +803,7 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
                      [](const Item& a, const Item& b) { return a.groupDist < b.groupDist; });
     DrawGroups(items, cam, viewProj);
     DrawShadows(cam, viewProj);
-    if (sky) DrawSky(viewProj);
+    if (drawSky) DrawSky(viewProj);
     if (!transparent.empty()) {
         std::sort(transparent.begin(), transparent.end(),
                   [](const Item& a, const Item& b) { return a.dist > b.dist; });
