@@ -44,7 +44,7 @@ void GameRuntime::DeclareSettings() {
                       "base address of the link service");
     Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
-    Settings::Declare("rooms", "127.0.0.1:8651",
+    Settings::Declare("rooms", "127.0.0.1:8781",
                       "room service addresses by region, comma-separated");
     Settings::Declare("ads-interstitial", "local-interstitial", "advert unit of interstitials");
     Settings::Declare("ads-rewarded", "local-rewarded", "advert unit of rewarded videos");
