@@ -27,6 +27,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/text/TextStats.h"
 #include "platform/ui/RectTransform.h"
+#include "scenes/AdvertsBuilder.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "state/Modules.h"
@@ -49,6 +50,9 @@ void GameRuntime::DeclareSettings() {
     Settings::Declare("ads-interstitial", "local-interstitial", "advert unit of interstitials");
     Settings::Declare("ads-rewarded", "local-rewarded", "advert unit of rewarded videos");
     Settings::Declare("ads-banner", "local-banner", "advert unit of banners");
+    Settings::Declare("ads-native", "local-native", "advert unit of native adverts");
+    Settings::Declare("ads", "local",
+                      "advertising: local (the game's own house adverts) or none (no adverts)");
     Settings::Declare("device-id", "",
                       "device identifier; empty: derived from the machine and user");
     Settings::Declare("cipher-default-key", SaveLoadData::kDefaultKey,
@@ -133,6 +137,10 @@ int GameRuntime::Run(const Options& o) {
     Screen::height = h;
     Random::InitState(o.seed);
 
+    if (std::string err = AdvertsBuilder::CheckProvider(); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
+        return 2;
+    }
     if (auto err = Device::SetDeviceIdOverride(Settings::Get("device-id")); !err.empty()) {
         std::cerr << "zarvel: device-id: " << err << "\n";
         return 2;
@@ -186,6 +194,7 @@ int GameRuntime::Run(const Options& o) {
         return nlohmann::json{{"notdef", TextStats::notdefCount()}};
     });
     GameBindings::Install();
+    AdvertsBuilder::Build();
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 

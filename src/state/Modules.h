@@ -369,6 +369,9 @@ public:
     static void PlayAudioClipFree(const AudioClipRef& audio, bool typeCoin);
     static void PlayAudioClipLoop(const AudioClipRef& audio, platform::Transform* tran);
 
+    // The interstitial pace: every timeShowInterstitial-th call shows one if it has loaded.
+    static void CheckShowAds();
+
     // Stored forms shared by the save and load operations.
     // Nearest integer, halves to the even neighbour, clamped to the int range.
     static long long RoundHalfEven(double value);

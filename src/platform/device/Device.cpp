@@ -1,18 +1,23 @@
 #include "platform/device/Device.h"
 
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
+
+extern char** environ;
 
 namespace zarvel::platform {
 namespace {
@@ -235,6 +240,43 @@ void Device::SetClock(std::function<DateTime()> clock) {
 }
 void Device::ResetSources() {
     Src() = Sources{};
+}
+
+namespace {
+std::vector<std::string>& UrlOpener() {
+    static std::vector<std::string> command;
+    return command;
+}
+}  // namespace
+
+void Device::SetUrlOpener(std::vector<std::string> command) {
+    UrlOpener() = std::move(command);
+}
+
+std::string Device::OpenURL(const std::string& url) {
+    auto lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
+        return "only http and https addresses are opened: " + url;
+    if (url.find_first_of(std::string("\0\n\r", 3)) != std::string::npos)
+        return "an address may not hold control characters";
+    std::vector<std::string> command = UrlOpener();
+    if (command.empty()) command = {"xdg-open"};
+    command.push_back(url);
+    std::vector<char*> argv;
+    for (auto& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ); err != 0)
+        return "cannot start " + command.front() + ": " + std::strerror(err);
+    // The opener hands over to the browser and exits; reap it without waiting now.
+    for (int i = 0; i < 50; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0) break;
+        usleep(2000);
+    }
+    return {};
 }
 
 }  // namespace zarvel::platform

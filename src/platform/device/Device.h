@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/device/DateTime.h"
@@ -39,6 +40,13 @@ public:
 
     // The local date and time now.
     static DateTime Now();
+
+    // Opens an http(s) address in the system browser (xdg-open, started with an argument
+    // vector, never through a shell) and does not wait for it. Empty on success, else why.
+    static std::string OpenURL(const std::string& url);
+    // The program that opens addresses, with its leading arguments; the address is added
+    // last. Empty: xdg-open.
+    static void SetUrlOpener(std::vector<std::string> command);
 
     // Replaceable sources. A null function (or empty text) restores the real one.
     using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
