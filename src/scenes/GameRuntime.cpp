@@ -20,6 +20,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
+#include "platform/device/LocationService.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -137,6 +138,10 @@ int GameRuntime::Run(const Options& o) {
     Screen::height = h;
     Random::InitState(o.seed);
 
+    if (!LocationService::Configure(Settings::Get("location"))) {
+        std::cerr << "zarvel: location must be LAT,LON in degrees, for example 48.85,2.35\n";
+        return 2;
+    }
     if (std::string err = AdvertsBuilder::CheckProvider(); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         return 2;

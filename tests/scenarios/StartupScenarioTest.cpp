@@ -44,6 +44,8 @@ TEST(StartupScenario, MalformedCommandLinesStopWithAReason) {
         {{"--screen", "10x10"}, "from 64 to 8192"},
         {{"--screen", "540x960x3"}, "must be WxH"},
         {{"--seconds", "1", "--frames", "5"}, "excludes"},
+        {{"--location", "91,0"}, "LAT,LON"},
+        {{"--ads", "everywhere"}, "'local' or 'none'"},
     };
     for (auto& c : cases) {
         std::vector<std::string> args = {"--headless", "--data-dir", data};
