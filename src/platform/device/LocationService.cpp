@@ -6,6 +6,12 @@
 
 namespace zarvel::platform {
 namespace {
+bool enabled_ = false;
+bool started_ = false;
+LocationService::LocationInfo fix_;
+LocationService::LocationInfo last_;
+LocationService::Source source_;
+
 bool ParseDegrees(std::string_view s, float lo, float hi, float* out) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

@@ -28,13 +28,6 @@ public:
     // and platforms with a real location service use it. Null restores the setting.
     using Source = std::function<Status(LocationInfo* out)>;
     static void SetSource(Source source);
-
-private:
-    static inline bool enabled_ = false;
-    static inline bool started_ = false;
-    static inline LocationInfo fix_;
-    static inline LocationInfo last_;
-    static inline Source source_;
 };
 
 }  // namespace zarvel::platform
