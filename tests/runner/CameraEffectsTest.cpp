@@ -10,9 +10,14 @@ namespace {
 using platform::Vec3;
 
 struct FogCase {
+    const char* name;
     float height;
     float start, end, alpha;
 };
+
+void PrintTo(const FogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeightFog : public RunnerTest, public ::testing::WithParamInterface<FogCase> {};
 
@@ -37,8 +42,11 @@ TEST_P(HeightFog, ClosesInAsTheBalloonRises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, HeightFog,
-                         ::testing::Values(FogCase{0, 70, 130, 1}, FogCase{25, 35, 65, 0.5f},
-                                           FogCase{50, 0, 30, 0}, FogCase{80, 0, 30, 0}));
+                         ::testing::Values(FogCase{"OnTheGround", 0, 70, 130, 1},
+                                           FogCase{"HalfwayUp", 25, 35, 65, 0.5f},
+                                           FogCase{"AtMaxHeight", 50, 0, 30, 0},
+                                           FogCase{"AboveMaxHeight", 80, 0, 30, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunnerTest, FogStaysOutsideTheBalloonFlight) {
     auto* fog = camera->gameObject()->AddComponent<ChangeHeightFog>();

@@ -20,6 +20,10 @@ struct ContactCase {
     bool floor;
 };
 
+void PrintTo(const ContactCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Classification : public ::testing::TestWithParam<ContactCase> {};
 
 TEST_P(Classification, FromContactPoint) {

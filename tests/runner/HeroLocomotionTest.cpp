@@ -57,6 +57,10 @@ struct EdgeCase {
     int expectedTarget;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EdgeLane : public RunnerTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(EdgeLane, OutwardSwipeAtTheLeftLane) {
@@ -280,6 +284,10 @@ struct ClipCase {
     float expectedSpeed;  // < 0: the clip is missing and nothing changes
 };
 
+void PrintTo(const ClipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ClipSpeed : public RunnerTest, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(ClipSpeed, CallAniNew) {
@@ -353,6 +361,10 @@ struct GuideEnd {
     const char* gameGuideAfter;
     const char* text;
 };
+
+void PrintTo(const GuideEnd& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TutorialEnd : public RunnerTest, public ::testing::WithParamInterface<GuideEnd> {};
 

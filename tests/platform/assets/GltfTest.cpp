@@ -163,6 +163,10 @@ struct BadCase {
     std::string text;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GltfRejects : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(GltfRejects, MalformedFilesGiveAnErrorNotACrash) {

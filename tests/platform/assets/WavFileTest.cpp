@@ -76,6 +76,10 @@ struct Case {
     double seconds = 0;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WavParse : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WavParse, AcceptsPlayablePcmAndRejectsTheRest) {
@@ -104,31 +108,24 @@ WavLayout With(std::function<void(WavLayout&)> f) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavParse,
     ::testing::Values(
-        Case{"mono16", WavLayout{}, true, 200.0 / 22050},
-        Case{"stereo8", With([](WavLayout& s) { s.channels = 2, s.bits = 8, s.rate = 8000; }), true,
+        Case{"Mono16", WavLayout{}, true, 200.0 / 22050},
+        Case{"Stereo8", With([](WavLayout& s) { s.channels = 2, s.bits = 8, s.rate = 8000; }), true,
              200.0 / 8000},
-        Case{"stereo16 after an odd chunk",
+        Case{"Stereo16AfterAnOddChunk",
              With([](WavLayout& s) { s.channels = 2, s.extraChunkFirst = true; }), true,
              100.0 / 22050},
-        Case{"truncated data", With([](WavLayout& s) { s.dataSizeField = 800; }), false},
-        Case{"riff size beyond the file", With([](WavLayout& s) { s.riffSizeField = 100000; }),
-             false},
-        Case{"float samples", With([](WavLayout& s) { s.format = 3, s.bits = 32; }), false},
-        Case{"24-bit", With([](WavLayout& s) { s.bits = 24, s.dataBytes = 402; }), false},
-        Case{"three channels", With([](WavLayout& s) { s.channels = 3, s.dataBytes = 402; }),
-             false},
-        Case{"zero rate", With([](WavLayout& s) { s.rate = 0; }), false},
-        Case{"wrong block alignment", With([](WavLayout& s) { s.blockAlign = 4; }), false},
-        Case{"data before format", With([](WavLayout& s) { s.dataBeforeFmt = true; }), false},
-        Case{"no data chunk", With([](WavLayout& s) { s.noData = true; }), false},
-        Case{"empty data", With([](WavLayout& s) { s.dataBytes = 0; }), false},
-        Case{"partial frame", With([](WavLayout& s) { s.dataBytes = 401; }), false}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+        Case{"TruncatedData", With([](WavLayout& s) { s.dataSizeField = 800; }), false},
+        Case{"RiffSizeBeyondTheFile", With([](WavLayout& s) { s.riffSizeField = 100000; }), false},
+        Case{"FloatSamples", With([](WavLayout& s) { s.format = 3, s.bits = 32; }), false},
+        Case{"Bits24", With([](WavLayout& s) { s.bits = 24, s.dataBytes = 402; }), false},
+        Case{"ThreeChannels", With([](WavLayout& s) { s.channels = 3, s.dataBytes = 402; }), false},
+        Case{"ZeroRate", With([](WavLayout& s) { s.rate = 0; }), false},
+        Case{"WrongBlockAlignment", With([](WavLayout& s) { s.blockAlign = 4; }), false},
+        Case{"DataBeforeFormat", With([](WavLayout& s) { s.dataBeforeFmt = true; }), false},
+        Case{"NoDataChunk", With([](WavLayout& s) { s.noData = true; }), false},
+        Case{"EmptyData", With([](WavLayout& s) { s.dataBytes = 0; }), false},
+        Case{"PartialFrame", With([](WavLayout& s) { s.dataBytes = 401; }), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WavFile, RejectsBytesThatAreNoWavAtAll) {
     WavFile wav;

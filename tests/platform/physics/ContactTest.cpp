@@ -44,6 +44,10 @@ struct Leaving {
     int stepsPerMove;
 };
 
+void PrintTo(const Leaving& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeavingFloor : public ContactTest, public ::testing::WithParamInterface<Leaving> {};
 
 TEST_P(LeavingFloor, RaisesExactlyOneExit) {
@@ -130,6 +134,10 @@ struct Approach {
     Side expected;
 };
 
+void PrintTo(const Approach& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ContactSide : public ContactTest, public ::testing::WithParamInterface<Approach> {};
 
 TEST_P(ContactSide, LocalContactPointTellsTheSide) {
@@ -173,6 +181,10 @@ struct Crossing {
     const char* name;
     bool kinematic;
 };
+
+void PrintTo(const Crossing& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerCrossing : public ContactTest, public ::testing::WithParamInterface<Crossing> {};
 
@@ -327,6 +339,10 @@ struct Removal {
     int floorExits;  // what the floor's own behaviours hear
     bool destroys;
 };
+
+void PrintTo(const Removal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DeactivatedMidContact : public ContactTest, public ::testing::WithParamInterface<Removal> {};
 

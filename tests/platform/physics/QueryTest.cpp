@@ -34,6 +34,10 @@ struct RayCase {
     float distance;
 };
 
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FirstHit : public RayScene, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(FirstHit, FindsTheNearestColliderOnTheMask) {

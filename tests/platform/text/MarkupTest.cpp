@@ -15,6 +15,10 @@ struct SpanCase {
     std::vector<std::tuple<size_t, size_t, unsigned>> spans;
 };
 
+void PrintTo(const SpanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarkupCases : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(MarkupCases, ShowsTextAndColours) {

@@ -139,6 +139,10 @@ struct CjkCase {
     int language;
     const char* text;
 };
+
+void PrintTo(const CjkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class CjkWrap : public ::testing::TestWithParam<CjkCase> {};
 
 TEST_P(CjkWrap, BreaksBetweenCharactersWithoutSpaces) {

@@ -22,9 +22,15 @@ namespace {
 using Widgets = UiTest;
 
 struct ScaleCase {
+    const char* name;
     int w, h;
     float scale, canvasW, canvasH;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CanvasScaling : public UiTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(CanvasScaling, ReferenceAreaFitsAndTheLongerSideGainsRoom) {
@@ -42,15 +48,13 @@ TEST_P(CanvasScaling, ReferenceAreaFitsAndTheLongerSideGainsRoom) {
     EXPECT_NEAR(cr.size.y, c.canvasH, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widgets, CanvasScaling,
-                         ::testing::Values(ScaleCase{480, 800, 1, 480, 800},
-                                           ScaleCase{960, 1600, 2, 480, 800},
-                                           ScaleCase{1080, 1920, 2.25f, 480, 1920 / 2.25f},
-                                           ScaleCase{1280, 720, 0.9f, 1280 / 0.9f, 800}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" +
-                                    std::to_string(info.param.h);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Widgets, CanvasScaling,
+    ::testing::Values(ScaleCase{"Portrait480x800", 480, 800, 1, 480, 800},
+                      ScaleCase{"Portrait960x1600", 960, 1600, 2, 480, 800},
+                      ScaleCase{"Portrait1080x1920", 1080, 1920, 2.25f, 480, 1920 / 2.25f},
+                      ScaleCase{"Landscape1280x720", 1280, 720, 0.9f, 1280 / 0.9f, 800}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Widgets, AnchorsPivotAndScalePlaceTheRectangle) {
     GameObject* canvas = MakeCanvas();
@@ -77,6 +81,10 @@ struct SliderCase {
     bool whole;
     float set, expect;
 };
+
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class SliderClamp : public UiTest, public ::testing::WithParamInterface<SliderCase> {};
 
 TEST_P(SliderClamp, ValueStaysInItsRange) {
