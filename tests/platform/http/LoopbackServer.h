@@ -22,6 +22,8 @@ namespace zarvel::test {
 class LoopbackServer {
 public:
     LoopbackServer() {
+        // Without it small replies wait out Nagle and the delayed ack, about 40 ms each.
+        server.set_tcp_nodelay(true);
         port_ = server.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
         thread_ = std::thread([this] { server.listen_after_bind(); });
