@@ -21,7 +21,9 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/device/LocationService.h"
+#include "platform/http/HttpClient.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/notify/Notifications.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/ModelMeshes.h"
@@ -60,6 +62,10 @@ void GameRuntime::DeclareSettings() {
                       "key of values saved before the device key is known");
     Settings::Declare("screen", "540x960", "window size WxH");
     Settings::Declare("data-dir", "", "save data directory");
+    Settings::Declare("http-connect-timeout", "10", "seconds to reach a web service");
+    Settings::Declare("http-timeout", "60", "seconds a web request may take; 0: no limit");
+    Settings::Declare("notifications", "auto",
+                      "reminders through systemd user timers or a file: auto, systemd, file");
 }
 
 namespace {
@@ -156,10 +162,23 @@ int GameRuntime::Run(const Options& o) {
     }
     Modules::ResetToDefaults();
     Modules::SetServiceBases(Settings::Get("score-url"), Settings::Get("link-url"));
+    Notifications::Backend reminders;
+    if (!Notifications::ParseBackend(Settings::Get("notifications"), &reminders)) {
+        std::cerr << "zarvel: notifications must be auto, systemd or file\n";
+        return 2;
+    }
+    int connectTimeout = Settings::GetInt("http-connect-timeout", -1);
+    int totalTimeout = Settings::GetInt("http-timeout", -1);
+    if (connectTimeout <= 0 || totalTimeout < 0) {
+        std::cerr << "zarvel: http-connect-timeout and http-timeout are whole seconds\n";
+        return 2;
+    }
     if (auto err = PlayerPrefs::Open(dataDir); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         return 1;
     }
+    // Headless runs never reach the desktop, as they make no sound.
+    Notifications::Open(dataDir, reminders, !o.headless);
 
     ScriptedInput script;
     ScriptedInput::screenCentreOf = [](GameObject* go) { return ScreenCentreOf(go); };
@@ -194,7 +213,9 @@ int GameRuntime::Run(const Options& o) {
 
     // Engine systems the game always has; drawing is added with the window.
     Engine::Get().AddSystem<PhysicsWorld>();
+    Engine::Get().AddSystem<HttpClient>().SetDefaultTimeouts(connectTimeout, totalTimeout);
     StateDump::AddSection("Modules", [] { return ModulesToJson(); });
+    StateDump::AddSection("notifications", [] { return Notifications::Get().ToJson(); });
     StateDump::AddSection("textStats", [] {
         return nlohmann::json{{"notdef", TextStats::notdefCount()}};
     });
