@@ -1,6 +1,101 @@
 #include "lang/AllLanguages.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string_view>
+
+#include "platform/assets/AssetPaths.h"
+
 namespace zarvel {
+
+namespace {
+
+using nlohmann::json;
+
+// The text file is ours, but a file that is not plainly a text table is refused before it
+// is parsed.
+constexpr size_t kMaxFileBytes = 4u << 20;
+
+// Placeholders the loader fills; any other "{word}" is a typo in the file.
+constexpr std::string_view kGameNameSlot = "{gameName}";
+constexpr std::string_view kCoinSlot = "{coinBonusInvite}";
+
+std::string ReadFile(const std::string& file, std::string& err) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err = "cannot be read";
+        return {};
+    }
+    std::string data;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        data.append(buf, size_t(in.gcount()));
+        if (data.size() > kMaxFileBytes) {
+            err = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+            return {};
+        }
+    }
+    return data;
+}
+
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void ReplaceAll(std::string& s, std::string_view what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// Joins the build-time values into one string; "" or the unknown placeholder found.
+std::string Join(std::string& s, int coinBonusInvite) {
+    ReplaceAll(s, kGameNameSlot, AllLanguages::gameName);
+    ReplaceAll(s, kCoinSlot, std::to_string(coinBonusInvite));
+    for (size_t open = s.find('{'); open != std::string::npos; open = s.find('{', open + 1)) {
+        size_t end = open + 1;
+        while (end < s.size() && IsWordChar(s[end])) ++end;
+        if (end > open + 1 && end < s.size() && s[end] == '}')
+            return s.substr(open, end - open + 1);
+    }
+    return {};
+}
+
+// One list of eleven strings; "" or what is wrong with it.
+std::string ReadList(const json& value, int coinBonusInvite, TextList& out) {
+    if (!value.is_array()) return "is not a list of strings";
+    if (value.size() != size_t(AllLanguages::kLanguageCount))
+        return "has " + std::to_string(value.size()) + " strings, expected " +
+               std::to_string(AllLanguages::kLanguageCount);
+    out.clear();
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string lang =
+            "string " + std::to_string(i) + " (" + AllLanguages::listLangShort[i] + ")";
+        if (!value[i].is_string()) return lang + " is not a string";
+        std::string s = value[i].get<std::string>();
+        if (s.empty()) return lang + " is empty";
+        if (std::string slot = Join(s, coinBonusInvite); !slot.empty())
+            return lang + " has the unknown placeholder " + slot;
+        out.push_back(std::move(s));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::array<TextList, size_t(AllLanguages::TextIndex::count)> AllLanguages::texts_;
+std::array<TextFamily, size_t(AllLanguages::FamilyIndex::count)> AllLanguages::families_;
+std::string AllLanguages::loadError_;
+
+#define ZARVEL_LANG_DEFINE_TEXT(key) \
+    const TextList& AllLanguages::key = AllLanguages::texts_[size_t(TextIndex::key)];
+#define ZARVEL_LANG_DEFINE_FAMILY(key, items) \
+    const TextFamily& AllLanguages::key = AllLanguages::families_[size_t(FamilyIndex::key)];
+ZARVEL_LANG_KEYS(ZARVEL_LANG_DEFINE_TEXT, ZARVEL_LANG_DEFINE_FAMILY)
+#undef ZARVEL_LANG_DEFINE_TEXT
+#undef ZARVEL_LANG_DEFINE_FAMILY
 
 const std::string AllLanguages::gameName = "Zarvel";
 
@@ -18,109 +113,104 @@ std::vector<std::shared_ptr<platform::Sprite>> AllLanguages::listIconLang;
 std::vector<std::shared_ptr<platform::Font>> AllLanguages::listFontLangA;
 std::vector<std::shared_ptr<platform::Font>> AllLanguages::listFontLangB;
 
-const TextList AllLanguages::menuWaitMoment = {
-    "Wait a moment...",     "Подождите минутку...", "Attendez un moment...", "Moment mal...",
-    "Espera un momento...", "Espere um momento...", "...انتظر لحظة",         "ちょっと 待って...",
-    "잠시 기다립니다...",   "稍等片刻...",          "Chờ giây lát...",
-};
+const std::vector<AllLanguages::Entry>& AllLanguages::Entries() {
+    static const std::vector<Entry> entries = {
+#define ZARVEL_LANG_ENTRY_TEXT(key) {#key, &AllLanguages::key, nullptr, 0},
+#define ZARVEL_LANG_ENTRY_FAMILY(key, items) {#key, nullptr, &AllLanguages::key, items},
+        ZARVEL_LANG_KEYS(ZARVEL_LANG_ENTRY_TEXT, ZARVEL_LANG_ENTRY_FAMILY)
+#undef ZARVEL_LANG_ENTRY_TEXT
+#undef ZARVEL_LANG_ENTRY_FAMILY
+    };
+    return entries;
+}
 
-const TextList AllLanguages::topNoName = {
-    "No name",  "Без имени", "Sans nom",  "Kein Name", "Sin nombre", "Sem nome",
-    "بدون اسم", "名前なし",  "이름 없음", "无名",      "Không tên",
-};
+std::string AllLanguages::Load(const std::string& file, int coinBonusInvite) {
+    if (file.empty()) return std::string(kTextsFile) + ": not found in the asset folders";
+    auto fail = [&file](const std::string& where, const std::string& what) {
+        return file + ": " + (where.empty() ? "" : where + " ") + what;
+    };
+    std::string err;
+    std::string data = ReadFile(file, err);
+    if (!err.empty()) return fail("", err);
+    json doc;
+    try {
+        doc = json::parse(data);
+    } catch (const json::exception& e) {
+        return fail("", std::string("is not valid JSON: ") + e.what());
+    }
+    if (!doc.is_object()) return fail("", "is not a JSON object of text keys");
 
-const TextList AllLanguages::topLoading = {
-    "Loading",     "Загрузка",   "Chargement", "Laden",  "Cargando", "Carregando",
-    "جار التحميل", "読み込み中", "로딩 중",    "加载中", "Đang tải",
-};
+    // The order of the strings is the game's language order; a file written for another
+    // order would put every text in the wrong language.
+    if (!doc.contains("_languages") || doc["_languages"] != json(listLangShort))
+        return fail("_languages", "must list the language codes EN RU FR DE ES PT SA JP KR CN VN");
 
-const TextList AllLanguages::menuTapToPlay = {
-    "Tap to play",         "Побежали!",        "Appuyez pour jouer", "Tippen sie spielen",
-    "Toque para jugar",    "Toque para jogar", "انقر للعب",          "タップして 再生する",
-    "재생하려면 탭하세요", "点击播放",         "Táp để chơi",
-};
+    // Entries() lists the texts and the families each in the order of their storage.
+    std::set<std::string> known;
+    decltype(texts_) texts;
+    decltype(families_) families;
+    size_t textAt = 0, familyAt = 0;
+    for (const Entry& entry : Entries()) {
+        known.insert(entry.name);
+        if (!doc.contains(entry.name)) return fail(entry.name, "is missing");
+        const json& value = doc[entry.name];
+        if (entry.text) {
+            if (std::string e = ReadList(value, coinBonusInvite, texts[textAt++]); !e.empty())
+                return fail(entry.name, e);
+            continue;
+        }
+        if (!value.is_array() || value.size() != entry.items)
+            return fail(entry.name,
+                        "must be a list of " + std::to_string(entry.items) + " lists of strings");
+        TextFamily& family = families[familyAt++];
+        family.resize(entry.items);
+        for (size_t item = 0; item < entry.items; ++item)
+            if (std::string e = ReadList(value[item], coinBonusInvite, family[item]); !e.empty())
+                return fail(std::string(entry.name) + "[" + std::to_string(item) + "]", e);
+    }
 
-const TextList AllLanguages::playHighScore = {
-    "HIGH SCORE", "РЕКОРД",     "MEILLEUR SCORE", "BESTLEISTUNG", "RÉCORD",        "RECORDE",
-    "أعلى نتيجة", "ハイスコア", "최고 점수",      "最高分",       "ĐIỂM CAO NHẤT",
-};
+    // A key the game does not know is most likely a misspelt one whose text would be lost.
+    for (const auto& [key, value] : doc.items())
+        if (!key.starts_with('_') && !known.count(key))
+            return fail(key, "is not a text key of the game");
 
-const TextList AllLanguages::playSwipeLeft = {
-    "Swipe left",         "Проведи влево",          "Glisse à gauche",
-    "Nach links wischen", "Desliza a la izquierda", "Deslize para a esquerda",
-    "اسحب لليسار",        "左にスワイプ",           "왼쪽으로 밀기",
-    "向左滑动",           "Vuốt sang trái",
-};
+    texts_ = std::move(texts);
+    families_ = std::move(families);
+    return {};
+}
 
-const TextList AllLanguages::playSwipeRight = {
-    "Swipe right",          "Проведи вправо",
-    "Glisse à droite",      "Nach rechts wischen",
-    "Desliza a la derecha", "Deslize para a direita",
-    "اسحب لليمين",          "右にスワイプ",
-    "오른쪽으로 밀기",      "向右滑动",
-    "Vuốt sang phải",
-};
+const std::string& AllLanguages::LoadError() {
+    return loadError_;
+}
 
-const TextList AllLanguages::playSwipeUp = {
-    "Swipe up",
-    "Проведи вверх",
-    "Glisse vers le haut",
-    "Nach oben wischen",
-    "Desliza hacia arriba",
-    "Deslize para cima",
-    "اسحب للأعلى",
-    "上にスワイプ",
-    "위로 밀기",
-    "向上滑动",
-    "Vuốt lên",
-};
+std::string AllLanguages::DumpTexts() {
+    using ordered = nlohmann::ordered_json;
+    ordered out;
+    out["_languages"] = listLangShort;
+    for (const Entry& e : Entries()) out[e.name] = e.text ? ordered(*e.text) : ordered(*e.family);
+    return out.dump(2, ' ', false) + "\n";
+}
 
-const TextList AllLanguages::playSwipeDown = {
-    "Swipe down",          "Проведи вниз",       "Glisse vers le bas", "Nach unten wischen",
-    "Desliza hacia abajo", "Deslize para baixo", "اسحب للأسفل",        "下にスワイプ",
-    "아래로 밀기",         "向下滑动",           "Vuốt xuống",
-};
+std::string AllLanguages::IconFile(int index) {
+    if (index < 0 || index >= kLanguageCount) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "ui/lang_%02d_%s.png", index,
+                  listLangShort[size_t(index)].c_str());
+    return name;
+}
 
-const TextList AllLanguages::playUseHoverboard = {
-    "Double tap to\nuse <color=lime>HOVERBOARD</color>",
-    "Дважды коснись,\nчтобы взять <color=lime>ХОВЕРБОРД</color>",
-    "Touchez deux fois\npour le <color=lime>HOVERBOARD</color>",
-    "Doppelt tippen für\ndas <color=lime>HOVERBOARD</color>",
-    "Toca dos veces para\nusar el <color=lime>HOVERBOARD</color>",
-    "Toque duas vezes para\nusar o <color=lime>HOVERBOARD</color>",
-    "انقر مرتين\nلاستخدام <color=lime>لوح التزلج</color>",
-    "ダブルタップで\n<color=lime>ホバーボード</color>",
-    "두 번 탭하여\n<color=lime>호버보드</color> 사용",
-    "双击使用\n<color=lime>悬浮滑板</color>",
-    "Chạm hai lần để\ndùng <color=lime>VÁN BAY</color>",
-};
+bool AllLanguages::BuildAtStart() {
+    loadError_ = Load(platform::AssetPaths::FindSource(kTextsFile), kCoinBonusInviteDefault);
+    if (loadError_.empty()) return true;
+    std::fprintf(stderr, "zarvel: the text table was not loaded: %s\n", loadError_.c_str());
+    for (auto& list : texts_) list.assign(kLanguageCount, std::string());
+    size_t familyAt = 0;
+    for (const Entry& entry : Entries())
+        if (entry.family) families_[familyAt++].assign(entry.items, TextList(kLanguageCount));
+    return false;
+}
 
-const TextList AllLanguages::playUseHoverbike = {
-    "To use <color=lime>HOVERBIKE</color>\nTap the button with the icon",
-    "Чтобы взять <color=lime>ХОВЕРБАЙК</color>,\nнажми кнопку со значком",
-    "Pour le <color=lime>HOVERBIKE</color>\ntouchez le bouton à l'icône",
-    "Für das <color=lime>HOVERBIKE</color>\nTaste mit dem Symbol tippen",
-    "Para usar la <color=lime>HOVERBIKE</color>\ntoca el botón con el icono",
-    "Para usar a <color=lime>HOVERBIKE</color>\ntoque no botão com o ícone",
-    "لاستخدام <color=lime>الدراجة الطائرة</color>\nانقر الزر ذا الأيقونة",
-    "<color=lime>ホバーバイク</color>は\nアイコンのボタンをタップ",
-    "<color=lime>호버바이크</color>를 쓰려면\n아이콘 버튼을 탭하세요",
-    "使用<color=lime>悬浮摩托</color>\n请点击带图标的按钮",
-    "Để dùng <color=lime>XE BAY</color>\nchạm vào nút có biểu tượng",
-};
-
-const TextList AllLanguages::playBeginMove = {
-    "Gorgeous moves!\n<color=lime>Let's GO!</color>",
-    "Отличные движения!\n<color=lime>Вперёд!</color>",
-    "Superbes mouvements!\n<color=lime>C'est parti!</color>",
-    "Tolle Moves!\n<color=lime>Los geht's!</color>",
-    "¡Movimientos geniales!\n<color=lime>¡Vamos!</color>",
-    "Movimentos incríveis!\n<color=lime>Vamos lá!</color>",
-    "حركات رائعة!\n<color=lime>هيا بنا!</color>",
-    "見事な動き!\n<color=lime>さあ行こう!</color>",
-    "멋진 움직임!\n<color=lime>가자!</color>",
-    "动作真棒!\n<color=lime>出发吧!</color>",
-    "Di chuyển tuyệt vời!\n<color=lime>Đi thôi!</color>",
-};
+// Defined last: the build reads the language codes and the game name defined above.
+const bool AllLanguages::builtAtStart_ = AllLanguages::BuildAtStart();
 
 }  // namespace zarvel

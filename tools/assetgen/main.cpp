@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "LangIcons.h"
 #include "ModelGen.h"
 #include "PngFile.h"
 #include "SoundGen.h"
@@ -51,6 +52,27 @@ void WriteModel(const platform::ModelData& m, const fs::path& out, const std::st
     if (!m.clips.empty()) entry["clips"] = ClipList(m);
     for (auto& [k, v] : extra.items()) entry[k] = v;
     manifest["models"].push_back(entry);
+}
+
+// Rasterises one SVG at its viewBox size times scale into ui/<name>.png and lists it; the
+// manifest entry is returned for additions.
+json& WritePicture(const std::string& svg, const std::string& name, const std::string& source,
+                   float scale, const fs::path& out, json& manifest) {
+    static const std::regex viewBox(R"(viewBox="\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*")");
+    std::smatch m;
+    if (!std::regex_search(svg, m, viewBox)) throw std::runtime_error("no viewBox in " + source);
+    int w = int(std::stof(m[1]) * scale), h = int(std::stof(m[2]) * scale);
+    std::string err;
+    auto img = platform::SvgRasterizer::RasterizeData(svg, w, h, &err);
+    if (!img) throw std::runtime_error(source + ": " + err);
+    if (!assetgen::WritePng(*img, (out / "ui" / (name + ".png")).string(), err))
+        throw std::runtime_error(err);
+    manifest["ui"].push_back({{"name", name},
+                              {"file", "ui/" + name + ".png"},
+                              {"source", source},
+                              {"width", w},
+                              {"height", h}});
+    return manifest["ui"].back();
 }
 
 }  // namespace
@@ -131,26 +153,25 @@ int main(int argc, char** argv) {
         for (const auto& e : fs::directory_iterator(src / "ui"))
             if (e.path().extension() == ".svg") svgs.push_back(e.path());
         std::sort(svgs.begin(), svgs.end());
-        const std::regex viewBox(R"(viewBox="\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*")");
         for (const auto& p : svgs) {
             std::ifstream in(p);
             std::string text((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-            std::smatch m;
-            if (!std::regex_search(text, m, viewBox))
-                throw std::runtime_error("no viewBox in " + p.string());
-            int w = int(std::stof(m[1]) * scale), h = int(std::stof(m[2]) * scale);
-            std::string err;
-            auto img = platform::SvgRasterizer::RasterizeData(text, w, h, &err);
-            if (!img) throw std::runtime_error(p.string() + ": " + err);
-            std::string name = p.stem().string();
-            if (!assetgen::WritePng(*img, (out / "ui" / (name + ".png")).string(), err))
-                throw std::runtime_error(err);
-            manifest["ui"].push_back({{"name", name},
-                                      {"file", "ui/" + name + ".png"},
-                                      {"source", "ui/" + p.filename().string()},
-                                      {"width", w},
-                                      {"height", h}});
+            WritePicture(text, p.stem().string(), "ui/" + p.filename().string(), scale, out,
+                         manifest);
+        }
+
+        // Language icons, named so that they sort in the game's language order.
+        json langs = ReadJson(src / "lang/icons.json");
+        for (size_t i = 0; i < langs.at("icons").size(); ++i) {
+            const json& icon = langs["icons"][i];
+            const std::string code = icon.at("code");
+            json& entry =
+                WritePicture(assetgen::LangIcons::Svg(icon), assetgen::LangIcons::Name(i, code),
+                             "lang/icons.json", scale, out, manifest);
+            entry["kind"] = "languageIcon";
+            entry["index"] = i;
+            entry["code"] = code;
         }
 
         std::ofstream(out / "manifest.json") << manifest.dump(1) << "\n";
