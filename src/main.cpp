@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "lang/AllLanguages.h"
 #include "platform/app/Settings.h"
 #include "scenes/GameRuntime.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot,
                    "save the last frame as PNG when the run ends (headless runs draw offscreen)");
     app.add_flag("-v,--verbose", o.verbose, "debug lines in the log");
+    bool dumpTexts = false;
+    app.add_flag("--dump-texts", dumpTexts,
+                 "print every shown text with its eleven translations as JSON, then exit");
     for (auto& e : Settings::All()) {
         if (e.key == "data-dir" || e.key == "screen") continue;
         app.add_option_function<std::string>(
@@ -48,6 +52,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // --help and --version end well; every malformed command line ends with status 2.
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (const auto& err = zarvel::AllLanguages::LoadError(); !err.empty()) {
+        std::cerr << "zarvel: texts: " << err << "\n";
+        return 1;
+    }
+    if (dumpTexts) {
+        std::cout << zarvel::AllLanguages::DumpTexts() << "\n";
+        return 0;
     }
     return GameRuntime::Run(o);
 }

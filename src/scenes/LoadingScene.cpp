@@ -4,6 +4,8 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/assets/AssetPaths.h"
+#include "platform/assets/ImageCodec.h"
+#include "platform/ui/Sprite.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
@@ -91,6 +93,17 @@ void LoadingScene::Build(Scene&) {
     auto* resources = GameObject::Create("Resources");
     SceneManager::DontDestroyOnLoad(resources);
     auto* listResources = resources->AddComponent<ListResourcesGame>();
+    for (int i = 0; i < AllLanguages::kLanguageCount; ++i) {
+        // The language list's badges, drawn by the asset generator; a missing one shows
+        // the language's name alone.
+        auto icon = std::make_shared<CpuImage>();
+        std::string err;
+        const auto path = AssetPaths::FindGenerated(AllLanguages::IconFile(i));
+        if (!path.empty() && ImageCodec::LoadFile(path, icon.get(), &err))
+            listResources->listIconLang.push_back(std::make_shared<Sprite>(icon));
+        else
+            listResources->listIconLang.push_back(nullptr);
+    }
     for (int i = 0; i < FontLibrary::kLanguageCount; ++i) {
         auto pair = FontLibrary::ForLanguage(i);
         listResources->listFontLangA.push_back(pair.headings);

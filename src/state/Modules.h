@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/AllLanguages.h"
 #include "platform/core/Math.h"
 #include "platform/device/DateTime.h"
 #include "state/ListChallengeClass.h"
@@ -161,7 +162,7 @@ using FloatList = std::vector<float>;
     X(StringList, fbNameEnemy, {})                                                            \
     X(FloatList, fbHighScore, {})                                                             \
     X(std::string, bonusFacebook, "No")                                                       \
-    X(int, coinBonusInvite, 300)                                                              \
+    X(int, coinBonusInvite, AllLanguages::kCoinBonusInviteDefault)                            \
     X(int, coinMaxInvite, 5000)                                                               \
     /* Web service */                                                                         \
     X(std::string, linkPost, ScoreServiceLink("/PostScoreZarvel.php"))                        \

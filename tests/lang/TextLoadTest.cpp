@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "lang/TextTables.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 
 namespace zarvel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lang/TextTables.h"
 #include "state/Modules.h"
-#include "state/TempDir.h"
+#include "support/TempDir.h"
 
 namespace zarvel {
 namespace {

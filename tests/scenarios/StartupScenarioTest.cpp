@@ -56,6 +56,16 @@ TEST(StartupScenario, MalformedCommandLinesStopWithAReason) {
     }
 }
 
+TEST(StartupScenario, DumpTextsPrintsEveryKeyInElevenLanguages) {
+    auto run = RunGame({"--dump-texts"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto texts = nlohmann::json::parse(run.out);
+    ASSERT_TRUE(texts.contains("menuTapToPlay"));
+    EXPECT_EQ(texts["menuTapToPlay"].size(), 11u);
+    EXPECT_EQ(texts["menuTapToPlay"][1], "Побежали!");
+    EXPECT_EQ(texts["heroInfoHero"].size(), 7u);
+}
+
 TEST(StartupScenario, TheLogIsAppendedAcrossRuns) {
     TempDir dir;
     const std::string data = dir.path() + "/data";

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetPaths.h"
+#include "platform/assets/ImageCodec.h"
 #include "platform/assets/GltfLoader.h"
 #include "platform/assets/SvgRasterizer.h"
 #include "platform/audio/AudioClip.h"
@@ -73,6 +74,13 @@ TEST(GeneratedAssets, EveryManifestEntryLoads) {
     }
     for (const auto& u : manifest["ui"]) {
         int w = u["width"].get<int>() / 4, h = u["height"].get<int>() / 4;
+        if (u.value("kind", "") == "languageIcon") {  // drawn by the generator, not an SVG
+            CpuImage badge;
+            EXPECT_TRUE(ImageCodec::LoadFile(AssetPaths::FindGenerated(u["file"]), &badge, &err))
+                << u["file"] << ": " << err;
+            EXPECT_EQ(badge.width, u["width"].get<int>()) << u["file"];
+            continue;
+        }
         auto img = SvgRasterize(AssetPaths::FindSource(u["source"]), w, h, &err);
         ASSERT_TRUE(img) << u["source"] << ": " << err;
         int opaque = 0;
