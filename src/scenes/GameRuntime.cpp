@@ -46,7 +46,8 @@ void GameRuntime::DeclareSettings() {
                       "base address of the score service");
     Settings::Declare("link-url", Modules::kDefaultLinkServiceBase,
                       "base address of the link service");
-    Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
+    Settings::Declare("geocode-url", "",
+                      "base address of the reverse-geocoding service; empty: the score service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
     Settings::Declare("rooms", "127.0.0.1:8781",
                       "room service addresses by region, comma-separated");

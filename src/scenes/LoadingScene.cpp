@@ -18,6 +18,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "online/GetCountryPlayer.h"
+#include "online/LoadListEnemy.h"
+#include "platform/app/Settings.h"
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiBuilder.h"
@@ -93,6 +96,15 @@ void LoadingScene::Build(Scene&) {
     auto* resources = GameObject::Create("Resources");
     SceneManager::DontDestroyOnLoad(resources);
     auto* listResources = resources->AddComponent<ListResourcesGame>();
+    resources->AddComponent<LoadListEnemy>();
+    // The player's country, once per start: the language guess, then geocoding where the
+    // player gave a location.
+    auto* country = GameObject::Create("GetCountryPlayer")->AddComponent<GetCountryPlayer>();
+    country->geocodeBase = Settings::Get("geocode-url").empty() ? Settings::Get("score-url")
+                                                                : Settings::Get("geocode-url");
+    while (!country->geocodeBase.empty() && country->geocodeBase.back() == '/')
+        country->geocodeBase.pop_back();
+    SceneManager::DontDestroyOnLoad(country->gameObject());
     for (int i = 0; i < AllLanguages::kLanguageCount; ++i) {
         // The language list's badges, drawn by the asset generator; a missing one shows
         // the language's name alone.

@@ -1,3 +1,4 @@
+#include "services/CallNotifications.h"
 #include "scenes/MainGameScene.h"
 
 #include <algorithm>
@@ -88,6 +89,12 @@ void MainGameScene::Build(Scene&) {
     const auto look = CityLook::For(
         sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
     CityLook::Apply(look);
+
+    // The reminder: replaced at every start of the scene. Every day allows one, at 19:00.
+    auto* reminder = GameObject::Create("CallNotifications")->AddComponent<CallNotifications>();
+    for (const char* day :
+         {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
+        reminder->dayOfWeek.push_back({day, true, "19:00"});
 
     // The main page's container: the characters live under it, and the pool is only live
     // while it is shown.

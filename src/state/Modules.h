@@ -175,6 +175,7 @@ using FloatList = std::vector<float>;
     X(std::string, linkChange, LinkServiceLink("/Others/ChangeLink.php"))                     \
     X(std::string, linkStoreGame, "?index=0")                                                 \
     X(float, requestTime, 0.1f)                                                               \
+    X(float, maxTime, 10.0f)                                                                  \
     /* Rewards and advertising */                                                             \
     X(std::string, itemBonusViewAds, "Skis")                                                  \
     X(platform::Vec2, numberSkisBonus, (platform::Vec2{1.0f, 3.0f}))                          \

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
+#include "state/RivalListSource.h"
 
 namespace zarvel {
 
@@ -40,9 +41,11 @@ void Modules::ResetGame() {
     pitchCoin = 0.95f;
     oldTime = 0;
     showScorePlay = runGameOverEffect = getPointFirst = false;
-    // Missions, the challenge and the rival list are reset by their own controllers once
-    // they exist in the scene; the registry part is all here.
+    // Missions and the challenge are reset by their own controllers once they exist in the
+    // scene; the registry part is all here.
     Hide(panelCrackGlass);
+    if (auto* rivals = listResources ? listResources->GetComponent<RivalListSource>() : nullptr)
+        rivals->CallStart();
     for (auto* panel : {panelHighScoreNow, panelViewEnemy, panelBonus, panelBGEffectBonus,
                         panelTextEffectBonus, panelTextEffectWinLose, parentResultOnline})
         Hide(panel);

@@ -110,6 +110,19 @@ nlohmann::json Launch(const TempDir& dir, const std::string& seed = "1") {
     return run.State();
 }
 
+TEST(StartupScenario, EveryStartLeavesOneReminderAtItsTimeOfDay) {
+    TempDir dir;
+    nlohmann::json state;
+    for (int launch = 0; launch < 2; ++launch) state = Launch(dir);
+    const auto& pending = state["notifications"]["pending"];
+    ASSERT_EQ(pending.size(), 1u) << state["notifications"];
+    EXPECT_EQ(pending[0]["id"], 1);
+    EXPECT_EQ(pending[0]["title"], "Zarvel");
+    const std::string due = pending[0]["due"];
+    EXPECT_EQ(due.substr(due.size() - 8), "19:00:00") << due;
+    EXPECT_GT(pending[0]["repeatSeconds"].get<long>(), 3 * 86400);
+}
+
 TEST(StartupScenario, FirstAndSecondLaunchReachTheMainScene) {
     TempDir dir;
     auto first = Launch(dir);

@@ -1,0 +1,104 @@
+#include "online/ScoreRequests.h"
+
+#include "online/GetCountryPlayer.h"
+#include "platform/device/Device.h"
+#include "state/Modules.h"
+#include "state/SaveLoadData.h"
+
+namespace zarvel {
+
+namespace {
+std::string OrNull(const std::string& s) {
+    return s.empty() ? "Null" : s;
+}
+}  // namespace
+
+std::string ScoreRequests::DeviceId() {
+    return OrNull(platform::Device::UniqueIdentifier());
+}
+
+std::string ScoreRequests::StoredCountry() {
+    return OrNull(SaveLoadData::LoadData(GetCountryPlayer::nameVarCodeCountry, true));
+}
+
+platform::HttpForm ScoreRequests::PostForm() {
+    platform::HttpForm form;
+    form.Add("table", "useZarvel")
+        .Add("idUser", DeviceId())
+        .Add("name", Modules::fbName)
+        .Add("avatar", OrNull(Modules::fbLinkAvatar))
+        .Add("score", Modules::RoundHalfEven(Modules::totalScore))
+        .Add("country", StoredCountry())
+        .Add("win", Modules::winNow)
+        .Add("lose", Modules::loseNow)
+        .Add("fail", Modules::failNow);
+    return form;
+}
+
+std::string ScoreRequests::PostAddress() {
+    return Modules::linkPost;
+}
+
+platform::HttpForm ScoreRequests::BoardForm(Board board) {
+    platform::HttpForm form;
+    form.Add("table", "useZarvel").Add("limit", "30");
+    if (board == Board::Country) form.Add("country", StoredCountry());
+    return form;
+}
+
+std::string ScoreRequests::BoardAddress(Board board) {
+    switch (board) {
+        case Board::World:
+            return Modules::linkGet;
+        case Board::Country:
+            return Modules::linkGetCountry;
+        case Board::Multiplayer:
+            return Modules::linkGetDataMultiplayer;
+    }
+    return {};
+}
+
+bool ScoreRequests::ApplyPostReply(std::string_view body) {
+    if (body != "Done") return false;
+    Modules::winNow = 0;
+    Modules::loseNow = 0;
+    Modules::failNow = 0;
+    return true;
+}
+
+std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
+    std::vector<BoardRow> rows;
+    if (body.empty() || body == "null") return rows;
+    int index = 0;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('\n', start);
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view line = body.substr(start, end - start);
+        if (!line.empty()) {
+            BoardRow row;
+            row.index = index;
+            std::vector<std::string> parts;
+            size_t f = 0;
+            while (parts.size() < 3) {
+                size_t semi = line.find(';', f);
+                parts.emplace_back(line.substr(f, semi == std::string_view::npos ? line.npos : semi - f));
+                if (semi == std::string_view::npos) break;
+                f = semi + 1;
+            }
+            // Lines of fewer than three fields are outside the protocol: skipped.
+            if (parts.size() == 3) {
+                row.name = parts[0];
+                row.avatar = parts[1];
+                row.value = parts[2];
+                rows.push_back(std::move(row));
+            }
+        }
+        ++index;
+        if (end == body.size()) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http/HttpForm.h"
+
+namespace zarvel {
+
+// One line of a board reply: name, picture address, value; index is the line's number in
+// the reply (blank lines keep their number).
+struct BoardRow {
+    int index = 0;
+    std::string name;
+    std::string avatar;
+    std::string value;
+};
+
+// The score service's requests and replies, shared by the rankings page, the lobby and
+// the rival list.
+class ScoreRequests {
+public:
+    enum class Board { World, Country, Multiplayer };
+
+    // The score post of the player as the registry and the store hold it now; empty
+    // idUser means the device has no identifier ("Null") and nothing is to be sent.
+    static platform::HttpForm PostForm();
+    static std::string PostAddress();
+    static platform::HttpForm BoardForm(Board board);
+    static std::string BoardAddress(Board board);
+
+    // The post's reply: exactly "Done" accepts (and clears the race counters).
+    static bool ApplyPostReply(std::string_view body);
+    // Rows of a board reply; "null" and the empty text have none.
+    static std::vector<BoardRow> ParseBoard(std::string_view body);
+    // The stored country, "Null" when none.
+    static std::string StoredCountry();
+    // The device identifier, or "Null".
+    static std::string DeviceId();
+};
+
+}  // namespace zarvel

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "online/GetCountryPlayer.h"
+#include "online/LoadListEnemy.h"
+#include "online/ScoreRequests.h"
+#include "platform/core/GameObject.h"
+#include "platform/http/LoopbackServer.h"
+#include "state/StateFixture.h"
+
+namespace zarvel::test {
+namespace {
+
+using namespace platform;
+
+std::string Field(const HttpForm& form, const std::string& name) {
+    for (const auto& [k, v] : form.fields())
+        if (k == name) return v;
+    return "<missing>";
+}
+
+using ScoreRequestsTest = StateFixture;
+
+TEST_F(ScoreRequestsTest, ThePostSendsTheBestScoreRoundedToEvenAndNullForEmptyFields) {
+    struct Case {
+        float score;
+        const char* sent;
+    } cases[] = {{1234.5f, "1234"}, {1235.5f, "1236"}, {99.4f, "99"}, {0, "0"}};
+    Modules::fbLinkAvatar = "";
+    for (const auto& c : cases) {
+        Modules::totalScore = c.score;
+        auto form = ScoreRequests::PostForm();
+        EXPECT_EQ(Field(form, "score"), c.sent) << c.score;
+        EXPECT_EQ(Field(form, "avatar"), "Null");
+        EXPECT_EQ(Field(form, "country"), "Null");
+        EXPECT_EQ(Field(form, "table"), "useZarvel");
+    }
+    std::vector<std::string> order;
+    const auto form = ScoreRequests::PostForm();
+    for (const auto& [k, v] : form.fields()) order.push_back(k);
+    EXPECT_EQ(order, (std::vector<std::string>{"table", "idUser", "name", "avatar", "score",
+                                               "country", "win", "lose", "fail"}));
+    SaveLoadData::SaveData(GetCountryPlayer::nameVarCodeCountry, "VN", true);
+    EXPECT_EQ(Field(ScoreRequests::BoardForm(ScoreRequests::Board::Country), "country"), "VN");
+}
+
+TEST_F(ScoreRequestsTest, OnlyExactlyDoneClearsTheRaceCounters) {
+    for (const char* refusal : {"done", "Done ", "", "Error"}) {
+        Modules::winNow = 2;
+        EXPECT_FALSE(ScoreRequests::ApplyPostReply(refusal)) << refusal;
+        EXPECT_EQ(Modules::winNow, 2) << refusal;
+    }
+    Modules::loseNow = 1;
+    EXPECT_TRUE(ScoreRequests::ApplyPostReply("Done"));
+    EXPECT_EQ(Modules::winNow, 0);
+    EXPECT_EQ(Modules::loseNow, 0);
+}
+
+TEST_F(ScoreRequestsTest, BoardLinesKeepTheirNumbersAndSkipBlankOnes) {
+    auto rows = ScoreRequests::ParseBoard("Ann;Null;900\n\nBob;http://a/b.png;800;extra\nbad\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].index, 0);
+    EXPECT_EQ(rows[0].name, "Ann");
+    EXPECT_EQ(rows[1].index, 2);
+    EXPECT_EQ(rows[1].avatar, "http://a/b.png");
+    EXPECT_EQ(rows[1].value, "800");
+    EXPECT_TRUE(ScoreRequests::ParseBoard("null").empty());
+    EXPECT_TRUE(ScoreRequests::ParseBoard("").empty());
+}
+
+// The rival list against a real HTTP server that answers like the score service.
+class RivalList : public StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        Modules::SetServiceBases(server.Url(""), server.Url(""));
+        server.server.Post("/PostScoreZarvel.php", [this](const httplib::Request&,
+                                                          httplib::Response& res) {
+            ++posts;
+            res.set_content(postReply, "text/plain");
+        });
+        server.server.Post("/GetScoreCountryZarvel.php", [this](const httplib::Request& req,
+                                                                httplib::Response& res) {
+            ++boards;
+            std::lock_guard lock(mutex);
+            country = req.get_param_value("country");
+            res.set_content("Ann;Null;1200\nBob;http://x/b.png;1000\nCid;Null;999\n", "text/plain");
+        });
+    }
+    // Game seconds, with real time passing too, so loopback replies arrive as they would.
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 60); ++i) {
+            Engine::Get().Frame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    LoopbackServer server;
+    std::string postReply = "Done";
+    std::atomic<int> posts{0}, boards{0};
+    std::mutex mutex;
+    std::string country;
+};
+
+TEST_F(RivalList, CountryRowsAtOrAboveTheBestScoreBecomeRivals) {
+    Modules::totalScore = 1000;
+    Modules::winNow = 3;
+    auto* loader = GameObject::Create("Resources")->AddComponent<LoadListEnemy>();
+    loader->CallStart();
+    Seconds(2);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(boards, 1);
+    EXPECT_EQ(Modules::winNow, 0);
+    EXPECT_EQ(Modules::fbNameEnemy, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(Modules::fbHighScore, (std::vector<float>{1200, 1000}));
+    EXPECT_EQ(Modules::fbAvatarEnemy, (std::vector<std::string>{"Null", "http://x/b.png"}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(country, "Null");
+}
+
+TEST_F(RivalList, ARefusedPostKeepsThePollWaitingAndTheCounters) {
+    postReply = "Refused";
+    Modules::winNow = 3;
+    auto* loader = GameObject::Create("Resources")->AddComponent<LoadListEnemy>();
+    loader->CallStart();
+    Seconds(3);
+    EXPECT_EQ(posts, 1);  // not repeated
+    EXPECT_EQ(boards, 0);
+    EXPECT_FALSE(loader->statusPost);
+    EXPECT_TRUE(loader->IsInvoking("PostScoreWorld"));
+    EXPECT_EQ(Modules::winNow, 3);
+    EXPECT_TRUE(Modules::fbNameEnemy.empty());
+}
+
+}  // namespace
+}  // namespace zarvel::test

@@ -1,0 +1,7 @@
+if(NOT TARGET PkgConfig::ZARVEL_TEST_HTTPLIB)
+  pkg_check_modules(ZARVEL_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+zarvel_test(test_online
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CountryDetectionTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ScoreClientTest.cpp
+  LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB)
