@@ -147,6 +147,9 @@ TEST(StartupScenario, TheSameSeedGivesTheSameState) {
     auto x = Launch(a, "42");
     auto y = Launch(b, "42");
     ASSERT_TRUE(x.is_object());
+    // The reminder is timed from the wall clock, so two launches may differ by a second.
+    x.erase("notifications");
+    y.erase("notifications");
     // The generated online names come from the seeded source.
     EXPECT_EQ(x, y);
     TempDir c;
