@@ -270,32 +270,35 @@ void Engine::StartTask(Behaviour* owner, Task task) {
 }
 
 void Engine::StopTasks(Behaviour* owner) {
-    for (auto& w : waiting_)
-        if (w.handle && w.handle.promise().owner == owner) {
-            w.handle.destroy();
-            w.handle = {};
-        }
+    // Tasks of the pass now running are stopped too, so none resumes after its owner.
+    for (auto* list : {&waiting_, &running_})
+        for (auto& w : *list)
+            if (w.handle && w.handle.promise().owner == owner) {
+                w.handle.destroy();
+                w.handle = {};
+            }
     std::erase_if(waiting_, [](const Waiting& w) { return !w.handle; });
 }
 
 void Engine::RunTasks() {
-    auto ready = std::move(waiting_);
+    running_ = std::move(waiting_);
     waiting_.clear();
-    std::vector<Waiting> keep;
-    for (auto& w : ready) {
+    for (size_t i = 0; i < running_.size(); ++i) {
+        Waiting& w = running_[i];
+        if (!w.handle) continue;
         bool go = w.predicate ? w.predicate()
                               : (w.frame >= 0 ? Time::frameCount > w.frame
                                               : w.due <= Time::time + kTimeSlack);
-        if (!go) {
-            keep.push_back(std::move(w));
-            continue;
-        }
+        if (!go || !w.handle) continue;
         auto h = w.handle;
+        w.handle = {};
         h.resume();
         if (h.done()) h.destroy();
     }
-    // Tasks that suspended again while resuming are in waiting_ already.
-    for (auto& w : keep) waiting_.push_back(std::move(w));
+    // Tasks that suspended again while resuming are in waiting_ already; the rest wait on.
+    for (auto& w : running_)
+        if (w.handle) waiting_.push_back(std::move(w));
+    running_.clear();
 }
 
 void Engine::DestroyNow(GameObject* go) {

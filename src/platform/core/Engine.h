@@ -115,6 +115,7 @@ private:
     std::vector<Timer> timers_;
     uint64_t timerSeq_ = 0;
     std::vector<Waiting> waiting_;
+    std::vector<Waiting> running_;  // the pass RunTasks is going through
     std::vector<std::unique_ptr<EngineSystem>> systemList_;
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistent_;

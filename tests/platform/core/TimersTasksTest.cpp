@@ -110,4 +110,25 @@ TEST_F(TimersTasksTest, TasksStopWhenTheOwnerIsDeactivated) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+// Both tasks are ready in the same pass; the first stops the second's owner, which must
+// then never resume.
+Task StopOther(GameObject* other, std::vector<std::string>& log) {
+    co_await NextFrame{};
+    log.push_back("first");
+    other->SetActive(false);
+}
+Task Second(std::vector<std::string>& log) {
+    co_await NextFrame{};
+    log.push_back("second");
+}
+
+TEST_F(TimersTasksTest, ATaskStoppedByAnotherInTheSamePassNeverResumes) {
+    std::vector<std::string> log;
+    auto* other = GameObject::Create("Other")->AddComponent<Timed>();
+    timed->StartTask(StopOther(other->gameObject(), log));
+    other->StartTask(Second(log));
+    Frames(3);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+}
+
 }  // namespace
