@@ -49,6 +49,7 @@ public:
     // Read-backs skipped because the GPU was still busy with earlier ones.
     long framesSkipped() const;
     VideoRecorder& video() { return video_; }
+    const VideoRecorder& video() const { return video_; }
 
     void Render() override;
     void EndFrame() override;

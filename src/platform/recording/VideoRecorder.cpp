@@ -28,7 +28,7 @@ constexpr int kMaxSide = 4096;
 
 struct VideoRecorder::Session {
     struct Picture {
-        std::vector<uint8_t> rgba;  // rows from the top, width * 4 bytes each
+        std::vector<uint8_t> rgba;  // rows from the top, width * 4 bytes each, and slack
         int width = 0, height = 0;
         int64_t pts = 0;
     };
@@ -183,7 +183,7 @@ std::string VideoRecorder::Start(const std::string& path, int width, int height,
 }
 
 std::string VideoRecorder::Start(const Options& options) {
-    Poll();  // a recording whose file failed is over
+    EndIfFailed();
     if (current_) return "already recording";
     if (auto err = Ready(); !err.empty()) return "recording is not possible: " + err;
     if (options.path.empty()) return "no file name for the video";
@@ -256,8 +256,7 @@ bool VideoRecorder::PushFrame(const uint8_t* rows, int width, int height, ptrdif
         }
     }
     // Room past the end for libswscale's vector loads.
-    pic.rgba.reserve(rowBytes * size_t(height) + 64);
-    pic.rgba.resize(rowBytes * size_t(height));
+    pic.rgba.resize(rowBytes * size_t(height) + 64);
     for (int y = 0; y < height; ++y)
         std::memcpy(&pic.rgba[size_t(y) * rowBytes], rows + ptrdiff_t(y) * stride, rowBytes);
     pic.width = width;
@@ -283,6 +282,8 @@ void VideoRecorder::PushAudio(std::span<const float> samples) {
     if (!s || !s->opt.withAudio || s->failed || s->pauseStart >= 0 || samples.empty()) return;
     const size_t channels = size_t(s->opt.audioChannels);
     const size_t cap = size_t(s->opt.queueAudio * s->opt.audioRate) * channels;
+    // A partial sample frame would shift every later sample into the wrong channel.
+    samples = samples.first(samples.size() - samples.size() % channels);
     {
         std::lock_guard lock(s->m);
         s->audio.insert(s->audio.end(), samples.begin(), samples.end());
@@ -348,8 +349,13 @@ int VideoRecorder::queuedFrames() const {
     return int(current_->frames.size());
 }
 
-std::vector<VideoRecorder::Finished> VideoRecorder::Poll() {
+void VideoRecorder::EndIfFailed() {
+    // A recording whose file failed is over; Poll reports it.
     if (current_ && current_->failed) EndCurrent();
+}
+
+std::vector<VideoRecorder::Finished> VideoRecorder::Poll() {
+    EndIfFailed();
     std::vector<Finished> out;
     for (auto it = finishing_.begin(); it != finishing_.end();) {
         if (!(*it)->done) {

@@ -70,8 +70,9 @@ public:
     // for pictures stored bottom-up). False when the frame is not used (not recording,
     // paused at that time, or not due).
     bool PushFrame(const uint8_t* rows, int width, int height, ptrdiff_t stride, double time);
-    // Interleaved samples in -1..1 at the rate and channel count of the options; ignored
-    // unless recording with sound and not paused.
+    // Interleaved samples in -1..1 at the rate and channel count of the options (a partial
+    // sample frame at the end is left out); ignored unless recording with sound and not
+    // paused.
     void PushAudio(std::span<const float> samples);
 
     // Each returns false when the state does not allow it.
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<Session> current_;
     std::vector<std::unique_ptr<Session>> finishing_;
     void EndCurrent();
+    void EndIfFailed();
 };
 
 }  // namespace zarvel::platform

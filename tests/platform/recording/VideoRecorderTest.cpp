@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -102,6 +103,9 @@ TEST_F(VideoRecorderTest, RecordsH264InMp4WithSizeRateSoundAndThumbnail) {
         frame = 0;
         toneSample = 0;
         ASSERT_EQ(rec.Start(o), "");
+        // Half a stereo sample frame is left out rather than swapping the channels after it.
+        const float stray[] = {0.9f};
+        rec.PushAudio(stray);
         int used = Play(c.toneSeconds, c.width, c.height, true);
         used += Play(3 - c.toneSeconds, c.width, c.height, false);
         EXPECT_EQ(used, 90);  // 30 of the game's 60 frames a second
@@ -214,6 +218,26 @@ TEST_F(VideoRecorderTest, FullQueueDropsTheOldestFramesAndNeverWaits) {
     ASSERT_TRUE(VideoFileReader::DecodeFrameAt(fin.path, 1e6, &img, &err)) << err;
     EXPECT_TRUE(ShowsQuadrants(img, 2));
     EXPECT_NEAR(fin.duration, kPushed / 30.0, 0.05);
+}
+
+TEST_F(VideoRecorderTest, BackToBackRecordingsEachReportTheirFile) {
+    // The first is (almost surely) complete when the second starts, and nobody has asked
+    // for it yet: starting must not swallow its report.
+    ASSERT_EQ(rec.Start(Options("one.mp4", 64, 64, false)), "");
+    Play(0.5, 64, 64, false);
+    ASSERT_TRUE(rec.Stop());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(rec.Start(Options("two.mp4", 64, 64, true)), "");
+    Play(1, 64, 64, true);
+    ASSERT_TRUE(rec.Stop());
+    auto done = rec.Wait();
+    ASSERT_EQ(done.size(), 2u);
+    std::sort(done.begin(), done.end(),
+              [](const Finished& a, const Finished& b) { return a.path < b.path; });
+    EXPECT_EQ(done[0].path, dir / "one.mp4") << done[0].error;
+    EXPECT_NEAR(done[0].duration, 0.5, 0.05);
+    EXPECT_EQ(done[1].path, dir / "two.mp4") << done[1].error;
+    EXPECT_NEAR(done[1].duration, 1.0, 0.05);
 }
 
 TEST_F(VideoRecorderTest, UnwritablePlacesFailAtStartWithAMessage) {
