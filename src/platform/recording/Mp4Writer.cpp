@@ -2,33 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
+#include "platform/recording/FfmpegSupport.h"
+
 namespace zarvel::platform {
 
 namespace {
-
-// FFmpeg talks on standard error about every file; only its errors belong in our log.
-void QuietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
-}
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
 
 constexpr const char* kVideoEncoder = "libx264";
 
@@ -74,19 +62,19 @@ struct Mp4Writer::Impl {
         for (;;) {
             int rc = avcodec_receive_packet(ctx, pkt);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
-            if (rc < 0) return "encoding failed: " + AvError(rc);
+            if (rc < 0) return "encoding failed: " + FfmpegSupport::ErrorText(rc);
             // Each picture lasts one frame, the last one included.
             if (ctx == video && pkt->duration == 0) pkt->duration = 1;
             av_packet_rescale_ts(pkt, ctx->time_base, stream->time_base);
             pkt->stream_index = stream->index;
             rc = av_interleaved_write_frame(fmt, pkt);
-            if (rc < 0) return "cannot write the video file: " + AvError(rc);
+            if (rc < 0) return "cannot write the video file: " + FfmpegSupport::ErrorText(rc);
         }
     }
 
     std::string Send(AVCodecContext* ctx, AVStream* stream, AVFrame* frame) {
         int rc = avcodec_send_frame(ctx, frame);
-        if (rc < 0 && rc != AVERROR_EOF) return "encoding failed: " + AvError(rc);
+        if (rc < 0 && rc != AVERROR_EOF) return "encoding failed: " + FfmpegSupport::ErrorText(rc);
         return Drain(ctx, stream);
     }
 
@@ -112,9 +100,9 @@ struct Mp4Writer::Impl {
         av_dict_set(&opts, "crf", "23", 0);
         int rc = avcodec_open2(video, codec, &opts);
         av_dict_free(&opts);
-        if (rc < 0) return "cannot start the H.264 encoder: " + AvError(rc);
+        if (rc < 0) return "cannot start the H.264 encoder: " + FfmpegSupport::ErrorText(rc);
         rc = avcodec_parameters_from_context(videoStream->codecpar, video);
-        if (rc < 0) return "cannot set up the video stream: " + AvError(rc);
+        if (rc < 0) return "cannot set up the video stream: " + FfmpegSupport::ErrorText(rc);
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = video->framerate;
         videoFrame = av_frame_alloc();
@@ -123,7 +111,7 @@ struct Mp4Writer::Impl {
         videoFrame->width = cfg.width;
         videoFrame->height = cfg.height;
         rc = av_frame_get_buffer(videoFrame, 0);
-        if (rc < 0) return "out of memory for a video frame: " + AvError(rc);
+        if (rc < 0) return "out of memory for a video frame: " + FfmpegSupport::ErrorText(rc);
         return {};
     }
 
@@ -140,9 +128,9 @@ struct Mp4Writer::Impl {
         audio->time_base = AVRational{1, cfg.audioRate};
         if (fmt->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int rc = avcodec_open2(audio, codec, nullptr);
-        if (rc < 0) return "cannot start the AAC encoder: " + AvError(rc);
+        if (rc < 0) return "cannot start the AAC encoder: " + FfmpegSupport::ErrorText(rc);
         rc = avcodec_parameters_from_context(audioStream->codecpar, audio);
-        if (rc < 0) return "cannot set up the audio stream: " + AvError(rc);
+        if (rc < 0) return "cannot set up the audio stream: " + FfmpegSupport::ErrorText(rc);
         audioStream->time_base = audio->time_base;
         audioFrame = av_frame_alloc();
         if (!audioFrame) return "out of memory";
@@ -151,14 +139,14 @@ struct Mp4Writer::Impl {
         audioFrame->nb_samples = audio->frame_size;
         av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
         rc = av_frame_get_buffer(audioFrame, 0);
-        if (rc < 0) return "out of memory for an audio frame: " + AvError(rc);
+        if (rc < 0) return "out of memory for an audio frame: " + FfmpegSupport::ErrorText(rc);
         return {};
     }
 
     // Encodes `count` interleaved frames from src as one audio frame.
     std::string EncodeAudio(const float* src, int count) {
         int rc = av_frame_make_writable(audioFrame);
-        if (rc < 0) return "out of memory for an audio frame: " + AvError(rc);
+        if (rc < 0) return "out of memory for an audio frame: " + FfmpegSupport::ErrorText(rc);
         const int ch = cfg.audioChannels;
         audioFrame->nb_samples = count;
         for (int c = 0; c < ch; ++c) {
@@ -197,7 +185,7 @@ std::string Mp4Writer::Available() {
 }
 
 std::string Mp4Writer::Open(const std::string& file, const Config& config) {
-    QuietLibraries();
+    FfmpegSupport::QuietLog();
     Impl& w = *impl_;
     w.Free();
     if (config.width < 2 || config.height < 2 || config.width % 2 || config.height % 2)
@@ -211,12 +199,12 @@ std::string Mp4Writer::Open(const std::string& file, const Config& config) {
     w.lastPts = -1;
     w.frames = 0;
     int rc = avformat_alloc_output_context2(&w.fmt, nullptr, "mp4", file.c_str());
-    if (rc < 0 || !w.fmt) return "no MP4 writer: " + AvError(rc);
+    if (rc < 0 || !w.fmt) return "no MP4 writer: " + FfmpegSupport::ErrorText(rc);
     // The file first: an unwritable place is the likeliest failure and the cheapest check.
     rc = avio_open(&w.fmt->pb, file.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
         w.Free();
-        return "cannot create " + file + ": " + AvError(rc);
+        return "cannot create " + file + ": " + FfmpegSupport::ErrorText(rc);
     }
     std::string err = w.OpenVideo();
     if (err.empty() && config.audio) err = w.OpenAudio();
@@ -228,7 +216,7 @@ std::string Mp4Writer::Open(const std::string& file, const Config& config) {
         av_dict_set(&opts, "movflags", "+faststart", 0);
         rc = avformat_write_header(w.fmt, &opts);
         av_dict_free(&opts);
-        if (rc < 0) err = "cannot write the video header: " + AvError(rc);
+        if (rc < 0) err = "cannot write the video header: " + FfmpegSupport::ErrorText(rc);
     }
     if (!err.empty()) w.Free();
     return err;
@@ -247,7 +235,7 @@ std::string Mp4Writer::WriteVideo(const uint8_t* rows, int width, int height, pt
                " picture";
     // The encoder may still hold the last frame's buffers.
     int rc = av_frame_make_writable(w.videoFrame);
-    if (rc < 0) return "out of memory for a video frame: " + AvError(rc);
+    if (rc < 0) return "out of memory for a video frame: " + FfmpegSupport::ErrorText(rc);
     const uint8_t* src[1] = {rows};
     const int srcStride[1] = {int(stride)};
     sws_scale(w.sws, src, srcStride, 0, height, w.videoFrame->data, w.videoFrame->linesize);
@@ -290,13 +278,13 @@ std::string Mp4Writer::Finish() {
     if (err.empty()) err = w.Send(w.video, w.videoStream, nullptr);
     if (err.empty()) {
         int rc = av_write_trailer(w.fmt);
-        if (rc < 0) err = "cannot complete the video file: " + AvError(rc);
+        if (rc < 0) err = "cannot complete the video file: " + FfmpegSupport::ErrorText(rc);
     }
     if (err.empty() && w.fmt->pb->error < 0)
-        err = "cannot write the video file: " + AvError(w.fmt->pb->error);
+        err = "cannot write the video file: " + FfmpegSupport::ErrorText(w.fmt->pb->error);
     if (err.empty()) {
         int rc = avio_closep(&w.fmt->pb);
-        if (rc < 0) err = "cannot write the video file: " + AvError(rc);
+        if (rc < 0) err = "cannot write the video file: " + FfmpegSupport::ErrorText(rc);
     }
     w.Free();  // the counts stay readable
     return err;

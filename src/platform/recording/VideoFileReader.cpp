@@ -3,30 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/recording/FfmpegSupport.h"
 
 namespace zarvel::platform {
 
 namespace {
-
-// FFmpeg talks on standard error about every file; only its errors belong in our log.
-void QuietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
-}
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
 
 bool Fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
@@ -48,17 +36,17 @@ struct PacketFree {
 };
 
 InputPtr OpenInput(const std::string& path, std::string* error) {
-    QuietLibraries();
+    FfmpegSupport::QuietLog();
     AVFormatContext* raw = nullptr;
     int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc < 0) {
-        Fail(error, "cannot open " + path + ": " + AvError(rc));
+        Fail(error, "cannot open " + path + ": " + FfmpegSupport::ErrorText(rc));
         return nullptr;
     }
     InputPtr fmt(raw);
     rc = avformat_find_stream_info(fmt.get(), nullptr);
     if (rc < 0) {
-        Fail(error, "cannot read the tracks of " + path + ": " + AvError(rc));
+        Fail(error, "cannot read the tracks of " + path + ": " + FfmpegSupport::ErrorText(rc));
         return nullptr;
     }
     return fmt;
@@ -137,7 +125,7 @@ bool VideoFileReader::DecodeFrameAt(const std::string& path, double seconds, Cpu
         return Fail(error, "cannot set up the decoder");
     dec->thread_count = 1;
     if (int rc = avcodec_open2(dec.get(), codec, nullptr); rc < 0)
-        return Fail(error, "cannot start the decoder: " + AvError(rc));
+        return Fail(error, "cannot start the decoder: " + FfmpegSupport::ErrorText(rc));
 
     const int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     const int64_t target = start + av_rescale_q(int64_t(std::llround(seconds * AV_TIME_BASE)),
