@@ -24,6 +24,7 @@ constexpr const char* kVideoEncoder = "libx264";
 
 struct Mp4Writer::Impl {
     Config cfg;
+    std::string file;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -68,7 +69,7 @@ struct Mp4Writer::Impl {
             av_packet_rescale_ts(pkt, ctx->time_base, stream->time_base);
             pkt->stream_index = stream->index;
             rc = av_interleaved_write_frame(fmt, pkt);
-            if (rc < 0) return "cannot write the video file: " + FfmpegSupport::ErrorText(rc);
+            if (rc < 0) return "cannot write " + file + ": " + FfmpegSupport::ErrorText(rc);
         }
     }
 
@@ -195,6 +196,7 @@ std::string Mp4Writer::Open(const std::string& file, const Config& config) {
                          config.audioChannels < 1 || config.audioChannels > 8))
         return "unsupported sound format";
     w.cfg = config;
+    w.file = file;
     w.audioPts = 0;
     w.lastPts = -1;
     w.frames = 0;
@@ -216,7 +218,7 @@ std::string Mp4Writer::Open(const std::string& file, const Config& config) {
         av_dict_set(&opts, "movflags", "+faststart", 0);
         rc = avformat_write_header(w.fmt, &opts);
         av_dict_free(&opts);
-        if (rc < 0) err = "cannot write the video header: " + FfmpegSupport::ErrorText(rc);
+        if (rc < 0) err = "cannot write " + w.file + ": " + FfmpegSupport::ErrorText(rc);
     }
     if (!err.empty()) w.Free();
     return err;
@@ -278,13 +280,13 @@ std::string Mp4Writer::Finish() {
     if (err.empty()) err = w.Send(w.video, w.videoStream, nullptr);
     if (err.empty()) {
         int rc = av_write_trailer(w.fmt);
-        if (rc < 0) err = "cannot complete the video file: " + FfmpegSupport::ErrorText(rc);
+        if (rc < 0) err = "cannot complete " + w.file + ": " + FfmpegSupport::ErrorText(rc);
     }
     if (err.empty() && w.fmt->pb->error < 0)
-        err = "cannot write the video file: " + FfmpegSupport::ErrorText(w.fmt->pb->error);
+        err = "cannot write " + w.file + ": " + FfmpegSupport::ErrorText(w.fmt->pb->error);
     if (err.empty()) {
         int rc = avio_closep(&w.fmt->pb);
-        if (rc < 0) err = "cannot write the video file: " + FfmpegSupport::ErrorText(rc);
+        if (rc < 0) err = "cannot write " + w.file + ": " + FfmpegSupport::ErrorText(rc);
     }
     w.Free();  // the counts stay readable
     return err;

@@ -290,6 +290,19 @@ TEST_F(VideoRecorderTest, WrongCallsAreRefusedAndAnEmptyRecordingIsAFailure) {
     EXPECT_FALSE(fs::exists(o.path + ".part"));
 }
 
+TEST_F(VideoRecorderTest, AVideoThatCannotTakeItsNameIsReportedAsFailed) {
+    fs::create_directories(dir / "gone");
+    VideoRecorder::Options o = Options("gone/run.mp4", 64, 64, false);
+    ASSERT_EQ(rec.Start(o), "");
+    Play(0.5, 64, 64, false);
+    fs::remove_all(dir / "gone");  // the folder goes while the file is open
+    Finished fin = StopAndWait();
+    EXPECT_FALSE(fin.ok());
+    EXPECT_NE(fin.error.find(o.path), std::string::npos) << fin.error;
+    EXPECT_EQ(fin.path, "");
+    EXPECT_EQ(fin.thumbnailPath, "");
+}
+
 TEST_F(VideoRecorderTest, BottomUpPicturesAreTurnedUpright) {
     // GL keeps rows from the bottom; a negative stride walks them from the top.
     const int w = 64, h = 64;
