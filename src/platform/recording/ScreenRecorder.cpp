@@ -73,6 +73,15 @@ bool ScreenRecorder::Stop() {
     return true;
 }
 
+std::vector<ScreenRecorder::Finished> ScreenRecorder::StopAndWait() {
+    if (recording()) stopping_ = true;
+    if (stopping_) FinishStop(true);
+    auto done = video_.Wait();
+    for (const Finished& f : done)
+        if (onFinished) onFinished(f);
+    return done;
+}
+
 void ScreenRecorder::FinishStop(bool wait) {
     if (readback_) {
         if (wait) readback_->Drain(ToVideo(video_));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/recording/VideoRecorder.h"
@@ -38,6 +39,9 @@ public:
     bool Resume();
     // The frames still being read back are added before the file is completed.
     bool Stop();
+    // Stops (waiting for the reads in flight) and waits until every stopped recording is
+    // written; each is also handed to onFinished. For the end of the game.
+    std::vector<Finished> StopAndWait();
     bool recording() const;
     bool paused() const;
     // The game's sound, as VideoRecorder::PushAudio.

@@ -79,8 +79,10 @@ TEST_F(ScreenRecorderTest, RecordsTheHeadlessPicturesAndReportsWhenDone) {
     EXPECT_TRUE(NearColor(second, 32, 24, {0, 0, 255}, 30));
 }
 
-TEST_F(ScreenRecorderTest, CallsOutOfStateAreRefused) {
+TEST_F(ScreenRecorderTest, CallsOutOfStateAreRefusedAndTheEndWaitsForTheFile) {
     ScreenRecorder& rec = ScreenRecorder::Install();
+    int reported = 0;
+    rec.onFinished = [&](const ScreenRecorder::Finished&) { ++reported; };
     EXPECT_FALSE(rec.Pause());
     EXPECT_FALSE(rec.Resume());
     EXPECT_FALSE(rec.Stop());
@@ -91,6 +93,15 @@ TEST_F(ScreenRecorderTest, CallsOutOfStateAreRefused) {
     EXPECT_FALSE(rec.Pause());
     EXPECT_TRUE(rec.Resume());
     EXPECT_FALSE(rec.paused());
+    for (int i = 0; i < 10; ++i) Engine::Get().Frame(1.0 / 60);
+
+    auto done = rec.StopAndWait();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].ok()) << done[0].error;
+    EXPECT_EQ(done[0].framesWritten, 6);  // frames drawn at 1/60 .. 10/60 s
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(rec.recording());
+    EXPECT_TRUE(rec.StopAndWait().empty());
 }
 
 }  // namespace
