@@ -88,8 +88,7 @@ void BM_RecorderStep(benchmark::State& state) {
         ++frames;
     }
     Report(state, rec, frames);
-    rec.Stop();
-    rec.video().Wait();
+    rec.StopAndWait();
     std::remove(path.c_str());
     std::remove(VideoRecorder::ThumbnailPathFor(path).c_str());
 }
@@ -150,9 +149,7 @@ void WholeFrames(benchmark::State& state, bool record) {
     }
     if (rec) {
         Report(state, *rec, frames);
-        rec->Stop();
-        for (int i = 0; i < 4; ++i) stage.Frame();
-        rec->video().Wait();
+        rec->StopAndWait();
         std::remove(path.c_str());
         std::remove(VideoRecorder::ThumbnailPathFor(path).c_str());
     }
