@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     app.add_flag("--dump-tree", o.dumpTree, "print the path of every active object at the end");
     app.add_option("--screenshot", o.screenshot,
                    "save the last frame as PNG when the run ends (headless runs draw offscreen)");
+    app.add_option("--record", o.record,
+                   "record the run to this MP4 file (H.264, 30 frames a second; headless runs "
+                   "draw offscreen)");
     app.add_flag("-v,--verbose", o.verbose, "debug lines in the log");
     bool dumpTexts = false;
     app.add_flag("--dump-texts", dumpTexts,

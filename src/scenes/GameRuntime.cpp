@@ -26,6 +26,7 @@
 #include "platform/notify/Notifications.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/recording/ScreenRecorder.h"
 #include "platform/render/ModelMeshes.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextStats.h"
@@ -193,7 +194,7 @@ int GameRuntime::Run(const Options& o) {
     // Headless runs are silent: no device is opened at all. They draw only when a picture
     // of the frame is asked for.
     AudioSystem::SetSoundEnabled(!o.headless);
-    const bool draws = !o.headless || !o.screenshot.empty();
+    const bool draws = !o.headless || !o.screenshot.empty() || !o.record.empty();
     std::unique_ptr<Backend> backend;
     if (o.headless)
         backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{1.0 / 60, draws});
@@ -208,6 +209,13 @@ int GameRuntime::Run(const Options& o) {
         std::cerr << "zarvel: " << err << "\n";
         PlayerPrefs::Close();
         return 1;
+    }
+    if (!o.record.empty()) {
+        if (auto err = ScreenRecorder::Install().Start(o.record, false); !err.empty()) {
+            std::cerr << "zarvel: record: " << err << "\n";
+            PlayerPrefs::Close();
+            return 1;
+        }
     }
     // Every model copy gets the shared meshes of its model.
     SetModelNodeHook(ModelMeshes::AddRenderers);
@@ -246,6 +254,12 @@ int GameRuntime::Run(const Options& o) {
     }
 
     int status = 0;
+    if (auto* recorder = ScreenRecorder::Current(); recorder && !o.record.empty())
+        for (const auto& done : recorder->StopAndWait())
+            if (!done.ok()) {
+                std::cerr << "zarvel: record: " << done.error << "\n";
+                status = 1;
+            }
     if (!o.screenshot.empty()) {
         std::string err;
         if (!SaveScreenshot(o.screenshot, &err)) {

@@ -22,6 +22,7 @@ public:
         bool dumpState = false;
         bool dumpTree = false;
         std::string screenshot;
+        std::string record;
         bool verbose = false;
         std::vector<std::pair<std::string, std::string>> overrides;
     };

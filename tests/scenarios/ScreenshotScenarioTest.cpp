@@ -11,6 +11,7 @@
 
 #include "GameProcess.h"
 #include "platform/assets/ImageCodec.h"
+#include "platform/recording/VideoFileReader.h"
 
 namespace {
 
@@ -148,6 +149,27 @@ TEST(ScreenshotScenario, FirstLaunchTakesTheSystemLanguageAndDrawsItsCaption) {
                 hash = (hash ^ *p) * 0x100000001b3ull;
         EXPECT_TRUE(captions.insert(hash).second) << c.lang << ": the caption of another language";
     }
+}
+
+// Ten seconds of a headless run recorded from the command line: a real H.264 file of the
+// window's size whose middle frame shows the game.
+TEST(ScreenshotScenario, RecordWritesTheRunAsAVideo) {
+    TempDir dir;
+    const std::string file = dir.path() + "/run.mp4";
+    auto run = RunGame({"--headless", "--seconds", "10", "--screen", "540x960", "--record", file,
+                        "--data-dir", dir.path() + "/data"},
+                       {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    zarvel::platform::VideoInfo info;
+    std::string err;
+    ASSERT_TRUE(zarvel::platform::VideoFileReader::Probe(file, &info, &err)) << err;
+    EXPECT_EQ(info.videoCodec, "h264");
+    EXPECT_EQ(info.width, kWidth);
+    EXPECT_EQ(info.height, kHeight);
+    EXPECT_NEAR(info.duration, 10, 0.5);
+    CpuImage middle;
+    ASSERT_TRUE(zarvel::platform::VideoFileReader::DecodeFrameAt(file, 5, &middle, &err)) << err;
+    EXPECT_GT(DistinctColours(middle), 300u);
 }
 
 }  // namespace

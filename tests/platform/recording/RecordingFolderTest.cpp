@@ -9,7 +9,8 @@
 #include "platform/recording/RecordingFolder.h"
 #include "platform/recording/VideoRecorder.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,4 +102,4 @@ TEST(RecordingFolderTest, ThumbnailSitsBesideTheVideo) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

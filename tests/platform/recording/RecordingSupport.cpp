@@ -10,7 +10,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 TempDir::TempDir() {
     char tmpl[] = "/tmp/zarvel-rec-XXXXXX";
@@ -132,4 +133,4 @@ std::vector<float> LeftTone(size_t first, size_t frames, int rate, double freq, 
     return out;
 }
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

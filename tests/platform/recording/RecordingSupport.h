@@ -8,7 +8,8 @@
 
 #include "platform/data/CpuImage.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 
 // A folder of its own under /tmp, removed afterwards.
 class TempDir {
@@ -47,4 +48,4 @@ bool DecodeAudio(const std::string& path, DecodedAudio* out, std::string* error)
 // `frames` samples from sample index `first`.
 std::vector<float> LeftTone(size_t first, size_t frames, int rate, double freq, float amp);
 
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

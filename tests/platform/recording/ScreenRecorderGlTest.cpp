@@ -13,7 +13,8 @@
 #include "platform/render/GlFixture.h"
 #include "platform/render/Renderer.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 // The window shows a background colour with a white cube in its upper half, at rows
@@ -134,4 +135,4 @@ TEST_F(ScreenRecorderGlTest, RecordsThreeSecondsOfTheWindow) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

@@ -15,7 +15,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 class ScreenRecorderTest : public ::testing::Test {
@@ -105,4 +106,4 @@ TEST_F(ScreenRecorderTest, CallsOutOfStateAreRefusedAndTheEndWaitsForTheFile) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test

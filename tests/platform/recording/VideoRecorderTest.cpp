@@ -14,7 +14,8 @@
 #include "platform/recording/VideoFileReader.h"
 #include "platform/recording/VideoRecorder.h"
 
-namespace zarvel::platform::test {
+namespace zarvel::test {
+using namespace ::zarvel::platform;
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,4 +323,4 @@ TEST_F(VideoRecorderTest, BottomUpPicturesAreTurnedUpright) {
 }
 
 }  // namespace
-}  // namespace zarvel::platform::test
+}  // namespace zarvel::test
