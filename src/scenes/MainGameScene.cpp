@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -21,11 +22,11 @@
 #include "run/WorldBendState.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
+#include "scenes/RunDialogs.h"
 #include "scenes/UiBuilder.h"
-#include "state/Modules.h"
-#include "lang/AllLanguages.h"
-#include "ui/CheckActiveMain.h"
 #include "startup/RunEffectPanel.h"
+#include "state/Modules.h"
+#include "ui/CheckActiveMain.h"
 
 namespace zarvel {
 
@@ -174,6 +175,8 @@ void MainGameScene::Build(Scene&) {
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);
     p.containButtonBuy = UiBuilder::Full("ContainButtonBuy", play);
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
+
+    RunDialogs::Build(canvas, play, p);
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

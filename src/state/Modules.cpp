@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/CountryCodes.h"
+#include "lang/AllLanguages.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -13,8 +13,8 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "state/CountryCodes.h"
 #include "state/SaveLoadData.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 namespace {
@@ -273,8 +273,7 @@ void Modules::LoadDataSave() {
     autoCheckLang = ReadInt("SaveCheckLanguage", "1");
     bool chosen = false;
     if (autoCheckLang == 1) {
-        const std::string code =
-            CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
+        const std::string code = CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
         const int index = IndexOfLanguageCode(code);
         if (LanguageSupported(index)) {
             indexLanguage = index;
