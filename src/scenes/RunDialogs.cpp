@@ -63,7 +63,8 @@ void BuildSaveMe(GameObject* canvas, PageMainGame::Published& p) {
     outside->AddComponent<Image>()->color = Color{0, 0, 0, 0.45f};
     outside->AddComponent<Button>()->onClick.AddListener([mes] { mes->PanelOutsideClick(); });
 
-    auto* panel = UiBuilder::Rect("PanelSaveMe", box, {0, 40}, {360, 300});
+    // Above the centre, so that the centre of the screen is outside the dialog.
+    auto* panel = UiBuilder::Rect("PanelSaveMe", box, {0, 160}, {360, 280});
     UiBuilder::RoundedImage(panel, 28, Color::FromHex(0x1d3557));
     mes->textSaveMe =
         Caption(panel, "TextSaveMe", {0, 110}, {320, 48}, "SAVE ME!", 36, Color::FromHex(0xffffff));
