@@ -26,6 +26,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EnemyController.h"
 #include "run/ItemInformation.h"
+#include "run/MagnetController.h"
 #include "run/MessageSaveMe.h"
 #include "run/PageMainGame.h"
 #include "run/PanelShowUseItem.h"
@@ -1461,6 +1462,21 @@ void HeroController::RemoveEffectItemFly() {
     }
 }
 
+platform::GameObject* HeroController::AttachItem(const char* name, int typeMagnet) {
+    RemoveItem(name);
+    auto* go = platform::GameObject::Create(name, &transform());
+    go->transform().SetLocalPosition({0, 1, 0});
+    if (typeMagnet >= 0) go->AddComponent<MagnetController>()->typeMagnet = TypeMagnet(typeMagnet);
+    return go;
+}
+
+void HeroController::RemoveItem(const char* name) {
+    if (auto* t = transform().Find(name)) {
+        t->SetParent(nullptr, false);
+        platform::GameObject::Destroy(t->gameObject());
+    }
+}
+
 void HeroController::HideSkisModel() {
     if (skisNow && skisNow->activeSelf()) {
         skisNow->SetActive(false);
@@ -1478,11 +1494,16 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             Modules::totalKey += 1;
             break;
         case T::sneaker:
-            if (!Modules::usePower) Modules::usePower = true;
+            if (!Modules::usePower) {
+                AttachItem("ShoeLeft", int(TypeMagnet::sneaker));
+                AttachItem("ShoeRight", -1);
+                Modules::usePower = true;
+            }
             PanelShowUseItem::SetPanelShowItem(T::sneaker, IconItem(1));
             break;
         case T::magnet:
             if (!Modules::useMagnet) {
+                AttachItem("Magnet", int(TypeMagnet::magnet));
                 Modules::useMagnet = true;
                 SetAniAddMagnet();
             }
@@ -1646,15 +1667,14 @@ void HeroController::StartSkis() {
     Modules::useSkis = true;
     Modules::totalSkis -= 1;
     Modules::SaveSkis();
-    if (mySkis && !skisNow) {
-        // The chosen board rides under the runner's feet.
-        skisNow = mySkis;
-    }
+    // The board under the runner's feet; it also picks up the coins it rides over.
+    skisNow = AttachItem("Skis", int(TypeMagnet::hoverboard));
     SetAniAddSkis();
 }
 
 void HeroController::RemoveSkisItem(bool setAni) {
     Modules::useSkis = false;
+    RemoveItem("Skis");
     skisNow = nullptr;
     skisHide = nullptr;
     if (setAni) SetAniRemoveSkis();
@@ -1662,10 +1682,13 @@ void HeroController::RemoveSkisItem(bool setAni) {
 
 void HeroController::RemovePowerItem() {
     Modules::usePower = false;
+    RemoveItem("ShoeLeft");
+    RemoveItem("ShoeRight");
 }
 
 void HeroController::RemoveMagnetItem(bool setAni) {
     Modules::useMagnet = false;
+    RemoveItem("Magnet");
     if (setAni) SetAniRemoveMagnet();
 }
 
@@ -1704,6 +1727,9 @@ void HeroController::RemoveXPointItem() {
 }
 
 void HeroController::ResetItemUse() {
+    for (const char* name :
+         {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
+        RemoveItem(name);
     skisNow = skisHide = nullptr;
     if (Modules::useXPoint) {
         Modules::xPointPlayer -= Modules::numberXpoint;

@@ -238,6 +238,9 @@ private:
     void StartSkis();
     void PickUp(platform::GameObject* go, ItemInformation& item);
     void HideSkisModel();
+    // A power-up's attachment on the runner, by name; typeMagnet < 0: no magnet.
+    platform::GameObject* AttachItem(const char* name, int typeMagnet);
+    void RemoveItem(const char* name);
     static EnemyController* Chaser();
     static void PlayParticles(platform::GameObject* go);
     void SetDoneMoveLeftRight();

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
+#include "run/ButtonItemBuy.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/CharacterCatalogue.h"
@@ -278,6 +279,7 @@ void PageMainGame::HandOverRun() {
     if (auto* runner = Runner()) runner->transform().SetPosition(pointHeroTarget);
     Modules::statusGame = StatusGame::play;
     Show(containUIPlay, true);
+    ButtonItemBuy::CreateButtonItemBuys();
     SetupCharacterPlay();
     Invoke("CheckAvatarEnemy", 1.0);
     Show(Modules::panelMissions, false);

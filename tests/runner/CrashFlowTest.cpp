@@ -98,7 +98,9 @@ TEST_P(CrashKinds, ClipStatusAndDelayBeforeTheOffer) {
     hero->ColliderWithBarrier(c.typeDie);
     EXPECT_EQ(Modules::statusGame, StatusGame::over);
     EXPECT_EQ(hero->statusHero, c.status);
-    if (hero->aniHero) EXPECT_EQ(hero->mesAniRunNow, c.clip);
+    if (hero->aniHero) {
+        EXPECT_EQ(hero->mesAniRunNow, c.clip);
+    }
     Frames(int(c.delay * 60) - 3);
     EXPECT_FALSE(Modules::mesSaveMeBox->activeSelf()) << "not before the delay";
     Frames(6);
