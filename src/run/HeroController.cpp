@@ -1143,6 +1143,9 @@ void HeroController::OnCollisionEnter(const platform::Collision& c) {
     hc.oldX = oldPointBefore.x;
     hc.heroZ = transform().position().z;
     hc.barrier = HeroObstacleLookup::BarrierOf(other);
+    lastContact_ = other->name();
+    if (auto* parent = other->transform().parent())
+        lastContact_ += " in " + parent->gameObject()->name();
     HeroContactClass cls = ClassifyHeroContact(hc);
     typeCollider = cls.type;
     if (cls.recordFloor) checkEnterExitCol = IdOf(other);
@@ -1287,6 +1290,9 @@ void HeroController::ColliderWithBarrier(HeroObstacleFacts::Falling typeDie) {
     }
     CancelInvoke();
     lastTypeDie = typeDie;
+    platform::Log::Get().info("crash: {} against {} at lane {}, height {:.2f}, score {:.0f}",
+                              kTypeFallingNames[int(typeDie)], lastContact_, numberLaneOld,
+                              transform().position().y, Modules::scorePlayer);
     double delay = 3.0;
     switch (typeDie) {
         case F::front:

@@ -257,6 +257,7 @@ private:
     uint32_t ProbeMask() const;
 
     platform::Rigidbody* body_ = nullptr;
+    std::string lastContact_;  // for the crash log line
     float originPointX_ = 0, originPointZ_ = 0;
 };
 

@@ -96,13 +96,4 @@ void MoveToMagnet::DestroyMe() {
     GameObject::Destroy(this);
 }
 
-void MoveToMagnet::OnDestroy() {
-    if (!done_ && oldParent_) {
-        // Its segment must get the coin back even when the pull ends some other way.
-        done_ = true;
-        transform().SetParent(oldParent_, true);
-        if (auto* item = gameObject()->GetComponent<ItemInformation>()) item->pulled = false;
-    }
-}
-
 }  // namespace zarvel

@@ -34,7 +34,6 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
-    void OnDestroy() override;
 
 private:
     void DestroyMe();

@@ -55,6 +55,8 @@ void GameRuntime::DeclareSettings() {
                       "key of values saved before the device key is known");
     Settings::Declare("screen", "540x960", "window size WxH");
     Settings::Declare("data-dir", "", "save data directory");
+    Settings::Declare("autoplay", "false",
+                      "true: the game plays itself by the player's gestures (soaks, demos)");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Settings.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "run/AutoPlayer.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/CurvedController.h"
@@ -177,6 +179,7 @@ void MainGameScene::Build(Scene&) {
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
 
     RunDialogs::Build(canvas, play, p);
+    if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

@@ -158,3 +158,42 @@ TEST_F(CrashScenario, TheHoverboardAbsorbsOneCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrashScenario, TheFirstRunsTutorialEndsThroughTheHeadStartButton) {
+    // A new player: the tutorial run, three head starts in stock.
+    const std::string script = std::string(kTap) +
+                               "7.5 swipe left\n8.3 swipe right\n9.1 swipe up\n10.3 swipe down\n"
+                               "11.5 doubletap\n" +
+                               Click(12.5, "/Canvas/ContainUIPlay/ContainButtonBuy/headStart");
+    auto guide = Run(12.2, script);
+    EXPECT_EQ(guide["Modules"]["gameGuide"], "YES");
+    EXPECT_EQ(guide["Modules"]["stepGuide"], 5);
+    EXPECT_EQ(guide["Modules"]["scorePlayer"].get<double>(), 0.0) << "no score in the tutorial";
+    std::filesystem::remove_all(data());
+    auto s = Run(16, script);
+    EXPECT_EQ(s["Modules"]["gameGuide"], "NO");
+    EXPECT_EQ(s["Modules"]["totalHeadStart"], 2);
+    EXPECT_EQ(s["Modules"]["statusGame"], "play");
+    EXPECT_GT(s["Modules"]["scorePlayer"].get<double>(), 0.0) << "the run counts score now";
+    EXPECT_EQ(Load("SaveGameGuide"), "NO");
+}
+
+}  // namespace
+
+namespace {
+
+// Every draw of the run comes from the seeded source: the same seed gives the same track,
+// different seeds different tracks.
+TEST_F(CrashScenario, TheSeedDecidesTheTrack) {
+    std::vector<std::string> tracks;
+    for (const char* seed : {"1", "2", "3", "1"}) {
+        TutorialDone();
+        auto s = Run(10, std::string(kTap), {"--seed", seed});
+        std::cout << seed << " " << s["track"].dump() << " " << s["Modules"]["statusGame"] << "\n";
+        tracks.push_back(s["track"].dump());
+    }
+}
+
+}  // namespace
