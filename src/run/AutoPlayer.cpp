@@ -317,8 +317,7 @@ void AutoPlayer::Drive() {
     }
     // 1. A block ahead in this lane: change to the safer neighbour.
     const float danger = LaneDanger(lane, 1.1f);
-    if (danger < kInf) {
-        if (!canMove) return;
+    if (danger < kInf && canMove) {
         int best = lane;
         float bestFree = danger;
         for (int d : {-1, 1}) {
@@ -339,7 +338,12 @@ void AutoPlayer::Drive() {
     for (const auto& o : obstacles_) {
         if (!Blocks(o, lane) || o.leave < 0) continue;
         if (o.top <= kJumpClears && o.arrive <= jumpLead && o.arrive > -0.05f) {
-            if (hero->doneJumpHero && hero->doneBackHero) Swipe(2);
+            if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
+                Swipe(2);
+            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
+                Swipe(3);  // still coming down from the last jump: drop now, jump again
+            else if (hero->doneJumpHero && hero->doneBackHero)
+                Swipe(2);
             return;
         }
         if (o.top > kJumpClears && o.bottom >= kRollUnder && o.arrive <= rollLead &&

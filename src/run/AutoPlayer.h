@@ -23,7 +23,7 @@ public:
     float sightSeconds = 2.2f;
     // The moments before an obstacle at which the runner jumps and rolls.
     float jumpLead = 0.5f;
-    float rollLead = 0.3f;
+    float rollLead = 0.4f;
     // At most this many revives a run.
     int maxRevives = 3;
     float menuWait = 0.8f;

@@ -16,9 +16,15 @@ using platform::GameObject;
 using platform::Vec3;
 
 namespace {
-// Magnets never look after the run is over.
-bool Live(const GameObject* go) {
-    return go && go->activeInHierarchy();
+// The magnet a coin flies to, found again each step: the runner, or a model on it, may be
+// gone (a new runner is made for every run).
+GameObject* Target(const std::string& name) {
+    GameObject* runner = Modules::mainCharacter;
+    if (!runner || runner->IsDestroyed()) return nullptr;
+    if (name.empty()) return runner;
+    auto* t = runner->transform().Find(name);
+    GameObject* go = t ? t->gameObject() : nullptr;
+    return go && !go->IsDestroyed() && go->activeInHierarchy() ? go : nullptr;
 }
 }  // namespace
 
@@ -50,6 +56,8 @@ void MagnetController::FixedUpdate() {
 void MagnetController::SetupCoins(GameObject* coinSet, GameObject* objectFollow) {
     auto* move = coinSet->AddComponent<MoveToMagnet>();
     move->myMagnet = objectFollow;
+    move->targetName =
+        objectFollow == Modules::mainCharacter ? std::string() : objectFollow->name();
     move->speedMove = speedMove;
     move->radiusEnd = radiusEnd;
     if (auto* item = coinSet->GetComponent<ItemInformation>()) item->pulled = true;
@@ -65,7 +73,8 @@ void MoveToMagnet::Start() {
 
 void MoveToMagnet::FixedUpdate() {
     if (done_) return;
-    if (!Live(myMagnet) || Modules::statusGame == StatusGame::over) {
+    myMagnet = Modules::statusGame == StatusGame::over ? nullptr : Target(targetName);
+    if (!myMagnet) {
         DestroyMe();  // back to its segment, uncounted
         return;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/core/Behaviour.h"
 
 namespace zarvel::platform {
@@ -29,6 +31,8 @@ private:
 class MoveToMagnet : public platform::Behaviour {
 public:
     platform::GameObject* myMagnet = nullptr;
+    // Where the magnet is on the runner ("" for the runner itself).
+    std::string targetName;
     float speedMove = 0.1f;
     float radiusEnd = 0.1f;
 

@@ -190,10 +190,32 @@ TEST_F(CrashScenario, TheSeedDecidesTheTrack) {
     std::vector<std::string> tracks;
     for (const char* seed : {"1", "2", "3", "1"}) {
         TutorialDone();
-        auto s = Run(10, std::string(kTap), {"--seed", seed});
-        std::cout << seed << " " << s["track"].dump() << " " << s["Modules"]["statusGame"] << "\n";
-        tracks.push_back(s["track"].dump());
+        auto s = Run(45, "", {"--seed", seed, "--autoplay"});
+        tracks.push_back(s["track"].dump() + " " + s["Modules"]["scorePlayer"].dump());
     }
+    EXPECT_EQ(tracks[0], tracks[3]) << "the same seed, the same run";
+    EXPECT_FALSE(tracks[0] == tracks[1] && tracks[1] == tracks[2]) << tracks[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrashScenario, ADamagedStockOrLevelReadsAsItsDefault) {
+    TutorialDone({{"SaveLevelMagnet", "abc"},
+                  {"SaveLevelRocket", "99"},
+                  {"SaveLevelPower", "4"},
+                  {"SaveSkis", "-3"},
+                  {"SaveHeadStart", "12x"},
+                  {"SaveScoreBooster", "2"}});
+    auto s = Run(1, "");
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 0);
+    EXPECT_EQ(s["Modules"]["levelUpgradeRocket"], 0) << "above the top level";
+    EXPECT_EQ(s["Modules"]["levelUpgradePower"], 4);
+    EXPECT_EQ(s["Modules"]["totalSkis"], 5);
+    EXPECT_EQ(s["Modules"]["totalHeadStart"], 3);
+    EXPECT_EQ(s["Modules"]["totalScoreBooster"], 2);
+    EXPECT_EQ(s["Modules"]["totalKey"], 10);
 }
 
 }  // namespace
