@@ -44,6 +44,14 @@ int main(int argc, char** argv) {
                  "print every shown text with its eleven translations as JSON, then exit");
     for (auto& e : Settings::All()) {
         if (e.key == "data-dir" || e.key == "screen") continue;
+        if (e.key == "autoplay") {
+            // A plain switch on the command line; the settings file takes true or false.
+            app.add_flag_function(
+                   "--autoplay",
+                   [&o](std::int64_t) { o.overrides.emplace_back("autoplay", "true"); }, e.help)
+                ->group("Settings");
+            continue;
+        }
         app.add_option_function<std::string>(
                "--" + e.key,
                [key = e.key, &o](const std::string& v) { o.overrides.emplace_back(key, v); },

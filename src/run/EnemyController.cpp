@@ -6,7 +6,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "run/HeroController.h"
-#include "run/HeroControllerHooks.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -128,13 +127,11 @@ void EnemyController::Update() {
 void EnemyController::MoveNearFarFollow() {
     speedMove = float(speedMoveNearFar) * Modules::speedGame;
     if (Modules::distanceEnemy == 2) {
-        if (playAudio && HeroControllerHooks::playAudioClipFree)
-            HeroControllerHooks::playAudioClipFree(Modules::audioPoFar, false);
+        if (playAudio) Modules::PlayAudioClipFree(Modules::audioPoFar, false);
         pointFinalMove = pointZFar;
         sightCheckMove = -1;
     } else if (Modules::distanceEnemy == 1) {
-        if (playAudio && HeroControllerHooks::playAudioClipFree)
-            HeroControllerHooks::playAudioClipFree(Modules::audioPoNear, false);
+        if (playAudio) Modules::PlayAudioClipFree(Modules::audioPoNear, false);
         pointFinalMove = pointZNear;
         sightCheckMove = 1;
         ShowMesh();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -14,10 +17,23 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
+#include "run/BarrierController.h"
+#include "run/BarrierInformation.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
-#include "run/HeroControllerHooks.h"
+#include "run/EnemyController.h"
+#include "run/ItemInformation.h"
+#include "run/MagnetController.h"
+#include "run/MessageSaveMe.h"
+#include "run/PageMainGame.h"
+#include "run/PanelShowUseItem.h"
+#include "run/PlaySparksSkis.h"
+#include "run/TerrainController.h"
 #include "state/Modules.h"
+#include "state/RaceSession.h"
 
 namespace zarvel {
 
@@ -51,6 +67,26 @@ void ResetCameraFollow() {
 
 constexpr float kNoCap = -1;
 
+const TextList* GuideText(std::string_view key) {
+    static const std::pair<std::string_view, const TextList*> table[] = {
+        {"playSwipeLeft", &AllLanguages::playSwipeLeft},
+        {"playSwipeRight", &AllLanguages::playSwipeRight},
+        {"playSwipeUp", &AllLanguages::playSwipeUp},
+        {"playSwipeDown", &AllLanguages::playSwipeDown},
+        {"playUseHoverboard", &AllLanguages::playUseHoverboard},
+        {"playUseHoverbike", &AllLanguages::playUseHoverbike},
+        {"playBeginMove", &AllLanguages::playBeginMove},
+    };
+    for (const auto& [k, list] : table)
+        if (k == key) return list;
+    return nullptr;
+}
+
+std::string Localised(const TextList& list) {
+    const size_t i = size_t(Modules::indexLanguage);
+    return i < list.size() ? list[i] : list.front();
+}
+
 }  // namespace
 
 void HeroController::Awake() {
@@ -59,6 +95,13 @@ void HeroController::Awake() {
     RegisterMethod("CheckCeintBlock", [this] { CheckCeintBlock(); });
     RegisterMethod("RemoveGuide", [this] { RemoveGuide(); });
     RegisterMethod("DestroyBalloon", [this] { DestroyBalloon(); });
+    RegisterMethod("ShowBoxSaveMe", [this] { ShowBoxSaveMe(); });
+    RegisterMethod("SetBackObjectFollow", [this] { SetBackObjectFollow(); });
+    RegisterMethod("CheckEffectBonusDone", [this] { CheckEffectBonusDone(); });
+    RegisterMethod("UpdateXPoint", [] { UpdateXPoint(); });
+    RegisterMethod("AudoHideChallenge", [] {
+        if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
+    });
 }
 
 void HeroController::Start() {
@@ -91,24 +134,21 @@ void HeroController::Update() {
     RunMoveHero();
     RunJumpHero();
     RunBackHero();
-    if (HeroControllerHooks::runFlyBalloon) HeroControllerHooks::runFlyBalloon(*this);
+    RunFlyBalloon();
 
     if (body_ && body_->IsSleeping()) body_->WakeUp();
     if (Modules::statusGame != StatusGame::play) return;
     Vec3 p = transform().position();
     if (Modules::useBonus && p.y < -5) {
-        if (HeroControllerHooks::setDownBonusRoad) HeroControllerHooks::setDownBonusRoad(*this, 0);
+        SetDownBonusRoad(0);
         return;
     }
     if (p.y < -50 || p.x > 10 || p.x < -10) {
         // Left the world: the run is over.
         Modules::startViewOnline = false;
-        if (HeroControllerHooks::resetRoom) HeroControllerHooks::resetRoom();
+        Modules::Race().ResetRoom();
         Modules::statusGame = StatusGame::over;
-        if (HeroControllerHooks::handleGameOver)
-            HeroControllerHooks::handleGameOver();
-        else
-            platform::Log::Get().info("runner left the world; the game-over page is not bound");
+        Modules::HandleGameOver();
     }
 }
 
@@ -363,10 +403,11 @@ void HeroController::SetFallJumpHero() {
         return;
     }
     RemoveSpeedSlow();
-    if (HeroControllerHooks::flightTimerShown && HeroControllerHooks::flightTimerShown()) return;
-    if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad) {
-        if (HeroControllerHooks::holdBonusLift && HeroControllerHooks::holdBonusLift(*this)) return;
-    }
+    // A jetpack or hoverbike holds the runner up while its timer shows.
+    if (PanelShowUseItem::Shown(TypeItems::jetpack) ||
+        PanelShowUseItem::Shown(TypeItems::hoverbike))
+        return;
+    if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad && HoldBonusLift()) return;
     const float dt = Time::deltaTime;
     if (Modules::useJumper && countTimeFallJumper < timeFallJumper) {
         countTimeFallJumper += dt;
@@ -386,12 +427,9 @@ void HeroController::SetFallJumpHero() {
     oldPointBefore = {numberLaneOld * moveLeftRight, transform().position().y, 0};
     AddForceHero(7);
     bool flew = Flying();
-    if (Modules::useJumper && HeroControllerHooks::removeJumperItem)
-        HeroControllerHooks::removeJumperItem(*this);
-    if (Modules::useRocket && HeroControllerHooks::removeRocketItem)
-        HeroControllerHooks::removeRocketItem(*this);
-    if (Modules::useCable && HeroControllerHooks::removeCableItem)
-        HeroControllerHooks::removeCableItem(*this);
+    if (Modules::useJumper) RemoveJumperItem(true);
+    if (Modules::useRocket) RemoveRocketItem(true);
+    if (Modules::useCable) RemoveCableItem(true);
     if (flew) ResetCameraFollow();
 }
 
@@ -653,10 +691,7 @@ void HeroController::CheckCeintBlock() {
     } else {
         allow = false;
     }
-    if (HeroControllerHooks::setAllowHoverbike)
-        HeroControllerHooks::setAllowHoverbike(allow);
-    else
-        Modules::allowUseHoverbike = allow;
+    Modules::SetAllowHoverbike(allow);
 }
 
 // ---- animation ------------------------------------------------------------------------
@@ -712,7 +747,14 @@ nlohmann::json HeroController::DumpState() const {
             {"checkFalling", checkFalling},
             {"doneJumpHero", doneJumpHero},
             {"doneMoveLeftRight", doneMoveLeftRight},
-            {"addMoreMove", addMoreMove}};
+            {"addMoreMove", addMoreMove},
+            {"typeCollider", std::string(TypeColliderName(typeCollider))}};
+}
+
+bool HeroController::ClipLooping() const {
+    if (!aniHero) return false;
+    const platform::AnimationState* st = aniHero->GetState(aniHero->currentClip());
+    return st && st->wrapMode == platform::WrapMode::Loop;
 }
 
 bool HeroController::ClipFinished() const {
@@ -825,7 +867,7 @@ void HeroController::ReturnRunBasic() {
             Modules::statusGame = StatusGame::play;
         } else {
             CallAniNew(aniDriver, TypeAniRun::balloonDriver, true, 1, 0, Modules::maxSpeedAni);
-            if (HeroControllerHooks::flyBalloon) HeroControllerHooks::flyBalloon(*this);
+            FlyBalloon();
         }
         return;
     }
@@ -833,7 +875,11 @@ void HeroController::ReturnRunBasic() {
         if (ClipFinished()) ShowPanelCrack();
         return;
     }
-    if (s == StatusGame::play && !CheckAniRunBasic() && ClipFinished()) SetReturnRunBasic(true);
+    // A contact clears the clip kind; a looping clip never finishes, so it goes back to
+    // the run loop at once and the kind says again what plays.
+    if (s == StatusGame::play && !CheckAniRunBasic() &&
+        (ClipFinished() || (mesAniRunNow == TypeAniRun::none && ClipLooping())))
+        SetReturnRunBasic(true);
 }
 
 void HeroController::SetReturnRunBasic(bool autoReturn) {
@@ -955,10 +1001,7 @@ void HeroController::UseSkis() {
         if (Modules::stepGuide == 4) TutorialStep(Gesture::skis);
         if (InGuide() && Modules::stepGuide != 5) return;
     }
-    if (HeroControllerHooks::useSkis)
-        HeroControllerHooks::useSkis(*this);
-    else
-        platform::Log::Get().debug("hoverboard asked for; the power-ups are not bound yet");
+    StartSkis();
 }
 
 void HeroController::UpdateFarEnemy() {
@@ -983,7 +1026,8 @@ void HeroController::TutorialStep(Gesture g) {
     auto setText = [&](const char* key) {
         platform::GameObject* text =
             panel ? Modules::GetChildGameObject(panel, "TextGuide") : nullptr;
-        if (HeroControllerHooks::setGuideText) HeroControllerHooks::setGuideText(text, key);
+        if (auto* t = text ? text->GetComponent<platform::Text>() : nullptr)
+            if (const TextList* list = GuideText(key)) t->SetText(Localised(*list));
     };
     for (const Step& s : kSteps) {
         if (s.before != Modules::stepGuide || s.gesture != g) continue;
@@ -1008,20 +1052,20 @@ void HeroController::TutorialStep(Gesture g) {
         } else {
             // The tutorial goes on to the head-start button.
             setText("playUseHoverbike");
-            if (HeroControllerHooks::setAllowHoverbike)
-                HeroControllerHooks::setAllowHoverbike(true);
-            else
-                Modules::allowUseHoverbike = true;
+            Modules::SetAllowHoverbike(true);
+            // The run start hid the icon's picture; the object itself stays active.
             if (platform::GameObject* icon =
-                    panel ? Modules::GetChildGameObject(panel, "IconItemBuy") : nullptr)
+                    panel ? Modules::GetChildGameObject(panel, "IconItemBuy") : nullptr) {
                 icon->SetActive(true);
+                if (auto* g = icon->GetComponent<platform::Graphic>()) g->SetEnabled(true);
+            }
         }
     }
 }
 
 void HeroController::RemoveGuide() {
     if (Modules::panelGameGuide) Modules::panelGameGuide->SetActive(false);
-    if (HeroControllerHooks::showMissionsChallenge) HeroControllerHooks::showMissionsChallenge();
+    if (auto* page = PageMainGame::Current()) page->ShowMissionsChallenge();
 }
 
 void HeroController::DestroyBalloon() {
@@ -1030,7 +1074,7 @@ void HeroController::DestroyBalloon() {
 }
 
 void HeroController::PlaySound(const std::shared_ptr<platform::AudioClip>& clip) {
-    if (HeroControllerHooks::playAudioClipFree) HeroControllerHooks::playAudioClipFree(clip, false);
+    Modules::PlayAudioClipFree(clip, false);
 }
 
 // ---- restart and menus ----------------------------------------------------------------
@@ -1082,10 +1126,9 @@ void HeroController::OnCollisionEnter(const platform::Collision& c) {
         return;
     }
     doneJumpHero = true;
-    // So that the return to the run loop replaces a held jump or fall clip. A run loop
-    // keeps its kind: nothing would replace it, and the kind must say what plays.
-    if (s != StatusGame::flyScene && handleJumpSkisWall == 0 && !CheckAniRunBasic())
-        mesAniRunNow = TypeAniRun::none;
+    // So that the return to the run loop replaces a held jump or fall clip, and a clip that
+    // plays once (the trampoline's) gives way to the run loop.
+    if (s != StatusGame::flyScene && handleJumpSkisWall == 0) mesAniRunNow = TypeAniRun::none;
 
     HeroContact hc;
     if (!c.contacts.empty()) {
@@ -1100,6 +1143,9 @@ void HeroController::OnCollisionEnter(const platform::Collision& c) {
     hc.oldX = oldPointBefore.x;
     hc.heroZ = transform().position().z;
     hc.barrier = HeroObstacleLookup::BarrierOf(other);
+    lastContact_ = other->name();
+    if (auto* parent = other->transform().parent())
+        lastContact_ += " in " + parent->gameObject()->name();
     HeroContactClass cls = ClassifyHeroContact(hc);
     typeCollider = cls.type;
     if (cls.recordFloor) checkEnterExitCol = IdOf(other);
@@ -1158,29 +1204,203 @@ void HeroController::OnCollisionExit(const platform::Collision& c) {
     }
 }
 
-// The crash flow (side stumbles, frontal crashes, the hoverboard absorbing a crash, the
-// chaser catching up) comes with the obstacles; until then these contacts only log.
 void HeroController::ResponseSideContact(TypeCollider side,
                                          const std::optional<HeroObstacleFacts>& b) {
-    platform::Log::Get().info("runner: {} contact{} - side responses not handled yet",
-                              TypeColliderName(side), b ? " with an obstacle" : "");
+    const bool left = side == TypeCollider::left;
+    if (!doneBackHero) {
+        // Hit again while being pushed back.
+        if (Modules::useSkis)
+            RebornSkis();
+        else
+            ColliderWithBarrier(HeroObstacleFacts::Falling::backScene);
+        return;
+    }
+    if (handleJumpSkisWall != 0) return;
+    if (b && b->supportSkis && Modules::useSkis) {
+        // The hoverboard rides up the wall.
+        JumpHero();
+        handleJumpSkisWall = left ? 1 : 2;
+        const bool magnet = Modules::useMagnet;
+        if (left)
+            CallAniNew(magnet ? aniLeftSkisWallMagnet : aniLeftSkisWall,
+                       magnet ? TypeAniRun::wallLeftSkisMagnet : TypeAniRun::wallLeftSkis, false, 1,
+                       0, kNoCap);
+        else
+            CallAniNew(magnet ? aniRightSkisWallMagnet : aniRightSkisWall,
+                       magnet ? TypeAniRun::wallRightSkisMagnet : TypeAniRun::wallRightSkis, false,
+                       1, 0, kNoCap);
+        if (skisNow)
+            if (auto* sparks = skisNow->GetComponentInChildren<PlaySparksSkis>(true))
+                sparks->PlayParticle(left);
+        doneMoveLeftRight = true;
+        stopMoveLeftRight = true;
+        return;
+    }
+    ColliderObjectSlowSpeed();
+    if (Modules::statusGame != StatusGame::play) return;  // caught by the chaser
+    GetCollWhenBack();
+    if (doneBackHero) {
+        BackHero(1.0f);
+        doneMoveLeftRight = true;
+        stopMoveLeftRight = true;
+    }
 }
 
 void HeroController::ResponseFrontContact(const std::optional<HeroObstacleFacts>& b) {
-    platform::Log::Get().info("runner: front contact{} - crash responses not handled yet",
-                              b ? " with an obstacle" : "");
+    if (Modules::useSkis) {
+        RebornSkis();
+        return;
+    }
+    if (!b) return;  // only obstacles crash the runner
+    PlaySound(Modules::audioColliderDie);
+    ColliderWithBarrier(b->typeFalling);
 }
 
 void HeroController::ColliderObjectSlowSpeed() {
-    platform::Log::Get().info("runner: stumble - not handled yet");
+    if (Modules::statusGame != StatusGame::play || InGuide()) return;
+    Modules::distanceEnemy -= 1;
+    if (Modules::distanceEnemy > 0) {
+        if (!Flying()) Modules::speedAddMoreUse = Modules::speedSlowCollider;
+        Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
+    } else if (Modules::useSkis) {
+        // The hoverboard is lost instead of the run.
+        PanelShowUseItem::RemoveProgress(TypeItems::hoverboard);
+        Modules::distanceEnemy = 2;
+        statusHero = StatusHero::run;
+    } else {
+        ColliderWithBarrier(HeroObstacleFacts::Falling::policeCatch);
+    }
+    PlaySound(Modules::audioCollider);
 }
 
 void HeroController::ColliderWithBarrier(HeroObstacleFacts::Falling typeDie) {
-    platform::Log::Get().info("runner: crash of kind {} - not handled yet", int(typeDie));
+    using F = HeroObstacleFacts::Falling;
+    if (Modules::statusGame == StatusGame::stop) return;
+    if (Modules::useBonus) {
+        SetDownBonusRoad(1);
+        return;
+    }
+    mesStartJump = false;
+    doneJumpHero = true;
+    SetBackObjectFollow();
+    if (doneBackHero) {
+        BackHero(1.0f);
+        doneMoveLeftRight = true;
+        stopMoveLeftRight = true;
+    }
+    CancelInvoke();
+    lastTypeDie = typeDie;
+    platform::Log::Get().info("crash: {} against {} at lane {}, height {:.2f}, score {:.0f}",
+                              kTypeFallingNames[int(typeDie)], lastContact_, numberLaneOld,
+                              transform().position().y, Modules::scorePlayer);
+    double delay = 3.0;
+    switch (typeDie) {
+        case F::front:
+            statusHero = StatusHero::fallA;
+            CallAniNew(aniDieFront, TypeAniRun::dieFront, false, 1, 0, kNoCap);
+            delay = 1.0;
+            break;
+        case F::back:
+            statusHero = StatusHero::fallA;
+            CallAniNew(aniDieBack, TypeAniRun::dieBack, false, 1, 0, kNoCap);
+            delay = 1.0;
+            break;
+        case F::backScene:
+            statusHero = StatusHero::fallB;
+            CallAniNew(aniDieBackScene, TypeAniRun::dieBackScene, false, 1, 0, kNoCap);
+            if (auto* cam = CameraController::Current()) cam->timeFollow = 0.01f;
+            delay = 2.0;
+            break;
+        default:
+            statusHero = StatusHero::fallC;
+            CallAniNew(aniDieCatch, TypeAniRun::dieCatch, false, 1, 0, kNoCap);
+            Modules::distanceEnemy = 0;
+            if (auto* chaser = Chaser()) chaser->SetNearFarPoint(false);
+            break;
+    }
+    if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
+    Modules::statusGame = StatusGame::over;
+    Invoke("ShowBoxSaveMe", delay);
 }
 
 void HeroController::RebornSkis() {
-    platform::Log::Get().info("runner: hoverboard would absorb the crash - not handled yet");
+    PlayParticles(Modules::parSkisCollider);
+    PlaySound(Modules::audioParColSkis);
+    ClearSurroundings();
+    PanelShowUseItem::RemoveProgress(TypeItems::hoverboard);
+    Modules::distanceEnemy = 2;
+    statusHero = StatusHero::run;
+}
+
+void HeroController::ClearSurroundings() {
+    const Vec3 at =
+        Modules::mainCharacter ? Modules::mainCharacter->transform().position() : Vec3(0);
+    const float radius = Modules::rangeReborn * Modules::speedGame;
+    for (platform::Collider* c : Physics::OverlapSphere(at, radius, ~0u)) {
+        platform::GameObject* go = c ? c->gameObject() : nullptr;
+        if (!go) continue;
+        if (auto* b = go->GetComponent<BarrierInformation>()) {
+            platform::GameObject* parent = b->parentBarrier ? b->parentBarrier : go;
+            if (b->neverDestroy) continue;
+            if (auto* ctrl = parent->GetComponent<BarrierController>()) ctrl->ResetBarrier();
+            parent->SetActive(false);
+        } else if (auto* item = go->GetComponent<ItemInformation>()) {
+            const TypeItems t = item->typeItem;
+            if (t == TypeItems::nextGate || t == TypeItems::startTunner ||
+                t == TypeItems::endTunner)
+                continue;
+            item->ResetItem();
+            go->SetActive(false);
+        }
+    }
+}
+
+void HeroController::ShowBoxSaveMe() {
+    if (Modules::statusGame == StatusGame::stop) return;
+    if (Modules::startViewOnline) {
+        Modules::Race().CancelRoom();
+        return;
+    }
+    if (Modules::statusGame != StatusGame::over || !Modules::mesSaveMeBox) {
+        if (Modules::statusGame == StatusGame::over) Modules::HandleGameOver();
+        return;
+    }
+    Modules::mesSaveMeBox->SetActive(true);
+    if (auto* anim = Modules::mesSaveMeBox->GetComponent<platform::Animator>())
+        anim->SetTrigger("TriOpen");
+    if (auto* mes = Modules::mesSaveMeBox->GetComponent<MessageSaveMe>()) mes->StartShowMessage();
+}
+
+void HeroController::SetStopGame() {
+    SetRigibodyNormal();
+    CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1, 0, 1.0f);
+    statusHero = StatusHero::fallB;
+    Modules::statusGame = StatusGame::stop;
+    CancelInvoke();
+}
+
+void HeroController::SetBackObjectFollow() {
+    if (auto* cam = CameraController::Current()) {
+        cam->ResetTimeFollow();
+        cam->SetObjectFollow(Modules::mainCharacter);
+    }
+    if (itemCamera) platform::GameObject::Destroy(itemCamera);
+    itemCamera = nullptr;
+}
+
+EnemyController* HeroController::Chaser() {
+    if (!Modules::containMainGame) return nullptr;
+    auto list = Modules::containMainGame->GetComponentsInChildren<EnemyController>();
+    return list.empty() ? nullptr : list.front();
+}
+
+void HeroController::PlayParticles(platform::GameObject* go) {
+    if (!go) return;
+    go->SetActive(true);
+    if (auto* ps = go->GetComponent<platform::ParticleSystem>()) {
+        ps->Stop();
+        ps->Play();
+    }
 }
 
 void HeroController::ShowPanelCrack() {
@@ -1189,6 +1409,545 @@ void HeroController::ShowPanelCrack() {
     crack->SetActive(true);
     PlaySound(Modules::audioBrokenGlass);
     if (auto* cam = CameraController::Current()) cam->timeFollow = cam->originTimeFollow;
+}
+
+}  // namespace zarvel
+
+namespace zarvel {
+
+// ---- power-ups ------------------------------------------------------------------------
+
+namespace {
+
+SpriteRef IconItem(size_t i) {
+    return i < Modules::listIconItem.size() ? Modules::listIconItem[i] : nullptr;
+}
+
+void SetTextOf(platform::Text* t, const std::string& s) {
+    if (t) t->SetText(s);
+}
+
+}  // namespace
+
+void HeroController::AddCoin() {
+    Modules::coinPlayer += 1;
+    SetTextOf(Modules::textCoinPlay, std::to_string(Modules::coinPlayer));
+}
+
+void HeroController::UpdateXPoint() {
+    std::string shown = "x";
+    shown += std::to_string(Modules::xPointPlayer);
+    SetTextOf(Modules::textXPointPlay, shown);
+}
+
+void HeroController::SetLaneFollowItem(float x) {
+    const float r = std::nearbyint(x);  // halves to even
+    const int lane = r < -1 ? -1 : (r > 1 ? 1 : 0);
+    numberLaneOld = numberLaneNew = lane;
+    SetHeroX(float(lane) * moveLeftRight);
+    oldPointBefore = transform().position();
+}
+
+void HeroController::CreateEffectItemFly(float s) {
+    Modules::speedAddMoreUse = Modules::speedAddUseRocket * s;
+    if (Modules::parSpeedFly)
+        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Play();
+    if (myCollider) {
+        Vec3 sc = myCollider->transform().localScale();
+        myCollider->transform().SetLocalScale({originScaleX * 2, sc.y, sc.z});
+    }
+}
+
+void HeroController::RemoveEffectItemFly() {
+    Modules::speedAddMoreUse = 1.0f;
+    if (Modules::parSpeedFly)
+        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Stop();
+    if (myCollider) {
+        Vec3 sc = myCollider->transform().localScale();
+        myCollider->transform().SetLocalScale({originScaleX, sc.y, sc.z});
+    }
+}
+
+platform::GameObject* HeroController::AttachItem(const char* name, int typeMagnet) {
+    RemoveItem(name);
+    auto* go = platform::GameObject::Create(name, &transform());
+    go->transform().SetLocalPosition({0, 1, 0});
+    if (typeMagnet >= 0) go->AddComponent<MagnetController>()->typeMagnet = TypeMagnet(typeMagnet);
+    return go;
+}
+
+void HeroController::RemoveItem(const char* name) {
+    if (auto* t = transform().Find(name)) {
+        t->SetParent(nullptr, false);
+        platform::GameObject::Destroy(t->gameObject());
+    }
+}
+
+void HeroController::HideSkisModel() {
+    if (skisNow && skisNow->activeSelf()) {
+        skisNow->SetActive(false);
+        skisHide = skisNow;
+    }
+}
+
+void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy) {
+    using T = TypeItems;
+    switch (codeItem) {
+        case T::coin:
+            AddCoin();
+            break;
+        case T::key:
+            Modules::totalKey += 1;
+            break;
+        case T::sneaker:
+            if (!Modules::usePower) {
+                AttachItem("ShoeLeft", int(TypeMagnet::sneaker));
+                AttachItem("ShoeRight", -1);
+                Modules::usePower = true;
+            }
+            PanelShowUseItem::SetPanelShowItem(T::sneaker, IconItem(1));
+            break;
+        case T::magnet:
+            if (!Modules::useMagnet) {
+                AttachItem("Magnet", int(TypeMagnet::magnet));
+                Modules::useMagnet = true;
+                SetAniAddMagnet();
+            }
+            PanelShowUseItem::SetPanelShowItem(T::magnet, IconItem(2));
+            break;
+        case T::jetpack:
+            if (!Modules::useRocket) {
+                SetLaneFollowItem(pointXItems);
+                Modules::distanceEnemy = 2;
+                // A jetpack ends the other flights.
+                PanelShowUseItem::RemoveProgress(T::hoverbike);
+                HideSkisModel();
+                Modules::useCable = false;
+                Modules::useJumper = false;
+                Modules::useRocket = true;
+                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
+                CreateEffectItemFly(1.0f);
+                SetAniAddRocket();
+                JumpHero();
+            } else {
+                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
+            }
+            break;
+        case T::trampoline:
+            SetLaneFollowItem(pointXItems);
+            Modules::distanceEnemy = 2;
+            PanelShowUseItem::RemoveProgress(T::jetpack);
+            PanelShowUseItem::RemoveProgress(T::hoverbike);
+            HideSkisModel();
+            if (Modules::useCable) RemoveCableItem(false);
+            if (Modules::useRocket) RemoveRocketItem(false);
+            Modules::useJumper = true;
+            CreateEffectItemFly(0.75f);
+            SetAniAddJumper();
+            ResetDown(false, false);
+            JumpHero();
+            break;
+        case T::xpoint:
+            if (!Modules::useXPoint) {
+                Modules::numberXpoint = Modules::xPointPlayer;
+                Modules::xPointPlayer += Modules::numberXpoint;
+                Modules::useXPoint = true;
+                Invoke("UpdateXPoint", 0.3);
+            }
+            PanelShowUseItem::SetPanelShowItem(T::xpoint, IconItem(4));
+            break;
+        case T::hoverboard:
+            Modules::totalSkis = std::min(Modules::totalSkis + 1, Modules::maxHoverboard);
+            break;
+        case T::scoreBooster:
+            if (useBuy) {
+                Modules::xPointPlayer += 1;
+                Invoke("UpdateXPoint", 0.3);
+            } else {
+                Modules::totalScoreBooster =
+                    std::min(Modules::totalScoreBooster + 1, Modules::maxScorebooster);
+            }
+            break;
+        case T::headStart:
+            Modules::totalHeadStart = std::min(Modules::totalHeadStart + 1, Modules::maxHeadstart);
+            break;
+        case T::mysteryBox:
+            Modules::totalMysteryBox += 1;
+            break;
+        case T::hoverbike:
+            if (!Modules::useCable) {
+                SetLaneFollowItem(pointXItems);
+                Modules::distanceEnemy = 2;
+                PanelShowUseItem::RemoveProgress(T::jetpack);
+                HideSkisModel();
+                Modules::useRocket = false;
+                Modules::useJumper = false;
+                Modules::useCable = true;
+                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
+                CreateEffectItemFly(1.0f);
+                SetAniAddCable();
+                JumpHero();
+            } else {
+                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
+            }
+            break;
+        case T::balloon: {
+            SetLaneFollowItem(pointXItems);
+            RemoveEffectItemFly();
+            mesStartMove = mesStartJump = mesStartBack = false;
+            doneMoveLeftRight = doneJumpHero = doneBackHero = true;
+            Modules::distanceEnemy = 2;
+            Modules::statusGame = StatusGame::flyScene;
+            PanelShowUseItem::RemoveProgress(T::jetpack);
+            PanelShowUseItem::RemoveProgress(T::hoverbike);
+            HideSkisModel();
+            Modules::useCable = Modules::useRocket = Modules::useJumper = false;
+            SetAniAfterFall();
+            CallAniNew(aniMoveUp, TypeAniRun::balloonUp, false, 1, 0, kNoCap);
+            if (!aniHero || !aniHero->GetState(aniMoveUp)) FlyBalloon();  // no rising clip
+            if (auto* cam = CameraController::Current()) cam->UpdateDeltaPoint({0, 3, 0});
+            break;
+        }
+        case T::missions:
+        case T::challenge:
+            // Counted by the missions and the challenge; a letter shows the challenge panel
+            // for a moment.
+            if (codeItem == T::challenge && Modules::panelChallenge) {
+                Modules::panelChallenge->SetActive(true);
+                Invoke("AudoHideChallenge", 2.0);
+            }
+            break;
+        case T::roadBonus:
+            SetLaneFollowItem(pointXItems);
+            Modules::distanceEnemy = 2;
+            Modules::useBonus = true;
+            Modules::SetAllowHoverbike(false);
+            Modules::statusGame = StatusGame::bonusEffect;
+            Modules::runAffterDownBonus = false;
+            for (T t : {T::hoverboard, T::sneaker, T::magnet, T::xpoint, T::jetpack, T::hoverbike})
+                PanelShowUseItem::RemoveProgress(t);
+            if (Modules::useSkis) RemoveSkisItem(false);
+            if (Modules::usePower) RemovePowerItem();
+            if (Modules::useMagnet) RemoveMagnetItem(false);
+            if (Modules::useXPoint) RemoveXPointItem();
+            if (Modules::useCable) RemoveCableItem(false);
+            if (Modules::useRocket) RemoveRocketItem(false);
+            SetAniAddBonus();
+            JumpHero();
+            break;
+        case T::boxBonus: {
+            if (!Modules::useBonus) break;
+            PlaySound(Modules::audioEatBonusBox);
+            // One of four rewards, equally likely.
+            switch (platform::Random::Range(1, 5)) {
+                case 1:
+                    Modules::totalKey += 15;
+                    Modules::SaveKey();
+                    break;
+                case 2:
+                    Modules::totalSkis += 15;
+                    Modules::SaveSkis();
+                    break;
+                case 3:
+                    Modules::totalHeadStart += 10;
+                    Modules::SaveHeadStart();
+                    break;
+                default:
+                    Modules::totalScoreBooster += 7;
+                    Modules::SaveScoreBooster();
+                    break;
+            }
+            SetDownBonusRoad(2);
+            break;
+        }
+        case T::nextGate:
+        case T::startTunner:
+        case T::endTunner:
+            break;
+    }
+}
+
+void HeroController::StartSkis() {
+    PlaySound(Modules::audioUpSkis);
+    PanelShowUseItem::SetPanelShowItem(TypeItems::hoverboard, IconItem(0));
+    Modules::useSkis = true;
+    Modules::totalSkis -= 1;
+    Modules::SaveSkis();
+    // The board under the runner's feet; it also picks up the coins it rides over.
+    skisNow = AttachItem("Skis", int(TypeMagnet::hoverboard));
+    SetAniAddSkis();
+}
+
+void HeroController::RemoveSkisItem(bool setAni) {
+    Modules::useSkis = false;
+    RemoveItem("Skis");
+    skisNow = nullptr;
+    skisHide = nullptr;
+    if (setAni) SetAniRemoveSkis();
+}
+
+void HeroController::RemovePowerItem() {
+    Modules::usePower = false;
+    RemoveItem("ShoeLeft");
+    RemoveItem("ShoeRight");
+}
+
+void HeroController::RemoveMagnetItem(bool setAni) {
+    Modules::useMagnet = false;
+    RemoveItem("Magnet");
+    if (setAni) SetAniRemoveMagnet();
+}
+
+void HeroController::RemoveRocketItem(bool setAni) {
+    Modules::useRocket = false;
+    if (setAni) {
+        SetAniAfterFall();
+        SetAniFalling();
+    }
+    RemoveEffectItemFly();
+}
+
+void HeroController::RemoveJumperItem(bool setAni) {
+    Modules::useJumper = false;
+    if (setAni) {
+        SetAniAfterFall();
+        SetAniFalling();
+    }
+    RemoveEffectItemFly();
+}
+
+void HeroController::RemoveCableItem(bool setAni) {
+    Modules::useCable = false;
+    if (setAni) {
+        SetAniAfterFall();
+        SetAniFalling();
+    }
+    RemoveEffectItemFly();
+}
+
+void HeroController::RemoveXPointItem() {
+    if (!Modules::useXPoint) return;
+    Modules::xPointPlayer -= Modules::numberXpoint;
+    Modules::useXPoint = false;
+    UpdateXPoint();
+}
+
+void HeroController::ResetItemUse() {
+    for (const char* name :
+         {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
+        RemoveItem(name);
+    skisNow = skisHide = nullptr;
+    if (Modules::useXPoint) {
+        Modules::xPointPlayer -= Modules::numberXpoint;
+        UpdateXPoint();
+    }
+    RemoveEffectItemFly();
+}
+
+// ---- bonus road -----------------------------------------------------------------------
+
+namespace {
+bool CoverShown() {
+    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    if (!cover) return true;  // nothing to wait for
+    auto* a = cover->GetComponent<platform::Animator>();
+    return !a || a->IsInState("BGEffectBonusRoadShow") || a->IsInState("Idle");
+}
+void TriggerOn(platform::GameObject* go, const char* trigger) {
+    if (!go) return;
+    if (auto* a = go->GetComponent<platform::Animator>()) a->SetTrigger(trigger);
+}
+}  // namespace
+
+bool HeroController::HoldBonusLift() {
+    Vec3 p = transform().position();
+    if (!Modules::startBonusRoad) {
+        if (!hideMeshBonus && CoverShown()) {
+            hideMeshBonus = true;
+            for (auto* c : transform().children()) c->gameObject()->SetActive(false);
+            numberLaneOld = numberLaneNew = 0;
+            SetHeroX(0);
+            oldPointBefore = transform().position();
+            if (auto* chaser = Chaser()) chaser->HideMesh();
+            if (auto* terrain = TerrainController::Main()) terrain->SetBonusScene();
+            if (auto* cam = CameraController::Current()) {
+                cam->SetPointAngle({0, 19.5f, -5.5f}, {25, 0, 0}, Modules::timeShowChest, 1.0f);
+                Modules::PlayAudioClipLoop(Modules::audioRoadBonus, &cam->transform());
+            }
+            TriggerOn(Modules::panelBGEffectBonus, "TriClose");
+        }
+        transform().SetPosition({p.x, jumpBonusHeight, 0});
+        return true;
+    }
+    // The track has turned onto the bonus road: the runner drops onto it.
+    Modules::statusGame = StatusGame::play;
+    Modules::startBonusRoad = false;
+    mesStartMove = mesStartBack = false;
+    doneMoveLeftRight = doneBackHero = true;
+    hideMeshBonus = false;
+    for (auto* c : transform().children()) c->gameObject()->SetActive(true);
+    SetAniFalling();
+    ResetCameraFollow();
+    return false;
+}
+
+void HeroController::SetDownBonusRoad(int typeAni) {
+    if (Modules::statusGame == StatusGame::bonusEffect) return;
+    overBonusRoad = true;
+    Modules::statusGame = StatusGame::bonusEffect;
+    if (typeAni == 1)
+        CallAniNew(aniDieBack, TypeAniRun::dieBack, false, 1, 0, kNoCap);
+    else if (typeAni == 0)
+        SetAniFalling();
+    else
+        CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1, 0, 1.0f);
+    if (Modules::panelBGEffectBonus) {
+        Modules::panelBGEffectBonus->SetActive(true);
+        TriggerOn(Modules::panelBGEffectBonus, "TriOpen");
+    }
+    Invoke("CheckEffectBonusDone", 0.1);
+}
+
+void HeroController::CheckEffectBonusDone() {
+    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    auto* a = cover ? cover->GetComponent<platform::Animator>() : nullptr;
+    if (a && !a->IsInState("BGEffectBonusRoadShow")) {
+        Invoke("CheckEffectBonusDone", 0.1);
+        return;
+    }
+    RemoveSpeedSlow();
+    Modules::useBonus = false;
+    Modules::SetAllowHoverbike(true);
+    numberLaneOld = numberLaneNew = 0;
+    transform().SetPosition({0, jumpCableHeight, 0});
+    oldPointBefore = transform().position();
+    mesStartMove = mesStartJump = mesStartBack = false;
+    doneMoveLeftRight = doneBackHero = true;
+    doneJumpHero = false;
+    checkFalling = true;
+    SetAniFalling();
+    SetRigibodyNormal();
+    AddForceHero(7);
+    if (Modules::distanceEnemy < 2) {
+        if (auto* chaser = Chaser()) chaser->ShowMesh();
+        Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
+    }
+    ResetCameraFollow();
+    if (auto* terrain = TerrainController::Main()) terrain->SetNewScene(-1);
+    Modules::runAffterDownBonus = true;
+    if (auto* cam = CameraController::Current())
+        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &cam->transform());
+    TriggerOn(cover, "TriClose");
+    Modules::statusGame = StatusGame::play;
+    overBonusRoad = false;
+}
+
+// ---- balloon flight -------------------------------------------------------------------
+
+void HeroController::FlyBalloon() {
+    checkFalling = false;
+    ResetCameraFollow();
+    speedFlying = numSpeedAct * speedBalloonFly;
+    if (body_) {
+        body_->SetKinematic(true);
+        body_->SetUseGravity(false);
+        body_->SetInterpolation(false);
+    }
+    mesFlyBalloon = true;
+    if (auto* cam = CameraController::Current())
+        if (auto* fog = cam->gameObject()->GetComponent<ChangeHeightFog>()) fog->SetEnabled(true);
+    runTimeFlying = 0;
+}
+
+void HeroController::RunFlyBalloon() {
+    if (!mesFlyBalloon) return;
+    Vec3 p = transform().position();
+    const float y = MoveTowards(p.y, balloonHeight, speedFlying * Time::deltaTime);
+    transform().SetPosition({p.x, y, 0});
+    if (y < balloonHeight) {
+        if (auto* cam = CameraController::Current()) {
+            Vec3 e = cam->transform().localEulerAngles();
+            float pitch = std::remainder(e.x, 360.f);
+            cam->transform().SetLocalEulerAngles(
+                {std::max(0.f, pitch - 70.f * Time::deltaTime), e.y, e.z});
+        }
+        return;
+    }
+    if (!isFlying) {
+        if (auto* terrain = TerrainController::Main()) terrain->SetNewScene(-1);
+        isFlying = true;
+    }
+    SetFallBalloon();
+}
+
+void HeroController::SetFallBalloon() {
+    RemoveSpeedSlow();
+    checkFalling = true;
+    isFlying = false;
+    mesFlyBalloon = false;
+    SetRigibodyNormal();
+    if (auto* cam = CameraController::Current()) cam->ResetDeltaPoint();
+}
+
+// ---- pickups --------------------------------------------------------------------------
+
+void HeroController::OnTriggerEnter(platform::Collider* other) {
+    if (Modules::statusGame != StatusGame::play || !other || onlyShowMenu > 0) return;
+    platform::GameObject* go = other->gameObject();
+    auto* item = go ? go->GetComponent<ItemInformation>() : nullptr;
+    if (!item || !item->startNow) return;
+    const Vec3 at = go->transform().position();
+    switch (item->typeItem) {
+        case TypeItems::trampoline:
+        case TypeItems::roadBonus:
+            SetHeroX(at.x);
+            break;
+        case TypeItems::balloon:
+            SetHeroX(at.x);
+            item->ResetItem();
+            go->SetActive(false);
+            RunFunctionItem(TypeItems::balloon, at.x, false);
+            return;
+        case TypeItems::challenge:
+            valueChallenge = item->valueText;
+            indexChallenge = item->indexText;
+            break;
+        case TypeItems::nextGate:
+            if (item->pointFllow) {
+                if (auto* cam = CameraController::Current()) {
+                    cam->SetObjectFollow(item->pointFllow);
+                    cam->timeFollow = 0.5f;
+                }
+                Invoke("SetBackObjectFollow", 2.0);
+                return;
+            }
+            break;
+        case TypeItems::startTunner:
+            Modules::SetAllowHoverbike(false);
+            return;
+        case TypeItems::endTunner:
+            Modules::SetAllowHoverbike(true);
+            return;
+        default:
+            break;
+    }
+    PickUp(go, *item);
+}
+
+void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {
+    const Vec3 at = go->transform().position();
+    if (item.typeItem == TypeItems::coin) {
+        if (!item.Collectable()) return;
+        item.ResetItem();
+        go->SetActive(false);
+        Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
+        RunFunctionItem(TypeItems::coin, at.x, false);
+        return;
+    }
+    item.ResetItem();
+    if (item.typeItem != TypeItems::trampoline && item.typeItem != TypeItems::roadBonus)
+        go->SetActive(false);
+    RunFunctionItem(item.typeItem, at.x, false);
 }
 
 }  // namespace zarvel

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +11,11 @@
 #include "run/StatusHero.h"
 #include "run/TypeAniRun.h"
 #include "run/TypeCollider.h"
+#include "run/TypeItems.h"
 
 namespace zarvel::platform {
 class Animation;
+class Collider;
 class AudioClip;
 class Collider;
 class GameObject;
@@ -21,6 +23,9 @@ class Rigidbody;
 }  // namespace zarvel::platform
 
 namespace zarvel {
+
+class EnemyController;
+class ItemInformation;
 
 // A clip of the runner's clip player, by name; empty when the character has none.
 using HeroClip = std::string;
@@ -104,6 +109,16 @@ public:
     platform::GameObject* skisNow = nullptr;
     platform::GameObject* skisHide = nullptr;
     platform::GameObject* myHotAirBalloon = nullptr;
+    platform::GameObject* itemCamera = nullptr;  // a gate the camera looks through
+    // The crash kind of the run's last crash; none before the first.
+    std::optional<HeroObstacleFacts::Falling> lastTypeDie;
+    // The balloon flight.
+    float speedFlying = 1;
+    float runTimeFlying = 0;
+    bool isFlying = false, mesFlyBalloon = false;
+    // The last challenge letter picked up.
+    std::string valueChallenge;
+    int indexChallenge = -1;
 
     void Awake() override;
     void Start() override;
@@ -111,6 +126,7 @@ public:
     void OnDestroy() override;
     void OnCollisionEnter(const platform::Collision& c) override;
     void OnCollisionExit(const platform::Collision& c) override;
+    void OnTriggerEnter(platform::Collider* other) override;
 
     // Input commands.
     void MoveLeft(bool checkMoreMove);
@@ -173,6 +189,35 @@ public:
     void ColliderWithBarrier(HeroObstacleFacts::Falling typeDie);
     void RebornSkis();
     void ShowPanelCrack();
+    void ShowBoxSaveMe();
+    void SetStopGame();
+    void SetBackObjectFollow();
+    // Hides the obstacles and pickups within rangeReborn x speedGame of the runner.
+    static void ClearSurroundings();
+
+    // Power-ups.
+    void RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy);
+    void RemoveSkisItem(bool setAni);
+    void RemovePowerItem();
+    void RemoveMagnetItem(bool setAni);
+    void RemoveRocketItem(bool setAni);
+    void RemoveJumperItem(bool setAni);
+    void RemoveCableItem(bool setAni);
+    void RemoveXPointItem();
+    void ResetItemUse();
+    void SetDownBonusRoad(int typeAni);
+    void CheckEffectBonusDone();
+    bool HoldBonusLift();
+    void RunFlyBalloon();
+    void FlyBalloon();
+    void SetFallBalloon();
+    void SetLaneFollowItem(float x);
+    void CreateEffectItemFly(float s);
+    void RemoveEffectItemFly();
+    // The multiplier text shows xPointPlayer.
+    static void UpdateXPoint();
+    // A collected coin: counted and shown.
+    static void AddCoin();
 
     platform::Rigidbody* body() const { return body_; }
     // The runner's part of the headless state dump; enum values by name.
@@ -190,12 +235,21 @@ private:
     void TutorialStep(Gesture g);
     void RemoveGuide();
     void DestroyBalloon();
+    void StartSkis();
+    void PickUp(platform::GameObject* go, ItemInformation& item);
+    void HideSkisModel();
+    // A power-up's attachment on the runner, by name; typeMagnet < 0: no magnet.
+    platform::GameObject* AttachItem(const char* name, int typeMagnet);
+    void RemoveItem(const char* name);
+    static EnemyController* Chaser();
+    static void PlayParticles(platform::GameObject* go);
     void SetDoneMoveLeftRight();
     void SetFallJumpHero();
     void SetDoneBackHero();
     void PlaySound(const std::shared_ptr<platform::AudioClip>& clip);
     void PlayRunLoop();
     bool ClipFinished() const;
+    bool ClipLooping() const;
     const HeroClip& SideClip(bool left, TypeAniRun& kind) const;
     const HeroClipList* SideClipList(bool left, TypeAniRun& kind) const;
     void SetHeroX(float x);
@@ -203,6 +257,7 @@ private:
     uint32_t ProbeMask() const;
 
     platform::Rigidbody* body_ = nullptr;
+    std::string lastContact_;  // for the crash log line
     float originPointX_ = 0, originPointZ_ = 0;
 };
 

@@ -1,12 +1,86 @@
 #include "run/ItemInformation.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "run/BarrierController.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 
+using platform::GameObject;
+
+namespace {
+bool FlyingHigh() {
+    return Modules::useRocket || Modules::useCable;
+}
+void SetChildrenActive(GameObject* go, bool active) {
+    for (auto* child : go->transform().children()) child->gameObject()->SetActive(active);
+}
+}  // namespace
+
+bool ItemInformation::WaitsForReveal() const {
+    return typeItem == TypeItems::coin || heightItem;
+}
+
+bool ItemInformation::Collectable() const {
+    const auto& children = transform().children();
+    return children.empty() || children.front()->gameObject()->activeSelf();
+}
+
 void ItemInformation::CallStart() {
     ++countCallStart;
-    startNow = true;
+    startNow = false;
+    checkShowItems = false;
+    const float z = transform().position().z;
+    if (!BarrierController::PlacementShows(z) || (FlyingHigh() && !heightItem) ||
+        (typeItem == TypeItems::missions && Modules::dataMissionsUse.empty()) ||
+        (typeItem == TypeItems::challenge && Modules::dataChallengeUse.empty())) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    if (platform::Random::Range(0, 100) < percentShow) {
+        if (WaitsForReveal()) {
+            SetChildrenActive(gameObject(), false);
+            checkShowItems = true;
+        } else if (typeItem == TypeItems::challenge) {
+            const size_t k = Modules::listTextColect.size();
+            if (k >= Modules::listTextRequire.size()) {
+                gameObject()->SetActive(false);
+                return;
+            }
+            valueText = Modules::listTextRequire[k];
+            indexText = int(k);
+        }
+        startNow = true;
+        return;
+    }
+    BarrierController::StartOther(objectOther);
+    gameObject()->SetActive(false);
+}
+
+void ItemInformation::FixedUpdate() {
+    if (!startNow) return;
+    if (meshShow && meshShow->activeSelf()) {
+        platform::Vec3 e = meshShow->transform().localEulerAngles();
+        meshShow->transform().SetLocalEulerAngles(
+            {e.x, e.y + speedRotate * platform::Time::fixedDeltaTime, e.z});
+    }
+    const float z = transform().position().z;
+    if (Modules::statusGame == StatusGame::play && z <= -Modules::rangeHireBack) {
+        startNow = false;
+        gameObject()->SetActive(false);
+        return;
+    }
+    if (!checkShowItems || pulled) return;
+    const bool flying = Modules::useJumper || FlyingHigh();
+    if (heightItem ? !flying : FlyingHigh()) return;
+    const float heroZ =
+        Modules::mainCharacter ? Modules::mainCharacter->transform().position().z : 0;
+    if (z <= Modules::rangeShowCoin && z > heroZ) {
+        SetChildrenActive(gameObject(), true);
+        checkShowItems = false;
+    }
 }
 
 void ItemInformation::ResetItem() {

@@ -10,9 +10,8 @@ class GameObject;
 
 namespace zarvel {
 
-// A pickup on the track. This slice carries its data and the placement entry point that
-// the track calls; the show rules, the spin, the reveal and the collection come with the
-// pickups' own work.
+// A pickup on the track: decides at placement whether it shows, spins its model and
+// reveals a coin as it comes into sight.
 class ItemInformation : public platform::Behaviour {
 public:
     TypeItems typeItem = TypeItems::coin;
@@ -29,9 +28,18 @@ public:
     // Placements since the object was built; lets the track's callers see each call.
     int countCallStart = 0;
 
+    // Being pulled by a magnet: not revealed or collected by contact meanwhile.
+    bool pulled = false;
+
     // Called by the track each time its segment puts the pickup in place.
     void CallStart();
+    void FixedUpdate() override;
     void ResetItem();
+    // A coin is collectable once revealed (its first child shows).
+    bool Collectable() const;
+
+private:
+    bool WaitsForReveal() const;
 };
 
 }  // namespace zarvel

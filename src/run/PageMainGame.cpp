@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
@@ -10,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
+#include "run/ButtonItemBuy.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/CharacterCatalogue.h"
@@ -19,7 +21,6 @@
 #include "run/SkisController.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 
@@ -44,6 +45,7 @@ PageMainGame::PageMainGame() {
     RegisterMethod("ResetDoubleTap", [this] { ResetDoubleTap(); });
     RegisterMethod("HideCarPolice", [this] { HideCarPolice(); });
     RegisterMethod("CheckAvatarEnemy", [this] { CheckAvatarEnemy(); });
+    RegisterMethod("ResetGame", [this] { ResetGame(); });
     // Bound to the end of the page's play transition.
     RegisterMethod("StartMainGame", [this] { StartMainGame(); });
 }
@@ -53,7 +55,18 @@ HeroController* PageMainGame::Runner() const {
                                   : nullptr;
 }
 
+PageMainGame::~PageMainGame() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void PageMainGame::OnDestroy() {
+    if (current_ == this) current_ = nullptr;
+    if (Modules::runWorld == this) Modules::runWorld = nullptr;
+}
+
 void PageMainGame::Awake() {
+    current_ = this;
+    Modules::runWorld = this;
     originSwipeDistX = minSwipeDistX;
     originSwipeDistY = minSwipeDistY;
     UpdateValueSensitivity();
@@ -256,9 +269,9 @@ void PageMainGame::Update() {
             createEnemyLeft->transform().SetPosition(
                 MoveTowards(createEnemyLeft->transform().position(), pointEnemyLeftTarget, step));
         runTimeAniStart += Time::deltaTime;
-    } else if (mesAniStart) {
-        HandOverRun();
     }
+    // The hand-over to play comes in the frame the intro ends.
+    if (mesAniStart && runTimeAniStart >= timeAniStart) HandOverRun();
 }
 
 void PageMainGame::HandOverRun() {
@@ -266,6 +279,7 @@ void PageMainGame::HandOverRun() {
     if (auto* runner = Runner()) runner->transform().SetPosition(pointHeroTarget);
     Modules::statusGame = StatusGame::play;
     Show(containUIPlay, true);
+    ButtonItemBuy::CreateButtonItemBuys();
     SetupCharacterPlay();
     Invoke("CheckAvatarEnemy", 1.0);
     Show(Modules::panelMissions, false);
@@ -274,7 +288,7 @@ void PageMainGame::HandOverRun() {
         if (Modules::startViewOnline) {
             Modules::gameGuide = "NO";  // an online race skips the tutorial, unsaved
         } else {
-            Modules::allowUseHoverbike = false;
+            Modules::SetAllowHoverbike(false);
             Show(Modules::panelGameGuide, true);
             if (Modules::panelGameGuide)
                 if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
@@ -282,7 +296,41 @@ void PageMainGame::HandOverRun() {
                         text->SetText(AllLanguages::playSwipeLeft[size_t(Modules::indexLanguage)]);
             Modules::distanceEnemy = 2;
         }
+    } else {
+        ShowMissionsChallenge();
     }
+}
+
+void PageMainGame::ShowMissionsChallenge() {
+    Show(Modules::panelMissions, !Modules::dataMissionsUse.empty());
+    Show(Modules::panelChallenge, !Modules::dataChallengeUse.empty());
+}
+
+void PageMainGame::RebornRunner() {
+    auto* runner = Runner();
+    if (runner) runner->ResetItemUse();
+    Modules::RebornGame();
+    if (!runner) return;
+    runner->ReStart();
+    for (auto* fx : {Modules::parReborn})
+        if (fx) {
+            fx->SetActive(true);
+            if (auto* ps = fx->GetComponent<ParticleSystem>()) {
+                ps->Stop();
+                ps->Play();
+            }
+        }
+    Modules::PlayAudioClipFree(Modules::audioParReborn, false);
+    HeroController::ClearSurroundings();
+    if (createEnemyLeft)
+        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+    runner->statusHero = StatusHero::run;
+}
+
+void PageMainGame::ReturnToMenu() {
+    // Deferred to the next frame: the game over may be running inside the runner's own
+    // callbacks, and the menu re-creates the runner.
+    Invoke("ResetGame", 0.0);
 }
 
 void PageMainGame::SetupCharacterPlay() {

@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "state/RunWorld.h"
 
 namespace zarvel::platform {
 class Animator;
@@ -17,8 +18,9 @@ class HeroController;
 
 // The main page: publishes the scene's run references, resets the world for the menu,
 // starts a run from "Tap to play" with the intro of the runner and the chaser, and turns
-// the player's gestures into runner commands.
-class PageMainGame : public platform::Behaviour {
+// the player's gestures into runner commands. It is the run the registry's revive and
+// game over reach.
+class PageMainGame : public platform::Behaviour, public RunWorld {
 public:
     // Scene references of the page.
     platform::GameObject* containUIMenu = nullptr;
@@ -81,7 +83,9 @@ public:
     platform::Vec3 pointEnemyLeftTarget{0};
 
     PageMainGame();
+    ~PageMainGame() override;
     void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
 
@@ -95,12 +99,22 @@ public:
     void HideCarPolice();
     void CheckAvatarEnemy();
     void UpdateAvatarEnemy();
+    // The mission and challenge panels, each only while one is in use.
+    void ShowMissionsChallenge();
+
+    // RunWorld.
+    void RebornRunner() override;
+    void ReturnToMenu() override;
+
+    // The page of the main scene, while it lives.
+    static PageMainGame* Current() { return current_; }
 
     // The thresholds of the sensitivity setting: configured value plus the nearest whole
     // number to (50 - sensitivity) / 5.
     void UpdateValueSensitivity();
 
 private:
+    static inline PageMainGame* current_ = nullptr;
     void PublishReferences();
     void CreateCharacters();
     void SetupCharacterStart();

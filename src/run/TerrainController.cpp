@@ -5,11 +5,17 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "lang/AllLanguages.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "run/CreatePoolTerrains.h"
+#include "run/HeroController.h"
 #include "run/TerrainInformation.h"
 #include "state/Modules.h"
 
@@ -71,20 +77,37 @@ float Z(GameObject* obj) {
 
 }  // namespace
 
-void TerrainController::ResetHooks() {
-    setText = nullptr;
-    setObjectText = nullptr;
-    getObjectText = nullptr;
-    setPicture = nullptr;
-    getPicture = nullptr;
-    downloadImage = nullptr;
-    groundNear = nullptr;
-    textPlayHighScore = nullptr;
-    showBonusBanner = nullptr;
+namespace {
+
+platform::Text* TextOn(GameObject* go) {
+    return go ? go->GetComponent<platform::Text>() : nullptr;
 }
+
+SpriteRef PictureOf(GameObject* go) {
+    auto* img = go ? go->GetComponent<platform::Image>() : nullptr;
+    return img && img->sprite ? std::make_shared<platform::Sprite>(img->sprite) : nullptr;
+}
+
+void SetPicture(GameObject* go, const SpriteRef& sprite) {
+    if (auto* img = go ? go->GetComponent<platform::Image>() : nullptr; img && sprite)
+        img->sprite = *sprite;
+}
+
+void SetPlain(GameObject* go, const std::string& s) {
+    if (auto* t = TextOn(go)) t->SetPlainText(s);
+}
+
+float GroundNear() {
+    auto* hero =
+        Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    return hero ? hero->GetGroundNear() : 0.0f;
+}
+
+}  // namespace
 
 void TerrainController::Awake() {
     main_ = this;
+    Modules::trackPosition = this;
     RegisterMethod("UpdateSpeedMap", [this] { UpdateSpeedMap(); });
     RegisterMethod("UpdateSpeedBack", [this] { UpdateSpeedBack(); });
 }
@@ -98,6 +121,7 @@ void TerrainController::Start() {
 
 void TerrainController::OnDestroy() {
     if (main_ == this) main_ = nullptr;
+    if (Modules::trackPosition == this) Modules::trackPosition = nullptr;
 }
 
 TerrainInformation* TerrainController::Info(GameObject* segment) const {
@@ -393,7 +417,7 @@ void TerrainController::CountScore(float distance) {
     std::string text = ScoreText(Modules::scorePlayer);
     if (text == lastScoreText) return;
     lastScoreText = std::move(text);
-    if (setText && Modules::textScorePlay) setText(Modules::textScorePlay, lastScoreText);
+    if (Modules::textScorePlay) Modules::textScorePlay->SetText(lastScoreText);
 }
 
 void TerrainController::UpdateRivalAhead() {
@@ -404,32 +428,33 @@ void TerrainController::UpdateRivalAhead() {
         std::string text = std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - score));
         if (text != lastHighScoreText) {
             lastHighScoreText = std::move(text);
-            if (setText && Modules::textHighScore)
-                setText(Modules::textHighScore, lastHighScoreText);
+            if (Modules::textHighScore) Modules::textHighScore->SetText(lastHighScoreText);
         }
         return;
     }
     GameObject* avatarObj = Modules::GetChildGameObject(panel, "Avatar");
     GameObject* nameObj = Modules::GetChildGameObject(panel, "TextHighScore");
-    SpriteRef avatar = getPicture && avatarObj ? getPicture(avatarObj) : nullptr;
+    SpriteRef avatar = PictureOf(avatarObj);
     auto& scores = Modules::fbHighScore;
     auto& names = Modules::fbNameEnemy;
     auto& avatars = Modules::fbAvatarEnemy;
     if (scores.empty()) {
-        CreateEffectAvatar(avatar, textPlayHighScore ? textPlayHighScore() : std::string());
+        CreateEffectAvatar(
+            avatar, AllLanguages::playHighScore[std::min(size_t(Modules::indexLanguage),
+                                                         AllLanguages::playHighScore.size() - 1)]);
         panel->SetActive(false);
         return;
     }
-    CreateEffectAvatar(avatar, getObjectText && nameObj ? getObjectText(nameObj) : std::string());
+    auto* nameText = TextOn(nameObj);
+    CreateEffectAvatar(avatar, nameText ? nameText->text : std::string());
     if (scores.size() == 1) {
         panel->SetActive(false);
     } else {
         // The lists come from the web: read each one only where it has the entry.
         const size_t next = scores.size() - 2;
-        if (setPicture && avatarObj) setPicture(avatarObj, Modules::iconAvatarNull);
+        SetPicture(avatarObj, Modules::iconAvatarNull);
         if (next < avatars.size()) LoadImage(avatars[next]);
-        if (setObjectText && nameObj && next < names.size())
-            setObjectText(nameObj, Upper(names[next]));
+        if (next < names.size()) SetPlain(nameObj, Upper(names[next]));
         Modules::totalScoreNow = scores[next];
     }
     scores.pop_back();
@@ -445,22 +470,18 @@ void TerrainController::CreateEffectAvatar(SpriteRef newSprite, const std::strin
         effectAvatar, containEffectAvatar ? &containEffectAvatar->transform() : nullptr);
     if (!copy) return;
     copy->transform().SetLocalPosition(Vec3(0));
-    if (GameObject* avatar = Modules::GetChildGameObject(copy, "Avatar"); avatar && setPicture)
-        setPicture(avatar, std::move(newSprite));
-    if (GameObject* name = Modules::GetChildGameObject(copy, "TextHighScore");
-        name && setObjectText)
-        setObjectText(name, newName);
+    SetPicture(Modules::GetChildGameObject(copy, "Avatar"), newSprite);
+    SetPlain(Modules::GetChildGameObject(copy, "TextHighScore"), newName);
     copy->AddComponent<DestroyAfter>(kEffectLife);
 }
 
 void TerrainController::LoadImage(const std::string& url) {
     if (Time::time - double(oldTimeLoad) < kEffectGap) return;
     oldTimeLoad = float(Time::time);
-    if (!downloadImage) return;
-    downloadImage(url, [url](SpriteRef sprite) {
-        if (!sprite || url == "Null" || !setPicture) return;
-        if (GameObject* avatar = Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"))
-            setPicture(avatar, std::move(sprite));
+    if (!avatarDownloader) return;  // no picture service: the placeholder stays
+    avatarDownloader->Download(url, [url](SpriteRef sprite) {
+        if (!sprite || url == "Null") return;
+        SetPicture(Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"), sprite);
     });
 }
 
@@ -471,7 +492,7 @@ Vec4 TerrainController::GetPointRunTerrain() {
     const float x = float(indexScenesNow);
     int p = runCodeTerrain - maxShowTerrainFront;
     if (p < 0) p += Modules::gameGuide == "YES" ? maxShowTerrainFront : count;
-    const float h = groundNear ? groundNear() : 0.0f;
+    const float h = GroundNear();
     listCodeTerrain.clear();
 
     if (listShowTerrain.size() >= 2) {
@@ -508,23 +529,6 @@ nlohmann::json TerrainController::TrackState() const {
             {"segments", std::move(segments)}};
 }
 
-void TerrainController::UpdateIndexRunTerrain() {
-    TerrainController* controller = main_;
-    if (!controller) return;
-    const Vec4 v = controller->GetPointRunTerrain();
-    if (Modules::RoundHalfEven(v.y) < 0) return;
-    Modules::indexTypeTerrain = int(Modules::RoundHalfEven(v.x));
-    Modules::indexRunTerrain = int(Modules::RoundHalfEven(v.y));
-    Modules::pointRunTerrain = v.z;
-    Modules::pointHeroTerrain = v.w;
-    Modules::listCodeTerrain = controller->listCodeTerrain;
-    Modules::SaveIndexTypeTerrain();
-    Modules::SaveIndexRunTerrain();
-    Modules::SavePointRunTerrain();
-    Modules::SavePointHeroTerrain();
-    Modules::SaveCodeRunTerrain();
-}
-
 void TerrainController::ShowMessageBonusRoad(int typeMessage) {
     GameObject* panel = Modules::panelTextEffectBonus;
     if (Shown(panel) && (Modules::oldTypeMessage == 0 || Modules::oldTypeMessage == 1)) return;
@@ -533,7 +537,14 @@ void TerrainController::ShowMessageBonusRoad(int typeMessage) {
     if (typeMessage == 0) endColor = {0, 1, 0, 1};
     if (panel) {
         panel->SetActive(true);
-        if (showBonusBanner) showBonusBanner(panel, typeMessage, endColor);
+        // The banner's second child holds the two lines; both take the kind's colour.
+        const auto& children = panel->transform().children();
+        if (children.size() > 1)
+            for (auto* g :
+                 children[1]->gameObject()->GetComponentsInChildren<platform::Gradient>(true))
+                g->SetEndColor(endColor);
+        if (auto* anim = panel->GetComponent<platform::Animator>())
+            anim->Play("TextEffectBonusRoadRun");
     }
     Modules::oldTypeMessage = typeMessage;
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "state/TrackPosition.h"
 
 namespace zarvel::platform {
 class GameObject;
@@ -18,35 +19,27 @@ class Text;
 namespace zarvel {
 
 class CreatePoolTerrains;
+
+// Fetches a picture by address and hands over the sprite (null on failure), on the main
+// loop; the score service's client provides it.
+class AvatarDownloader {
+public:
+    virtual ~AvatarDownloader() = default;
+    virtual void Download(const std::string& url,
+                          std::function<void(std::shared_ptr<platform::Sprite>)> done) = 0;
+};
 class TerrainInformation;
 
 // The streamed track, on the main camera: the row of shown segments slides toward the
 // runner in the late per-frame step, the rearmost is recycled and the next code of the
 // scene placed in front; it also ramps the speed, counts the score and shows the rival
 // to beat.
-class TerrainController : public platform::Behaviour {
+class TerrainController : public platform::Behaviour, public TrackPosition {
 public:
     using SpriteRef = std::shared_ptr<platform::Sprite>;
 
-    // Hooks bound by the integration: the interface widgets and the runner live elsewhere.
-    // Each has a harmless default so the streaming runs headless without them.
-    static inline std::function<void(platform::Text*, const std::string&)> setText;
-    static inline std::function<void(platform::GameObject*, const std::string&)> setObjectText;
-    static inline std::function<std::string(platform::GameObject*)> getObjectText;
-    static inline std::function<void(platform::GameObject*, SpriteRef)> setPicture;
-    static inline std::function<SpriteRef(platform::GameObject*)> getPicture;
-    // Downloads a picture and hands over the avatar sprite (null on failure).
-    static inline std::function<void(const std::string& url, std::function<void(SpriteRef)>)>
-        downloadImage;
-    // The runner's ground height under the middle lane.
-    static inline std::function<float()> groundNear;
-    // The localised title shown when the player's own best is overtaken.
-    static inline std::function<std::string()> textPlayHighScore;
-    // Fills the bonus-road banner's two texts and gradients for the message kind and plays
-    // its "TextEffectBonusRoadRun" animation.
-    static inline std::function<void(platform::GameObject*, int typeMessage, platform::Color)>
-        showBonusBanner;
-    static void ResetHooks();
+    // Where rival pictures come from; none leaves the placeholder picture.
+    AvatarDownloader* avatarDownloader = nullptr;
 
     int indexScenesNow = 0;
     std::vector<int> listIndexScenesNormal;
@@ -92,7 +85,8 @@ public:
     void UpdateSpeedMap();
     void UpdateSpeedBack();
     // (scene, code position, z, runner height) of the row now; zeros in a bonus scene.
-    platform::Vec4 GetPointRunTerrain();
+    platform::Vec4 GetPointRunTerrain() override;
+    std::string CodeRunTerrain() const override { return listCodeTerrain; }
     void CreateEffectAvatar(SpriteRef newSprite, const std::string& newName);
     void LoadImage(const std::string& url);
 
@@ -102,8 +96,6 @@ public:
 
     // The controller on the main camera, while it lives.
     static TerrainController* Main() { return main_; }
-    // Saves where the main controller's row stands, for the menu and the next run.
-    static void UpdateIndexRunTerrain();
     // The bonus-road banner: 0 win, 1 lose, any other kind the bonus road.
     static void ShowMessageBonusRoad(int typeMessage);
     // Score as shown: nearest integer, at least seven digits.

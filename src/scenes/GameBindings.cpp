@@ -1,47 +1,22 @@
 #include "scenes/GameBindings.h"
 
-#include <map>
-#include <string_view>
-
 #include "platform/app/StateDump.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "run/BarrierInformation.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
-#include "run/HeroControllerHooks.h"
+#include "run/MessageSaveMe.h"
+#include "run/PanelShowUseItem.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 
 using namespace platform;
 
 namespace {
-
-const TextList* GuideText(std::string_view key) {
-    static const std::map<std::string_view, const TextList*> table = {
-        {"playSwipeLeft", &AllLanguages::playSwipeLeft},
-        {"playSwipeRight", &AllLanguages::playSwipeRight},
-        {"playSwipeUp", &AllLanguages::playSwipeUp},
-        {"playSwipeDown", &AllLanguages::playSwipeDown},
-        {"playUseHoverboard", &AllLanguages::playUseHoverboard},
-        {"playUseHoverbike", &AllLanguages::playUseHoverbike},
-        {"playBeginMove", &AllLanguages::playBeginMove},
-    };
-    auto it = table.find(key);
-    return it == table.end() ? nullptr : it->second;
-}
-
-std::string Localised(const TextList& list) {
-    size_t i = size_t(Modules::indexLanguage);
-    return i < list.size() ? list[i] : list.front();
-}
-
-Text* TextOn(GameObject* go) {
-    return go ? go->GetComponent<Text>() : nullptr;
-}
 
 nlohmann::json TextOf(Text* t) {
     return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
@@ -50,43 +25,29 @@ nlohmann::json TextOf(Text* t) {
 }  // namespace
 
 void GameBindings::Install() {
-    TerrainController::setText = [](Text* t, const std::string& s) {
-        if (t) t->SetText(s);
-    };
-    TerrainController::setObjectText = [](GameObject* go, const std::string& s) {
-        if (auto* t = TextOn(go)) t->SetPlainText(s);
-    };
-    TerrainController::getObjectText = [](GameObject* go) {
-        auto* t = TextOn(go);
-        return t ? t->text : std::string();
-    };
-    TerrainController::setPicture = [](GameObject* go, TerrainController::SpriteRef sprite) {
-        if (auto* img = go ? go->GetComponent<Image>() : nullptr; img && sprite)
-            img->sprite = *sprite;
-    };
-    TerrainController::getPicture = [](GameObject* go) -> TerrainController::SpriteRef {
-        auto* img = go ? go->GetComponent<Image>() : nullptr;
-        return img && img->sprite ? std::make_shared<Sprite>(img->sprite) : nullptr;
-    };
-    TerrainController::groundNear = [] {
-        auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                            : nullptr;
-        return hero ? hero->GetGroundNear() : 0.0f;
-    };
-    TerrainController::textPlayHighScore = [] { return Localised(AllLanguages::playHighScore); };
-
-    HeroControllerHooks::playAudioClipFree = [](const std::shared_ptr<AudioClip>& clip, bool coin) {
-        Modules::PlayAudioClipFree(clip, coin);
-    };
-    HeroControllerHooks::setGuideText = [](GameObject* textGuide, std::string_view key) {
-        auto* list = GuideText(key);
-        if (auto* t = TextOn(textGuide); t && list) t->SetText(Localised(*list));
-    };
-
     StateDump::AddSection("hero", []() -> nlohmann::json {
         auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
                                             : nullptr;
         return hero ? hero->DumpState() : nlohmann::json(nullptr);
+    });
+    StateDump::AddSection("run", [] {
+        nlohmann::json items = nlohmann::json::object();
+        for (auto* p : PanelShowUseItem::All())
+            items[std::string(TypeItemsName(p->codeItemNow))] = p->StepsLeft();
+        auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+                                            : nullptr;
+        auto* mes =
+            Modules::mesSaveMeBox ? Modules::mesSaveMeBox->GetComponent<MessageSaveMe>() : nullptr;
+        nlohmann::json typeDie = nullptr;
+        if (hero && hero->lastTypeDie)
+            typeDie = std::string(kTypeFallingNames[int(*hero->lastTypeDie)]);
+        return nlohmann::json{
+            {"coinPlayer", Modules::coinPlayer},
+            {"xPointPlayer", Modules::xPointPlayer},
+            {"powerUps", std::move(items)},
+            {"distanceEnemy", Modules::distanceEnemy},
+            {"typeDie", std::move(typeDie)},
+            {"saveMe", mes ? mes->DumpState() : nlohmann::json{{"shown", false}}}};
     });
     StateDump::AddSection("enemy", []() -> nlohmann::json {
         auto enemies = Modules::containMainGame

@@ -68,6 +68,8 @@ void GameRuntime::DeclareSettings() {
     Settings::Declare("http-timeout", "60", "seconds a web request may take; 0: no limit");
     Settings::Declare("notifications", "auto",
                       "reminders through systemd user timers or a file: auto, systemd, file");
+    Settings::Declare("autoplay", "false",
+                      "true: the game plays itself by the player's gestures (soaks, demos)");
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
@@ -27,9 +28,8 @@
 #include "startup/ListResourcesGame.h"
 #include "startup/LoadController.h"
 #include "startup/LoadDataGame.h"
-#include "startup/SplashManager.h"
-#include "lang/AllLanguages.h"
 #include "startup/RunEffectPanel.h"
+#include "startup/SplashManager.h"
 
 namespace zarvel {
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Settings.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "run/AutoPlayer.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/CurvedController.h"
@@ -22,11 +25,11 @@
 #include "run/WorldBendState.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
+#include "scenes/RunDialogs.h"
 #include "scenes/UiBuilder.h"
-#include "state/Modules.h"
-#include "lang/AllLanguages.h"
-#include "ui/CheckActiveMain.h"
 #include "startup/RunEffectPanel.h"
+#include "state/Modules.h"
+#include "ui/CheckActiveMain.h"
 
 namespace zarvel {
 
@@ -181,6 +184,9 @@ void MainGameScene::Build(Scene&) {
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);
     p.containButtonBuy = UiBuilder::Full("ContainButtonBuy", play);
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
+
+    RunDialogs::Build(canvas, play, p);
+    if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

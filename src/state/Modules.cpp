@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/CountryCodes.h"
+#include "lang/AllLanguages.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -13,8 +13,8 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "state/CountryCodes.h"
 #include "state/SaveLoadData.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 namespace {
@@ -39,6 +39,19 @@ std::string Read(std::string_view key, std::string_view fallback) {
 
 int ReadInt(std::string_view key, std::string_view fallback) {
     return Modules::ParseStoredInt(Read(key, fallback));
+}
+
+// A stock or an upgrade level: plain decimal digits within 0..maxValue, else the default
+// (a damaged value must not become a huge stock or an endless power-up).
+int ReadCount(std::string_view key, int fallback, int maxValue = 1000000000) {
+    const std::string v = SaveLoadData::LoadData(key, true);
+    if (v.empty() || v.size() > 10) return fallback;
+    long long n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return fallback;
+        n = n * 10 + (c - '0');
+    }
+    return n > maxValue ? fallback : int(n);
 }
 
 void Write(std::string_view key, const std::string& value) {
@@ -251,18 +264,18 @@ void Modules::LoadDataSave() {
     if (std::string score = SaveLoadData::LoadData("SaveScore", true); !score.empty())
         totalScore = float(ParseStoredInt(score));
     totalCoin = ReadInt("SaveCoin", "0");
-    totalKey = ReadInt("SaveKey", "0");
-    totalSkis = ReadInt("SaveSkis", "5");
-    totalHeadStart = ReadInt("SaveHeadStart", "3");
-    totalScoreBooster = ReadInt("SaveScoreBooster", "0");
+    totalKey = ReadCount("SaveKey", 0);
+    totalSkis = ReadCount("SaveSkis", 5);
+    totalHeadStart = ReadCount("SaveHeadStart", 3);
+    totalScoreBooster = ReadCount("SaveScoreBooster", 0);
     codeHeroUse = Read("SaveBodyHero", "001");
     codeSkisUse = Read("SaveSkisHero", "001");
-    levelUpgradeRocket = ReadInt("SaveLevelRocket", "0");
-    levelUpgradePower = ReadInt("SaveLevelPower", "0");
-    levelUpgradeMagnet = ReadInt("SaveLevelMagnet", "0");
-    levelUpgradeXPoint = ReadInt("SaveLevelXPoint", "0");
-    levelUpgradeCable = ReadInt("SaveLevelCable", "0");
-    levelUpgradeSkis = ReadInt("SaveLevelSkis", "0");
+    levelUpgradeRocket = ReadCount("SaveLevelRocket", 0, maxLevelItem);
+    levelUpgradePower = ReadCount("SaveLevelPower", 0, maxLevelItem);
+    levelUpgradeMagnet = ReadCount("SaveLevelMagnet", 0, maxLevelItem);
+    levelUpgradeXPoint = ReadCount("SaveLevelXPoint", 0, maxLevelItem);
+    levelUpgradeCable = ReadCount("SaveLevelCable", 0, maxLevelItem);
+    levelUpgradeSkis = ReadCount("SaveLevelSkis", 0, maxLevelItem);
 
     // 6-7. Unlocked characters and boards, share reward.
     listHeroUnlock = Split(Read("SaveHeroUnlock", "001"), ';');
@@ -273,8 +286,7 @@ void Modules::LoadDataSave() {
     autoCheckLang = ReadInt("SaveCheckLanguage", "1");
     bool chosen = false;
     if (autoCheckLang == 1) {
-        const std::string code =
-            CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
+        const std::string code = CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
         const int index = IndexOfLanguageCode(code);
         if (LanguageSupported(index)) {
             indexLanguage = index;

@@ -22,35 +22,40 @@ class Transform;
 
 namespace zarvel {
 
+class RaceSession;
+class RunWorld;
+class TrackPosition;
+
 using StringList = std::vector<std::string>;
 using FloatList = std::vector<float>;
 
-// The 24 clips the resources object hands over at start-up.
-#define ZARVEL_MODULES_AUDIO_CLIPS(X) \
-    X(AudioClipRef, audioBackgrond, nullptr) \
-    X(AudioClipRef, audioRoadBonus, nullptr) \
-    X(AudioClipRef, audioButton, nullptr) \
-    X(AudioClipRef, audioTapPlay, nullptr) \
-    X(AudioClipRef, audioOpenBox, nullptr) \
-    X(AudioClipRef, audioSwipeMove, nullptr) \
-    X(AudioClipRef, audioSwipeUp, nullptr) \
-    X(AudioClipRef, audioSwipeDown, nullptr) \
-    X(AudioClipRef, audioUpSkis, nullptr) \
-    X(AudioClipRef, audioCollider, nullptr) \
+// The 25 clips the resources object hands over at start-up.
+#define ZARVEL_MODULES_AUDIO_CLIPS(X)          \
+    X(AudioClipRef, audioBackgrond, nullptr)   \
+    X(AudioClipRef, audioRoadBonus, nullptr)   \
+    X(AudioClipRef, audioButton, nullptr)      \
+    X(AudioClipRef, audioTapPlay, nullptr)     \
+    X(AudioClipRef, audioOpenBox, nullptr)     \
+    X(AudioClipRef, audioSwipeMove, nullptr)   \
+    X(AudioClipRef, audioSwipeUp, nullptr)     \
+    X(AudioClipRef, audioSwipeDown, nullptr)   \
+    X(AudioClipRef, audioUpSkis, nullptr)      \
+    X(AudioClipRef, audioCollider, nullptr)    \
     X(AudioClipRef, audioColliderDie, nullptr) \
-    X(AudioClipRef, audioSurprise, nullptr) \
+    X(AudioClipRef, audioSurprise, nullptr)    \
     X(AudioClipRef, audioShowMessage, nullptr) \
-    X(AudioClipRef, audioRocket, nullptr) \
-    X(AudioClipRef, audioCable, nullptr) \
-    X(AudioClipRef, audioTrapoline, nullptr) \
+    X(AudioClipRef, audioRocket, nullptr)      \
+    X(AudioClipRef, audioCable, nullptr)       \
+    X(AudioClipRef, audioTrapoline, nullptr)   \
     X(AudioClipRef, audioBrokenGlass, nullptr) \
-    X(AudioClipRef, audioParReborn, nullptr) \
-    X(AudioClipRef, audioParColSkis, nullptr) \
-    X(AudioClipRef, audioBonusText, nullptr) \
+    X(AudioClipRef, audioParReborn, nullptr)   \
+    X(AudioClipRef, audioParColSkis, nullptr)  \
+    X(AudioClipRef, audioBonusText, nullptr)   \
     X(AudioClipRef, audioEatBonusBox, nullptr) \
-    X(AudioClipRef, audioPoStart, nullptr) \
-    X(AudioClipRef, audioPoNear, nullptr) \
-    X(AudioClipRef, audioPoFar, nullptr)
+    X(AudioClipRef, audioPoStart, nullptr)     \
+    X(AudioClipRef, audioPoNear, nullptr)      \
+    X(AudioClipRef, audioPoFar, nullptr)       \
+    X(AudioClipRef, audioEatCoin, nullptr)
 
 // Every plain value of the registry: type, name, default. The declarations, the reset to
 // defaults and the state dump are all generated from this one table, so they cannot drift.
@@ -97,6 +102,7 @@ using FloatList = std::vector<float>;
     X(float, maxSpeedAni, 1.75f)                                                              \
     X(float, speedAddUseRocket, 2.0f)                                                         \
     X(float, speedAddMoreUse, 1.0f)                                                           \
+    X(float, speedSlowCollider, 0.8f)                                                         \
     X(int, timeFarEnemy, 5)                                                                   \
     X(float, rangeReborn, 100.0f)                                                             \
     X(float, rangeRunObj, 100.0f)                                                             \
@@ -289,6 +295,9 @@ using AudioClipRef = std::shared_ptr<platform::AudioClip>;
     X(platform::GameObject*, parSkisCollider, nullptr)        \
     X(platform::GameObject*, parSpeedFly, nullptr)            \
     X(platform::Text*, textDebug, nullptr)                    \
+    X(RunWorld*, runWorld, nullptr)                           \
+    X(TrackPosition*, trackPosition, nullptr)                 \
+    X(RaceSession*, raceSession, nullptr)                     \
     X(std::vector<platform::AudioSource*>, audioSource, {})   \
     ZARVEL_MODULES_AUDIO_CLIPS(X)
 
@@ -366,6 +375,18 @@ public:
 
     // Back to the run-start values before every menu and run.
     static void ResetGame();
+    // Saves where the track row stands, for the menu and the next run.
+    static void UpdateIndexRunTerrain();
+    // A paid revive: false (and nothing changed) when the keys do not cover 2^timeSaveMe.
+    static bool HandleReborn();
+    // The registry side of a revive.
+    static void RebornGame();
+    // The end of a run: coins banked, best score and track position saved, next page.
+    static void HandleGameOver();
+    // Whether the head-start booster may be used now; locks its button when not.
+    static void SetAllowHoverbike(bool valueSet);
+    // The race session in use: the published one, else the single-player one.
+    static RaceSession& Race();
     // A one-shot sound (coins climb in pitch when they come quickly), and looping music on
     // an object.
     static void PlayAudioClipFree(const AudioClipRef& audio, bool typeCoin);

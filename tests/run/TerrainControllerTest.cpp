@@ -4,7 +4,14 @@
 #include <set>
 
 #include "TrackFixture.h"
+#include "lang/AllLanguages.h"
 #include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "run/HeroController.h"
 
 namespace zarvel::test {
 namespace {
@@ -32,10 +39,37 @@ protected:
         }
         return placed;
     }
-    static platform::Text* FakeText(int& storage) {
-        return reinterpret_cast<platform::Text*>(&storage);
+    static platform::Text* RealText(const char* name) {
+        return GameObject::Create(name)->AddComponent<platform::Text>();
+    }
+    static GameObject* Named(GameObject* parent, const char* name) {
+        return parent->transform().Find(name)->gameObject();
+    }
+    static std::string TextOf(GameObject* go) { return go->GetComponent<platform::Text>()->text; }
+};
+
+// Records the pictures asked for.
+struct Downloads : AvatarDownloader {
+    std::vector<std::string> urls;
+    void Download(const std::string& url,
+                  std::function<void(std::shared_ptr<platform::Sprite>)>) override {
+        urls.push_back(url);
     }
 };
+
+// The banner as the run display has it: a title and, in its second child, two lines with
+// gradients.
+GameObject* BannerPanel() {
+    auto* panel = GameObject::Create("TextEffectBonus");
+    GameObject::Create("Title", &panel->transform());
+    auto* lines = GameObject::Create("Lines", &panel->transform());
+    for (const char* n : {"Top", "Down"}) {
+        auto* line = GameObject::Create(n, &lines->transform());
+        line->AddComponent<platform::Text>();
+        line->AddComponent<platform::Gradient>();
+    }
+    return panel;
+}
 
 TEST_F(TerrainControllerTest, ResetPlacesTheRowFromTheSavedProgress) {
     SixCodeScene();
@@ -153,14 +187,8 @@ TEST_F(TerrainControllerTest, ScoreCountsTheDistanceTimesTheMultiplier) {
     for (int multiplier : {1, 2}) {
         platform::Engine::Shutdown();
         Modules::ResetToDefaults();
-        TerrainController::ResetHooks();
         SixCodeScene();
-        int storage = 0;
-        Modules::textScorePlay = FakeText(storage);
-        std::vector<std::string> shown;
-        TerrainController::setText = [&](platform::Text* t, const std::string& s) {
-            if (t == Modules::textScorePlay) shown.push_back(s);
-        };
+        Modules::textScorePlay = RealText("TextScorePlay");
         Modules::gameGuide = "NO";
         Modules::speedGame = 1;
         Modules::xPointPlayer = multiplier;
@@ -169,9 +197,8 @@ TEST_F(TerrainControllerTest, ScoreCountsTheDistanceTimesTheMultiplier) {
         Modules::statusGame = StatusGame::play;
         for (int i = 0; i < 60; ++i) Frame();  // one second: 60 units at speed 1
         EXPECT_NEAR(Modules::scorePlayer, 30.0f * float(multiplier), 0.01f);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back(), multiplier == 1 ? "0000030" : "0000060");
-        EXPECT_EQ(controller->lastScoreText, shown.back());
+        EXPECT_EQ(Modules::textScorePlay->text, multiplier == 1 ? "0000030" : "0000060");
+        EXPECT_EQ(controller->lastScoreText, Modules::textScorePlay->text);
     }
 }
 
@@ -290,13 +317,9 @@ TEST_F(TerrainControllerTest, BonusSceneStreamsBackwardsThenTurnsAndReturns) {
               {{"N", "N", "N", "N", "N", "N"}, {"G", "G", "G", "G", "G", "G", "G"}});
     MakeController({0}, {1});
     controller->numEditSpeed = 6;
-    int banners = 0;
-    TerrainController::showBonusBanner = [&](GameObject*, int type, platform::Color c) {
-        ++banners;
-        EXPECT_EQ(type, 2);
-        EXPECT_EQ(c, (platform::Color{1, 0.59f, 0, 1}));
-    };
-    Modules::panelTextEffectBonus = GameObject::Create("TextEffectBonus");
+    Modules::panelTextEffectBonus = BannerPanel();
+    auto* gradient =
+        Modules::panelTextEffectBonus->GetComponentInChildren<platform::Gradient>(true);
     Modules::panelTextEffectBonus->SetActive(false);
     controller->ResetTerrain();
     Modules::speedGame = 1.1f;
@@ -316,7 +339,7 @@ TEST_F(TerrainControllerTest, BonusSceneStreamsBackwardsThenTurnsAndReturns) {
     EXPECT_FLOAT_EQ(Modules::speedGame, 1.1f);
     EXPECT_TRUE(Modules::startBonusRoad);
     EXPECT_FALSE(controller->IsInvoking("UpdateSpeedBack"));
-    EXPECT_EQ(banners, 1);
+    EXPECT_EQ(gradient->colorEnd, (platform::Color{1, 0.59f, 0, 1})) << "the bonus road's orange";
     EXPECT_EQ(Modules::oldTypeMessage, 2);
     EXPECT_TRUE(Modules::panelTextEffectBonus->activeSelf());
     // The row now runs forwards, rearmost first.
@@ -364,7 +387,16 @@ TEST_F(TerrainControllerTest, PointRunTerrainTellsWhereTheRowCanStandUnderTheMen
     BuildPool({Segment("M", 10, true), Segment("X", 10, false)},
               {{"M", "X", "M", "X", "X", "M", "X"}});
     MakeController({0});
-    TerrainController::groundNear = [] { return 1.5f; };
+    // The runner's ground probe finds the floor's top at 1.5.
+    platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
+    auto* ground = GameObject::Create("Ground");
+    ground->SetLayer(8);
+    ground->transform().SetPosition({0, 1.0f, 0});
+    ground->AddComponent<platform::BoxCollider>()->SetSize({30, 1, 400});
+    auto* hero = GameObject::Create("Runner");
+    hero->transform().SetPosition({0, 1.6f, 0});
+    hero->AddComponent<HeroController>();
+    Modules::mainCharacter = hero;
     struct Case {
         int runFrom;
         float shift;  // moved toward -z after placing
@@ -406,7 +438,7 @@ TEST_F(TerrainControllerTest, UpdateIndexRunTerrainSavesZerosDuringABonusScene) 
     Modules::pointHeroTerrain = 1.25f;
     Modules::listCodeTerrain = "N;N";
     SaveLoadData::SaveData("SaveIndexRunTerrain", "4", true);
-    TerrainController::UpdateIndexRunTerrain();
+    Modules::UpdateIndexRunTerrain();
     EXPECT_EQ(Modules::indexTypeTerrain, 0);
     EXPECT_EQ(Modules::indexRunTerrain, 0);
     EXPECT_FLOAT_EQ(Modules::pointRunTerrain, 0);
@@ -422,7 +454,7 @@ TEST_F(TerrainControllerTest, NothingIsSavedWhenNoMenuPositionExists) {
     MakeController({0});
     controller->ResetTerrain();
     Modules::indexRunTerrain = 3;
-    TerrainController::UpdateIndexRunTerrain();
+    Modules::UpdateIndexRunTerrain();
     EXPECT_EQ(Modules::indexRunTerrain, 3);
     EXPECT_EQ(SaveLoadData::LoadData("SaveIndexRunTerrain", true), "");
 }
@@ -442,7 +474,7 @@ TEST_F(TerrainControllerTest, RowSavedOnLeavingIsRecreatedAtTheNextReset) {
         for (int i = 0; i < 37 + stop * 11; ++i) Frame();
         if (stop % 8 == 7) controller->SetNewScene(-1);
         Modules::statusGame = StatusGame::over;
-        TerrainController::UpdateIndexRunTerrain();
+        Modules::UpdateIndexRunTerrain();
         const std::string saved = Modules::listCodeTerrain;
         EXPECT_EQ(SaveLoadData::LoadData("SaveCodeRunTerrain", true), saved);
         EXPECT_EQ(SaveLoadData::LoadData("SaveIndexTypeTerrain", true),
@@ -510,36 +542,26 @@ TEST_F(TerrainControllerTest, RealContentStreamsAsOneUnbrokenRow) {
 TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     SixCodeScene();
     auto* panel = GameObject::Create("PanelHighScoreNow");
-    GameObject::Create("Avatar", &panel->transform());
-    GameObject::Create("TextHighScore", &panel->transform());
+    GameObject::Create("Avatar", &panel->transform())->AddComponent<platform::Image>();
+    GameObject::Create("TextHighScore", &panel->transform())->AddComponent<platform::Text>();
     Modules::panelHighScoreNow = panel;
-    int storage = 0;
-    Modules::textHighScore = FakeText(storage);
+    Modules::textHighScore = RealText("TextGap");
     controller->pointBySpeed = 0;
-    std::map<GameObject*, std::string> texts;
-    std::vector<std::string> highScoreTexts;
-    TerrainController::setText = [&](platform::Text* t, const std::string& s) {
-        if (t == Modules::textHighScore) highScoreTexts.push_back(s);
-    };
-    TerrainController::setObjectText = [&](GameObject* o, const std::string& s) { texts[o] = s; };
-    TerrainController::getObjectText = [&](GameObject* o) { return texts[o]; };
-    std::vector<std::string> downloads;
-    TerrainController::downloadImage = [&](const std::string& url, auto) {
-        downloads.push_back(url);
-    };
+    Downloads downloads;
+    controller->avatarDownloader = &downloads;
     auto* container = GameObject::Create("ContainEffectAvatar");
     controller->containEffectAvatar = container;
     controller->effectAvatar = platform::Prefab("EffectAvatar", [](platform::Transform* parent) {
         auto* root = GameObject::Create("EffectAvatar", parent);
-        GameObject::Create("Avatar", &root->transform());
-        GameObject::Create("TextHighScore", &root->transform());
+        GameObject::Create("Avatar", &root->transform())->AddComponent<platform::Image>();
+        GameObject::Create("TextHighScore", &root->transform())->AddComponent<platform::Text>();
         return root;
     });
     Modules::fbNameEnemy = {"bob", "amy"};
     Modules::fbAvatarEnemy = {"http://a/bob.png", "http://a/amy.png"};
     Modules::fbHighScore = {300, 200};
     Modules::totalScoreNow = 200;
-    texts[panel->transform().Find("TextHighScore")->gameObject()] = "AMY";
+    Named(panel, "TextHighScore")->GetComponent<platform::Text>()->SetText("AMY");
     Modules::gameGuide = "NO";
     controller->ResetTerrain();
     for (int i = 0; i < 30; ++i) Frame();  // well past the first 0.2 s of game time
@@ -547,8 +569,7 @@ TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     Modules::statusGame = StatusGame::play;
     Modules::scorePlayer = 150;
     Frame();
-    ASSERT_FALSE(highScoreTexts.empty());
-    EXPECT_EQ(highScoreTexts.back(), "50");
+    EXPECT_EQ(Modules::textHighScore->text, "50");
     EXPECT_EQ(controller->lastHighScoreText, "50");
 
     Modules::scorePlayer = 250;  // amy overtaken: bob is next
@@ -556,10 +577,10 @@ TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     EXPECT_EQ(Modules::totalScoreNow, 300);
     EXPECT_EQ(Modules::fbHighScore, (FloatList{300}));
     EXPECT_EQ(Modules::fbNameEnemy, (StringList{"bob"}));
-    EXPECT_EQ(texts[panel->transform().Find("TextHighScore")->gameObject()], "BOB");
-    EXPECT_EQ(downloads, (std::vector<std::string>{"http://a/bob.png"}));
+    EXPECT_EQ(TextOf(Named(panel, "TextHighScore")), "BOB");
+    EXPECT_EQ(downloads.urls, (std::vector<std::string>{"http://a/bob.png"}));
     ASSERT_EQ(container->transform().childCount(), 1);
-    EXPECT_EQ(texts[container->transform().GetChild(0)->Find("TextHighScore")->gameObject()],
+    EXPECT_EQ(TextOf(container->transform().GetChild(0)->Find("TextHighScore")->gameObject()),
               "AMY");
 
     Modules::scorePlayer = 350;  // bob too, within 0.2 s: no second avatar
@@ -575,14 +596,13 @@ TEST_F(TerrainControllerTest, OwnBestOvertakenShowsTheLocalisedTitle) {
     SixCodeScene();
     auto* panel = GameObject::Create("PanelHighScoreNow");
     Modules::panelHighScoreNow = panel;
+    Modules::indexLanguage = 3;
     std::vector<std::string> names;
-    TerrainController::setObjectText = [&](GameObject*, const std::string& s) {
-        names.push_back(s);
-    };
-    TerrainController::textPlayHighScore = [] { return std::string("HIGH SCORE"); };
+    auto* container = GameObject::Create("ContainEffectAvatar");
+    controller->containEffectAvatar = container;
     controller->effectAvatar = platform::Prefab("EffectAvatar", [](platform::Transform* parent) {
         auto* root = GameObject::Create("EffectAvatar", parent);
-        GameObject::Create("TextHighScore", &root->transform());
+        GameObject::Create("TextHighScore", &root->transform())->AddComponent<platform::Text>();
         return root;
     });
     Modules::totalScoreNow = 100;
@@ -592,24 +612,27 @@ TEST_F(TerrainControllerTest, OwnBestOvertakenShowsTheLocalisedTitle) {
     Modules::statusGame = StatusGame::play;
     Modules::scorePlayer = 101;
     Frame();
-    EXPECT_EQ(names, (std::vector<std::string>{"HIGH SCORE"}));
+    ASSERT_EQ(container->transform().childCount(), 1);
+    EXPECT_EQ(TextOf(container->transform().GetChild(0)->Find("TextHighScore")->gameObject()),
+              AllLanguages::playHighScore[3]);
     EXPECT_FALSE(panel->activeSelf());
 }
 
 TEST_F(TerrainControllerTest, BonusBannerKeepsAWinOrLoseMessage) {
-    auto* panel = GameObject::Create("TextEffectBonus");
+    auto* panel = BannerPanel();
     Modules::panelTextEffectBonus = panel;
-    std::vector<int> shown;
-    TerrainController::showBonusBanner = [&](GameObject*, int type, platform::Color) {
-        shown.push_back(type);
-    };
+    auto* gradient = panel->GetComponentInChildren<platform::Gradient>(true);
+    const platform::Color green{0, 1, 0, 1}, orange{1, 0.59f, 0, 1}, red{1, 0, 0, 1};
     panel->SetActive(false);
     TerrainController::ShowMessageBonusRoad(0);  // win
+    EXPECT_EQ(gradient->colorEnd, green);
     TerrainController::ShowMessageBonusRoad(2);  // refused while the win shows
+    EXPECT_EQ(gradient->colorEnd, green);
     panel->SetActive(false);
     TerrainController::ShowMessageBonusRoad(2);
+    EXPECT_EQ(gradient->colorEnd, orange);
     TerrainController::ShowMessageBonusRoad(1);  // a bonus banner may be replaced
-    EXPECT_EQ(shown, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(gradient->colorEnd, red);
     EXPECT_EQ(Modules::oldTypeMessage, 1);
 }
 

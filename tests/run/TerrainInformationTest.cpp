@@ -89,6 +89,7 @@ TEST_F(TerrainInformationTest, RestartAtOnceResetsEverythingAndStartsEachObject)
     }
     for (auto* s : info->listInsteads) s->transform().SetLocalPosition(Vec3(7));
 
+    Modules::statusGame = StatusGame::play;  // close to the runner only during the run
     info->Restart(false);
     for (size_t i = 0; i < info->listDisplays.size(); ++i) {
         EXPECT_TRUE(info->listDisplays[i]->activeSelf());

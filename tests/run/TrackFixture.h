@@ -31,7 +31,6 @@ protected:
         Modules::ResetToDefaults();
         Modules::gameGuide = "NO";  // the tutorial only where a test asks for it
         SaveLoadData::ResetKey();
-        TerrainController::ResetHooks();
         TrackLibrary::decorate = nullptr;
         platform::Layers::Define(8, "MCG-Terrain");
         platform::Layers::Define(9, "MCG-Barrier");
@@ -39,7 +38,6 @@ protected:
     }
     void TearDown() override {
         platform::PlayerPrefs::Close();
-        TerrainController::ResetHooks();
         TrackLibrary::decorate = nullptr;
         Modules::ResetToDefaults();
         SaveLoadData::ResetKey();

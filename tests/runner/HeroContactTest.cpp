@@ -244,7 +244,10 @@ TEST_F(RunnerTest, SideAndFrontContactsAreClassifiedWithoutCrashing) {
     block->transform().SetPosition({1.5f, 1.3f, 0});
     Frames(3);
     EXPECT_EQ(hero->typeCollider, TypeCollider::right);
-    EXPECT_EQ(Modules::statusGame, StatusGame::play);
+    // The chaser starts close: the first stumble of a run is caught at once.
+    EXPECT_EQ(Modules::statusGame, StatusGame::over);
+    ASSERT_TRUE(hero->lastTypeDie.has_value());
+    EXPECT_EQ(*hero->lastTypeDie, HeroObstacleFacts::Falling::policeCatch);
 }
 
 TEST_F(RunnerTest, ContactsOutsideThePlayOnlyRecordTheFloor) {

@@ -1,8 +1,11 @@
 #include <cmath>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animation.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "run/SkisController.h"
 #include "runner/RunnerFixture.h"
 
@@ -93,26 +96,22 @@ TEST_F(RunnerTest, TutorialAdvancesOnTheRightGestureOnly) {
     Modules::gameGuide = "YES";
     auto* panel = platform::GameObject::Create("PanelGameGuide");
     auto* arrow = platform::GameObject::Create("ArrowGuide", &panel->transform());
-    platform::GameObject::Create("TextGuide", &panel->transform());
+    auto* text = platform::GameObject::Create("TextGuide", &panel->transform())
+                     ->AddComponent<platform::Text>();
     Modules::panelGameGuide = panel;
-    std::vector<std::string> texts;
-    HeroControllerHooks::setGuideText = [&](platform::GameObject* t, std::string_view key) {
-        EXPECT_NE(t, nullptr);
-        texts.emplace_back(key);
-    };
+    Modules::indexLanguage = 2;
     HeroController* hero = SpawnRunner();
     hero->MoveRight(true);  // wrong gesture: moves, the guide stays
     EXPECT_EQ(Modules::stepGuide, 0);
     FramesUntil([&] { return hero->doneMoveLeftRight; });
     hero->MoveLeft(true);
     EXPECT_EQ(Modules::stepGuide, 1);
+    EXPECT_EQ(text->text, AllLanguages::playSwipeRight[2]);
     EXPECT_NEAR(std::remainder(arrow->transform().localEulerAngles().z - 180.f, 360.f), 0.f, 0.01f);
     FramesUntil([&] { return hero->doneMoveLeftRight; });
     hero->MoveRight(true);
     EXPECT_EQ(Modules::stepGuide, 2);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "playSwipeRight");
-    EXPECT_EQ(texts[1], "playSwipeUp");
+    EXPECT_EQ(text->text, AllLanguages::playSwipeUp[2]);
 }
 
 TEST_F(RunnerTest, JumpRisesHoversAndLandsOnceOnTheFloor) {
@@ -223,13 +222,15 @@ TEST_F(RunnerTest, FallsOffTheEndOfTheFloorAndLandsBelow) {
 }
 
 TEST_F(RunnerTest, LeavingTheWorldEndsTheRun) {
-    int overs = 0;
-    HeroControllerHooks::handleGameOver = [&] { ++overs; };
     HeroController* hero = SpawnRunner();
+    Modules::coinPlayer = 3;
+    Modules::totalCoin = 10;
     hero->transform().SetPosition({10.5f, 0, 0});
     Frames(1);
     EXPECT_EQ(Modules::statusGame, StatusGame::over);
-    EXPECT_EQ(overs, 1);
+    EXPECT_EQ(Modules::totalCoin, 13) << "the game over banks the run's coins once";
+    Frames(5);
+    EXPECT_EQ(Modules::totalCoin, 13);
 }
 
 TEST_F(RunnerTest, GroundProbeSkipsWhatIsNotGround) {
@@ -373,27 +374,28 @@ TEST_P(TutorialEnd, DoubleTapAtStepFour) {
     Modules::gameGuide = "YES";
     Modules::totalHeadStart = c.headStarts;
     auto* panel = platform::GameObject::Create("PanelGameGuide");
-    platform::GameObject::Create("TextGuide", &panel->transform());
+    auto* text = platform::GameObject::Create("TextGuide", &panel->transform())
+                     ->AddComponent<platform::Text>();
     auto* icon = platform::GameObject::Create("IconItemBuy", &panel->transform());
-    icon->SetActive(false);
+    auto* iconImage = icon->AddComponent<platform::Image>();
     Modules::panelGameGuide = panel;
-    std::string text;
-    HeroControllerHooks::setGuideText = [&](platform::GameObject*, std::string_view k) {
-        text = k;
-    };
-    int boards = 0;
-    HeroControllerHooks::useSkis = [&](HeroController&) { ++boards; };
+    Modules::ResetGame();  // the run start hides the icon's picture
+    ASSERT_FALSE(iconImage->enabled());
+    Modules::totalSkis = 3;
     HeroController* hero = SpawnRunner();
     Modules::stepGuide = 3;
     hero->UseSkis();  // too early in the tutorial
-    EXPECT_EQ(boards, 0);
+    EXPECT_FALSE(Modules::useSkis);
     Modules::stepGuide = 4;
     hero->UseSkis();
     EXPECT_EQ(Modules::stepGuide, 5);
-    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text->text, c.text == std::string("playBeginMove")
+                              ? AllLanguages::playBeginMove[0]
+                              : AllLanguages::playUseHoverbike[0]);
     EXPECT_EQ(Modules::gameGuide, c.gameGuideAfter);
-    EXPECT_EQ(boards, 1);
-    EXPECT_EQ(icon->activeSelf(), c.headStarts > 0);
+    EXPECT_TRUE(Modules::useSkis) << "the board is used at step 5";
+    EXPECT_EQ(Modules::totalSkis, 2);
+    EXPECT_EQ(iconImage->enabled(), c.headStarts > 0) << "the head-start icon shows";
     Frames(70);
     EXPECT_EQ(panel->activeSelf(), c.headStarts > 0);  // hidden 1 s after the end
 }

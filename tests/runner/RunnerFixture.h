@@ -15,7 +15,6 @@
 #include "run/CharacterCatalogue.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
-#include "run/HeroControllerHooks.h"
 #include "state/Modules.h"
 
 namespace zarvel::test {
@@ -34,7 +33,6 @@ public:
         platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
         Modules::ResetToDefaults();
         Modules::gameGuide = "NO";
-        HeroControllerHooks::Reset();
         HeroObstacleLookup::barrier = {};
         HeroObstacleLookup::trap = {};
         platform::Random::InitState(7);
@@ -46,7 +44,6 @@ public:
     void TearDown() override {
         platform::Engine::Shutdown();
         platform::Time::Reset();
-        HeroControllerHooks::Reset();
         Modules::ResetToDefaults();
     }
 

@@ -97,4 +97,3 @@ GameRun RunProgram(const std::vector<std::string>& command, const std::vector<st
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
-

@@ -1,0 +1,375 @@
+#include "run/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/GestureSynth.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "run/BarrierController.h"
+#include "run/BarrierInformation.h"
+#include "run/HeroController.h"
+#include "run/ItemInformation.h"
+#include "run/MessageSaveMe.h"
+#include "run/TerrainController.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using platform::GameObject;
+using platform::GestureSynth;
+using platform::Vec3;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kLaneX = 5.0f;
+constexpr float kHalfRunner = 0.7f;
+// Heights over the runner's feet: what a jump clears and what a roll slips under.
+constexpr float kJumpClears = 2.2f;
+constexpr float kRollUnder = 1.3f;
+
+HeroController* Runner() {
+    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+                                  : nullptr;
+}
+
+bool InLane(float xMin, float xMax, int lane) {
+    const float x = float(lane) * kLaneX;
+    return xMin < x + kHalfRunner && xMax > x - kHalfRunner;
+}
+
+bool Flying() {
+    return Modules::useRocket || Modules::useCable || Modules::useJumper;
+}
+
+}  // namespace
+
+bool AutoPlayer::TapObject(GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return false;
+    auto at = platform::ScreenCentreOf(go);
+    if (!at) return false;
+    GestureSynth::QueueTap(*at);
+    ++gestures;
+    cooldown_ = 0.3f;
+    return true;
+}
+
+void AutoPlayer::Swipe(int dir) {
+    using S = GestureSynth::Swipe;
+    static constexpr const char* kNames[] = {"left", "right", "up", "down"};
+    platform::Log::Get().debug(
+        "autoplay: swipe {} at score {:.0f}, speed {:.1f}, {} obstacles ahead", kNames[dir],
+        Modules::scorePlayer, speed_, obstacles_.size());
+    for (const auto& o : obstacles_)
+        if (o.arrive < 1.5f)
+            platform::Log::Get().debug("  x {:.1f}..{:.1f} y {:.1f}..{:.1f} in {:.2f} s{}", o.xMin,
+                                       o.xMax, o.bottom, o.top, o.arrive, o.floor ? " floor" : "");
+    static constexpr S kDirs[] = {S::Left, S::Right, S::Up, S::Down};
+    GestureSynth::QueueSwipe(kDirs[dir]);
+    ++gestures;
+    cooldown_ = 0.12f;
+}
+
+void AutoPlayer::Update() {
+    const float dt = float(platform::Time::deltaTime);
+    cooldown_ -= dt;
+    if (!GestureSynth::idle() || cooldown_ > 0) return;
+    switch (Modules::statusGame) {
+        case StatusGame::menu:
+            Menu();
+            break;
+        case StatusGame::over:
+            Offer();
+            break;
+        case StatusGame::play:
+            waited_ += dt;
+            Drive();
+            break;
+        default:
+            waited_ = 0;
+            break;
+    }
+}
+
+void AutoPlayer::Menu() {
+    waited_ += float(platform::Time::deltaTime);
+    if (waited_ < menuWait) return;
+    // Whatever page follows a run: its play or home button leads back to the menu.
+    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
+        for (GameObject* page :
+             {Modules::containHighScore, Modules::containOpenBox, Modules::containAchievement,
+              Modules::containShopItem, Modules::containHeroConstruct}) {
+            if (!page || !page->activeInHierarchy()) continue;
+            for (auto* b : page->GetComponentsInChildren<platform::Button>()) {
+                const std::string& n = b->gameObject()->name();
+                if (n.find("Play") != std::string::npos || n.find("Home") != std::string::npos) {
+                    TapObject(b->gameObject());
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    if (TapObject(GameObject::Find("/Canvas/ContainUIMenu/ButtonTapToPlay"))) {
+        waited_ = 0;
+        boardUsed_ = boosterUsed_ = false;
+        lastSegment_ = nullptr;
+        ++runsStarted;
+    }
+}
+
+void AutoPlayer::Offer() {
+    GameObject* box = Modules::mesSaveMeBox;
+    auto* mes = box ? box->GetComponent<MessageSaveMe>() : nullptr;
+    if (!mes || !box->activeInHierarchy() || !mes->mesShow || mes->tunTime < 20) return;
+    if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price())
+        TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"));
+    else
+        TapObject(Modules::GetChildGameObject(box, "PanelOutside"));
+    waited_ = 0;
+}
+
+float AutoPlayer::MeasuredSpeed() {
+    auto* terrain = TerrainController::Main();
+    if (!terrain || terrain->listShowTerrain.empty()) return speed_;
+    GameObject* seg = terrain->listShowTerrain.back();
+    const float z = seg->transform().position().z;
+    const float dt = float(platform::Time::deltaTime);
+    if (seg == lastSegment_ && dt > 0) {
+        // A recycled segment jumps; the track itself changes speed only gradually.
+        const float v = (lastZ_ - z) / dt;
+        if (v > 0 && (speed_ <= 0 || (v < speed_ * 2.5f && v > speed_ * 0.3f))) speed_ = v;
+    }
+    lastSegment_ = seg;
+    lastZ_ = z;
+    return speed_;
+}
+
+void AutoPlayer::SeeTrack(float feetY) {
+    obstacles_.clear();
+    pickups_.clear();
+    auto* terrain = TerrainController::Main();
+    if (!terrain || speed_ <= 0) return;
+    const float sight = speed_ * sightSeconds;
+    for (GameObject* seg : terrain->listShowTerrain) {
+        if (!seg->activeInHierarchy()) continue;
+        for (auto* b : seg->GetComponentsInChildren<BarrierInformation>()) {
+            auto* c = b->gameObject()->GetComponent<platform::Collider>();
+            if (!c || !c->enabled()) continue;
+            const auto box = c->bounds();
+            const Vec3 lo = box.min(), hi = box.max();
+            if (hi.z < -1 || lo.z > sight) continue;
+            // A train driving toward the runner comes faster than the track.
+            float v = speed_;
+            for (auto* t = &b->transform(); t; t = t->parent())
+                if (auto* ctrl = t->gameObject()->GetComponent<BarrierController>();
+                    ctrl && ctrl->startNow && ctrl->speedMove < 0) {
+                    v += -ctrl->speedMove * Modules::speedGame /
+                         float(platform::Time::fixedDeltaTime);
+                    break;
+                }
+            obstacles_.push_back(
+                {lo.x, hi.x, lo.y - feetY, hi.y - feetY, lo.z / v, hi.z / v,
+                 b->typeBarrier == TypeBarrier::neverFall || b->isWallLeft || b->isWallRight,
+                 kInf});
+        }
+        for (auto* item : seg->GetComponentsInChildren<ItemInformation>()) {
+            if (!item->startNow || !item->Collectable()) continue;
+            const Vec3 p = item->transform().position();
+            if (p.z < 0 || p.z > sight) continue;
+            const bool air = p.y > feetY + 6;
+            if (air != Flying()) continue;  // out of reach
+            int worth = item->typeItem == TypeItems::coin ? 1 : 6;
+            if (item->typeItem == TypeItems::nextGate || item->typeItem == TypeItems::startTunner ||
+                item->typeItem == TypeItems::endTunner)
+                continue;
+            pickups_.push_back({p.x, p.z, p.z / speed_, worth});
+        }
+    }
+    // A train reached over a ramp in the same lane is a roof to run on.
+    for (auto& o : obstacles_) {
+        if (o.floor) continue;
+        for (const auto& r : obstacles_)
+            if (r.floor && r.top > 1 && std::fabs((r.xMin + r.xMax) - (o.xMin + o.xMax)) < 1 &&
+                r.leave >= o.arrive - 0.15f && r.arrive < o.arrive)
+                o.rampArrive = std::min(o.rampArrive, r.arrive);
+    }
+}
+
+// The first moment within the time an obstacle that neither a jump nor a roll passes
+// reaches the lane; infinity when none does.
+// Whether an obstacle stands in the way in that lane: not a floor, not below the runner,
+// and not a roof the runner can still reach by its ramp.
+bool AutoPlayer::Blocks(const Seen& o, int lane) const {
+    if (o.floor || o.top <= 0.3f || !InLane(o.xMin, o.xMax, lane)) return false;
+    if (o.rampArrive < kInf) {
+        const bool onRamp = lane == lane_ && (feetY_ > 1.0f || o.rampArrive > 0.05f);
+        if (onRamp || o.rampArrive > 0.4f) return false;
+    }
+    return true;
+}
+
+float AutoPlayer::LaneDanger(int lane, float within) const {
+    float first = kInf;
+    for (const auto& o : obstacles_) {
+        if (o.leave < -0.05f || o.arrive > within || !Blocks(o, lane)) continue;
+        const bool jumpable = o.top <= kJumpClears, rollable = o.bottom >= kRollUnder;
+        // Passable ones count when they are too close to answer any more, unless the
+        // runner is already over or under them.
+        if ((jumpable || rollable) && o.arrive > 0.12f) continue;
+        if (lane == lane_ && ((jumpable && airborne_) || (rollable && rolling_))) continue;
+        first = std::min(first, std::max(0.0f, o.arrive));
+    }
+    return first;
+}
+
+float AutoPlayer::LaneReward(int lane, float within) const {
+    float worth = 0;
+    for (const auto& p : pickups_)
+        if (p.arrive <= within && std::fabs(p.x - float(lane) * kLaneX) < 1.5f)
+            worth += float(p.worth) / (1.0f + p.arrive);
+    return worth;
+}
+
+// The first run's guide asks for one gesture after another; the tutorial track is clear.
+void AutoPlayer::FollowGuide(HeroController& hero) {
+    if (waited_ < 0.8f || !hero.doneMoveLeftRight || !hero.doneJumpHero || hero.isDown) return;
+    waited_ = 0;
+    switch (Modules::stepGuide) {
+        case 0:
+            Swipe(0);
+            break;
+        case 1:
+            Swipe(1);
+            break;
+        case 2:
+            Swipe(2);
+            break;
+        case 3:
+            Swipe(3);
+            break;
+        case 4:
+            GestureSynth::QueueDoubleTap();
+            ++gestures;
+            break;
+        default:
+            if (Modules::containButtonBuy)
+                if (auto* t = Modules::containButtonBuy->transform().Find("headStart"))
+                    TapObject(t->gameObject());
+            break;
+    }
+}
+
+void AutoPlayer::Drive() {
+    HeroController* hero = Runner();
+    if (!hero) return;
+    MeasuredSpeed();
+    if (Modules::gameGuide == "YES" && Modules::panelGameGuide &&
+        Modules::panelGameGuide->activeInHierarchy()) {
+        FollowGuide(*hero);
+        return;
+    }
+    lane_ = hero->numberLaneNew;
+    airborne_ = !hero->doneJumpHero || hero->mesStartJump;
+    // Heights count from the ground the runner left, not from where a jump has taken it.
+    if (!airborne_ && !hero->checkFalling) groundY_ = hero->transform().position().y;
+    const float feetY = airborne_ ? std::min(hero->transform().position().y, groundY_)
+                                  : hero->transform().position().y;
+    feetY_ = feetY;
+    rolling_ = hero->isDown;
+    SeeTrack(feetY);
+    // Power-ups of the stock: the head start at the start, then a hoverboard.
+    if (!boosterUsed_ && waited_ > 0.6f && Modules::containButtonBuy) {
+        boosterUsed_ = true;
+        if (auto* t = Modules::containButtonBuy->transform().Find("headStart");
+            t && Modules::allowUseHoverbike && Modules::gameGuide != "YES" &&
+            TapObject(t->gameObject()))
+            return;
+    }
+    if (!boardUsed_ && waited_ > 2.0f && Modules::totalSkis > 0 && !Modules::useSkis && !Flying() &&
+        Modules::gameGuide != "YES") {
+        boardUsed_ = true;
+        GestureSynth::QueueDoubleTap();
+        ++gestures;
+        cooldown_ = 0.3f;
+        return;
+    }
+    const bool canMove = hero->doneMoveLeftRight && hero->doneBackHero;
+    const int lane = hero->numberLaneNew;
+    if (Flying()) {
+        if (!canMove) return;
+        int best = lane;
+        float bestWorth = LaneReward(lane, 1.5f);
+        for (int d : {-1, 1}) {
+            const int l = lane + d;
+            if (l < -1 || l > 1) continue;
+            const float w = LaneReward(l, 1.5f);
+            if (w > bestWorth + 0.01f) best = l, bestWorth = w;
+        }
+        if (best != lane) Swipe(best < lane ? 0 : 1);
+        return;
+    }
+    // 1. A block ahead in this lane: change to the safer neighbour.
+    const float danger = LaneDanger(lane, 1.1f);
+    if (danger < kInf && canMove) {
+        int best = lane;
+        float bestFree = danger;
+        for (int d : {-1, 1}) {
+            const int l = lane + d;
+            if (l < -1 || l > 1) continue;
+            const float free = LaneDanger(l, sightSeconds);
+            if (free > bestFree + 0.05f || (free == bestFree && free == kInf))
+                best = l, bestFree = free;
+        }
+        if (best != lane) {
+            Swipe(best < lane ? 0 : 1);
+            return;
+        }
+        platform::Log::Get().debug("autoplay: lane {} blocked in {:.2f} s, no better lane", lane,
+                                   danger);
+    }
+    // 2. A low barrier to jump or a high one to roll under.
+    for (const auto& o : obstacles_) {
+        if (!Blocks(o, lane) || o.leave < 0) continue;
+        if (o.top <= kJumpClears && o.arrive <= jumpLead && o.arrive > -0.05f) {
+            if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
+                Swipe(2);
+            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
+                Swipe(3);  // still coming down from the last jump: drop now, jump again
+            else if (hero->doneJumpHero && hero->doneBackHero)
+                Swipe(2);
+            return;
+        }
+        if (o.top > kJumpClears && o.bottom >= kRollUnder && o.arrive <= rollLead &&
+            o.arrive > -0.05f) {
+            if (!hero->isDown) Swipe(3);
+            return;
+        }
+    }
+    // 3. Free running: toward the lane with the most to pick up, when it is clear and
+    // nothing in this lane has been answered by a jump or a roll that a move would undo.
+    if (!canMove || airborne_ || rolling_) return;
+    float here = LaneReward(lane, 1.2f);
+    for (int d : {-1, 1}) {
+        const int l = lane + d;
+        if (l < -1 || l > 1) continue;
+        if (LaneDanger(l, 1.6f) < kInf) continue;
+        bool passableSoon = false;
+        for (const auto& o : obstacles_)
+            if (Blocks(o, l) && o.arrive < 0.6f && o.leave > 0) passableSoon = true;
+        if (passableSoon) continue;
+        const float w = LaneReward(l, 1.2f);
+        if (w > here + 0.5f) {
+            Swipe(d < 0 ? 0 : 1);
+            return;
+        }
+    }
+}
+
+}  // namespace zarvel

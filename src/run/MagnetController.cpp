@@ -1,0 +1,108 @@
+#include "run/MagnetController.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "run/HeroController.h"
+#include "run/ItemInformation.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using platform::GameObject;
+using platform::Vec3;
+
+namespace {
+// The magnet a coin flies to, found again each step: the runner, or a model on it, may be
+// gone (a new runner is made for every run).
+GameObject* Target(const std::string& name) {
+    GameObject* runner = Modules::mainCharacter;
+    if (!runner || runner->IsDestroyed()) return nullptr;
+    if (name.empty()) return runner;
+    auto* t = runner->transform().Find(name);
+    GameObject* go = t ? t->gameObject() : nullptr;
+    return go && !go->IsDestroyed() && go->activeInHierarchy() ? go : nullptr;
+}
+}  // namespace
+
+void MagnetController::FixedUpdate() {
+    if (Modules::statusGame != StatusGame::play) return;
+    // Ten scans a second are enough.
+    if (oldTimeScan_ >= 0 && platform::Time::time - oldTimeScan_ < 0.1) return;
+    oldTimeScan_ = platform::Time::time;
+    if (typeMagnet == TypeMagnet::hoverboard && (Modules::useMagnet || Modules::usePower)) return;
+    if (typeMagnet == TypeMagnet::sneaker && Modules::useMagnet) return;
+    GameObject* runner = Modules::mainCharacter;
+    const Vec3 at = transform().position();
+    for (platform::Collider* c : platform::Physics::OverlapSphere(at, radiusMagnet, ~0u)) {
+        GameObject* go = c ? c->gameObject() : nullptr;
+        auto* item = go ? go->GetComponent<ItemInformation>() : nullptr;
+        if (!item || item->typeItem != TypeItems::coin || item->pulled || !item->startNow ||
+            !item->Collectable())
+            continue;
+        if (typeMagnet == TypeMagnet::magnet) {
+            SetupCoins(go, gameObject());
+            continue;
+        }
+        if (!runner) continue;
+        const Vec3 r = runner->transform().position(), p = go->transform().position();
+        if (std::fabs(r.x - p.x) <= 0.5f && p.y < r.y && p.z < r.z) SetupCoins(go, runner);
+    }
+}
+
+void MagnetController::SetupCoins(GameObject* coinSet, GameObject* objectFollow) {
+    auto* move = coinSet->AddComponent<MoveToMagnet>();
+    move->myMagnet = objectFollow;
+    move->targetName =
+        objectFollow == Modules::mainCharacter ? std::string() : objectFollow->name();
+    move->speedMove = speedMove;
+    move->radiusEnd = radiusEnd;
+    if (auto* item = coinSet->GetComponent<ItemInformation>()) item->pulled = true;
+    move->Start();
+}
+
+void MoveToMagnet::Start() {
+    if (oldParent_ || done_) return;
+    oldParent_ = transform().parent();
+    transform().SetParent(nullptr, true);
+    if (auto* c = gameObject()->GetComponent<platform::Collider>()) c->SetEnabled(false);
+}
+
+void MoveToMagnet::FixedUpdate() {
+    if (done_) return;
+    myMagnet = Modules::statusGame == StatusGame::over ? nullptr : Target(targetName);
+    if (!myMagnet) {
+        DestroyMe();  // back to its segment, uncounted
+        return;
+    }
+    const Vec3 target = myMagnet->transform().position();
+    const Vec3 p = transform().position();
+    const Vec3 d = target - p;
+    const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (dist > radiusEnd) {
+        const float step = std::min(speedMove, dist);
+        transform().SetPosition(p + d / dist * step);
+        return;
+    }
+    Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
+    HeroController::AddCoin();
+    DestroyMe();
+}
+
+void MoveToMagnet::DestroyMe() {
+    if (done_) return;
+    done_ = true;
+    if (oldParent_) transform().SetParent(oldParent_, true);
+    if (auto* c = gameObject()->GetComponent<platform::Collider>()) c->SetEnabled(true);
+    if (auto* item = gameObject()->GetComponent<ItemInformation>()) {
+        item->ResetItem();
+        item->pulled = false;
+    }
+    gameObject()->SetActive(false);
+    GameObject::Destroy(this);
+}
+
+}  // namespace zarvel
