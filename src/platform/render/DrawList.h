@@ -36,9 +36,12 @@ struct DrawList {
     }
 };
 
-// The renderer asks this once a frame, after the 3D view, for the interface to draw.
-struct UiOverlay {
-    static inline std::function<const DrawList*()> source;
+// What the renderer draws over the 3D view once a frame: the interface layer's draw system
+// implements it; the renderer finds it among the engine's systems.
+class UiOverlay {
+public:
+    virtual ~UiOverlay() = default;
+    virtual const DrawList* Overlay() const = 0;
 };
 
 }  // namespace zarvel::platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -818,8 +819,8 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
 }
 
 void GlRenderer::Impl::DrawUi(int w, int h) {
-    if (!UiOverlay::source) return;
-    const DrawList* dl = UiOverlay::source();
+    const auto* overlay = Engine::Get().GetSystem<UiOverlay>();
+    const DrawList* dl = overlay ? overlay->Overlay() : nullptr;
     if (!dl || dl->batches.empty() || dl->vertices.empty()) return;
     // The list comes from the interface layer; still, never let a bad index reach the GPU.
     uint32_t maxIndex = 0;

@@ -13,9 +13,7 @@
 
 namespace zarvel::platform {
 
-UiDrawSystem::UiDrawSystem() {
-    UiOverlay::source = [] { return &UiDrawSystem::drawList(); };
-}
+UiDrawSystem::UiDrawSystem() = default;
 
 UiDrawSystem::~UiDrawSystem() {
     list_.Clear();

@@ -266,10 +266,13 @@ TEST_F(RenderSceneTest, WindowPictureHasTheInterfaceOnTop) {
     // Clipped away entirely: must not show.
     quad(200, 10, 240, 50, {0, 1, 0, 1});
     list.batches.push_back({nullptr, {0, 0, 5, 5}, 12, 6});
-    UiOverlay::source = [&] { return &list; };
+    struct TestOverlay : EngineSystem, UiOverlay {
+        const DrawList* list = nullptr;
+        const DrawList* Overlay() const override { return list; }
+    };
+    Engine::Get().AddSystem<TestOverlay>().list = &list;
     Engine::Get().Frame(1.0 / 60);
     CpuImage img = Renderer::Current()->ReadPixels();
-    UiOverlay::source = nullptr;
     ASSERT_EQ(img.width, Screen::width);
     ASSERT_EQ(img.height, Screen::height);
     int bottom = img.height - 1;
