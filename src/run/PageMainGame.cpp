@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
@@ -19,7 +20,6 @@
 #include "run/SkisController.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 
@@ -144,6 +144,7 @@ void PageMainGame::ResetGame() {
         fog->SetEnabled(false);
     }
     CreateCharacters();
+    if (menuSide) menuSide->CallStart();
 }
 
 void PageMainGame::CreateCharacters() {

@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "state/PageBehaviour.h"
 
 namespace zarvel::platform {
 class Animator;
@@ -37,6 +38,9 @@ public:
     platform::Animator* pageAnimator = nullptr;
     // Where the runner copies come from.
     const CharacterCatalogue* catalogue = nullptr;
+    // The menu side of the page (its buttons, dialogs and counters), started again after
+    // every return to the menu.
+    PageBehaviour* menuSide = nullptr;
 
     // The references every other behaviour reaches through the registry.
     struct Published {

@@ -29,6 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
+#include "scenes/ShellState.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
 #include "state/SaveLoadData.h"
@@ -42,6 +43,8 @@ void GameRuntime::DeclareSettings() {
                       "base address of the score service");
     Settings::Declare("link-url", Modules::kDefaultLinkServiceBase,
                       "base address of the link service");
+    Settings::Declare("privacy-url", "",
+                      "privacy policy page; empty: /Others/PrivacyPolicy.php on the link service");
     Settings::Declare("geocode-url", "", "base address of the reverse-geocoding service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
     Settings::Declare("rooms", "127.0.0.1:8651",
@@ -127,6 +130,8 @@ int GameRuntime::Run(const Options& o) {
     }
     Modules::ResetToDefaults();
     Modules::SetServiceBases(Settings::Get("score-url"), Settings::Get("link-url"));
+    if (!Settings::Get("privacy-url").empty())
+        Modules::linkPrivacyPolicy = Settings::Get("privacy-url");
     if (auto err = PlayerPrefs::Open(dataDir); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         return 1;
@@ -168,10 +173,12 @@ int GameRuntime::Run(const Options& o) {
         return nlohmann::json{{"notdef", TextStats::notdefCount()}};
     });
     GameBindings::Install();
+    ShellState::Install(o.headless);
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 
     Application app(std::move(backend));
+    Device::SetQuitHandler([&app] { app.Quit(); });
     std::string scriptError;
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
@@ -184,6 +191,7 @@ int GameRuntime::Run(const Options& o) {
     limits.seconds = o.seconds;
     if (limits.frames < 0 && limits.seconds < 0 && o.headless) limits.seconds = 10;
     app.Run(limits);
+    Device::SetQuitHandler(nullptr);
     if (!scriptError.empty()) {
         std::cerr << "zarvel: " << o.inputFile << ": " << scriptError << "\n";
         Engine::Shutdown();

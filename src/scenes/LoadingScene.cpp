@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/audio/AudioClip.h"
@@ -18,13 +19,13 @@
 #include "platform/ui/Text.h"
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
+#include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/ListResourcesGame.h"
 #include "startup/LoadController.h"
 #include "startup/LoadDataGame.h"
-#include "startup/SplashManager.h"
-#include "lang/AllLanguages.h"
 #include "startup/RunEffectPanel.h"
+#include "startup/SplashManager.h"
 
 namespace zarvel {
 
@@ -96,6 +97,7 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangA.push_back(pair.headings);
         listResources->listFontLangB.push_back(pair.notes);
     }
+    UiArt::LanguageFlags(listResources->listIconLang);
     LoadSounds(listResources);
     GameContent::Load();
     Modules::listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -21,11 +22,13 @@
 #include "run/WorldBendState.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
+#include "scenes/MenuPages.h"
 #include "scenes/UiBuilder.h"
-#include "state/Modules.h"
-#include "lang/AllLanguages.h"
-#include "ui/CheckActiveMain.h"
 #include "startup/RunEffectPanel.h"
+#include "state/Modules.h"
+#include "ui/CheckActiveMain.h"
+#include "ui/CurvedWorldView.h"
+#include "ui/RotateSkyBox.h"
 
 namespace zarvel {
 
@@ -174,6 +177,12 @@ void MainGameScene::Build(Scene&) {
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);
     p.containButtonBuy = UiBuilder::Full("ContainButtonBuy", play);
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
+
+    // The world bends while this object is active (a setting), and the sky drifts.
+    auto* curvedWorld = GameObject::Create("CurvedWorld");
+    curvedWorld->AddComponent<CurvedWorldView>()->bend = bend;
+    GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
+    MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

@@ -122,6 +122,7 @@ void Modules::SetServiceBases(std::string scoreServiceBase, std::string linkServ
     linkGetChallenge = ScoreServiceLink("/GetChallenge.php");
     linkIconGame = LinkServiceLink("/Others/Icons/IconPelmora.png");
     linkChange = LinkServiceLink("/Others/ChangeLink.php");
+    linkPrivacyPolicy = LinkServiceLink("/Others/PrivacyPolicy.php");
 }
 
 std::string Modules::ScoreServiceLink(std::string_view path) {

@@ -25,30 +25,30 @@ using StringList = std::vector<std::string>;
 using FloatList = std::vector<float>;
 
 // The 24 clips the resources object hands over at start-up.
-#define ZARVEL_MODULES_AUDIO_CLIPS(X) \
-    X(AudioClipRef, audioBackgrond, nullptr) \
-    X(AudioClipRef, audioRoadBonus, nullptr) \
-    X(AudioClipRef, audioButton, nullptr) \
-    X(AudioClipRef, audioTapPlay, nullptr) \
-    X(AudioClipRef, audioOpenBox, nullptr) \
-    X(AudioClipRef, audioSwipeMove, nullptr) \
-    X(AudioClipRef, audioSwipeUp, nullptr) \
-    X(AudioClipRef, audioSwipeDown, nullptr) \
-    X(AudioClipRef, audioUpSkis, nullptr) \
-    X(AudioClipRef, audioCollider, nullptr) \
+#define ZARVEL_MODULES_AUDIO_CLIPS(X)          \
+    X(AudioClipRef, audioBackgrond, nullptr)   \
+    X(AudioClipRef, audioRoadBonus, nullptr)   \
+    X(AudioClipRef, audioButton, nullptr)      \
+    X(AudioClipRef, audioTapPlay, nullptr)     \
+    X(AudioClipRef, audioOpenBox, nullptr)     \
+    X(AudioClipRef, audioSwipeMove, nullptr)   \
+    X(AudioClipRef, audioSwipeUp, nullptr)     \
+    X(AudioClipRef, audioSwipeDown, nullptr)   \
+    X(AudioClipRef, audioUpSkis, nullptr)      \
+    X(AudioClipRef, audioCollider, nullptr)    \
     X(AudioClipRef, audioColliderDie, nullptr) \
-    X(AudioClipRef, audioSurprise, nullptr) \
+    X(AudioClipRef, audioSurprise, nullptr)    \
     X(AudioClipRef, audioShowMessage, nullptr) \
-    X(AudioClipRef, audioRocket, nullptr) \
-    X(AudioClipRef, audioCable, nullptr) \
-    X(AudioClipRef, audioTrapoline, nullptr) \
+    X(AudioClipRef, audioRocket, nullptr)      \
+    X(AudioClipRef, audioCable, nullptr)       \
+    X(AudioClipRef, audioTrapoline, nullptr)   \
     X(AudioClipRef, audioBrokenGlass, nullptr) \
-    X(AudioClipRef, audioParReborn, nullptr) \
-    X(AudioClipRef, audioParColSkis, nullptr) \
-    X(AudioClipRef, audioBonusText, nullptr) \
+    X(AudioClipRef, audioParReborn, nullptr)   \
+    X(AudioClipRef, audioParColSkis, nullptr)  \
+    X(AudioClipRef, audioBonusText, nullptr)   \
     X(AudioClipRef, audioEatBonusBox, nullptr) \
-    X(AudioClipRef, audioPoStart, nullptr) \
-    X(AudioClipRef, audioPoNear, nullptr) \
+    X(AudioClipRef, audioPoStart, nullptr)     \
+    X(AudioClipRef, audioPoNear, nullptr)      \
     X(AudioClipRef, audioPoFar, nullptr)
 
 // Every plain value of the registry: type, name, default. The declarations, the reset to
@@ -173,6 +173,7 @@ using FloatList = std::vector<float>;
     X(std::string, linkIconGame, LinkServiceLink("/Others/Icons/IconPelmora.png"))            \
     X(std::string, linkChange, LinkServiceLink("/Others/ChangeLink.php"))                     \
     X(std::string, linkStoreGame, "?index=0")                                                 \
+    X(std::string, linkPrivacyPolicy, LinkServiceLink("/Others/PrivacyPolicy.php"))           \
     X(float, requestTime, 0.1f)                                                               \
     /* Rewards and advertising */                                                             \
     X(std::string, itemBonusViewAds, "Skis")                                                  \

@@ -1,6 +1,8 @@
 #include "platform/device/Device.h"
 
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,6 +235,58 @@ void Device::SetUserName(std::string userName) {
 void Device::SetClock(std::function<DateTime()> clock) {
     Src().clock = std::move(clock);
 }
+namespace {
+std::function<bool(const std::string&)>& UrlOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+std::function<void()>& QuitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+bool SpawnBrowser(const std::string& url) {
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // xdg-open hands over to the browser and exits at once; reap it so no zombie stays.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+bool Device::IsWebAddress(std::string_view url) {
+    auto starts = [&](std::string_view p) { return url.substr(0, p.size()) == p; };
+    if (!starts("http://") && !starts("https://")) return false;
+    // No control characters or spaces: the address goes to another program whole.
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return url.size() > 8 && url.size() < 2048;
+}
+
+bool Device::OpenURL(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Log::Get().warn("refused to open {}: not a web address", url);
+        return false;
+    }
+    Log::Get().info("opening {}", url);
+    if (UrlOpener()) return UrlOpener()(url);
+    return SpawnBrowser(url);
+}
+
+void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+    UrlOpener() = std::move(opener);
+}
+
+void Device::Quit() {
+    if (QuitHandler()) QuitHandler()();
+}
+
+void Device::SetQuitHandler(std::function<void()> handler) {
+    QuitHandler() = std::move(handler);
+}
+
 void Device::ResetSources() {
     Src() = Sources{};
 }
