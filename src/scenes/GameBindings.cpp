@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "lang/AllLanguages.h"
 #include "platform/app/StateDump.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
@@ -12,7 +13,6 @@
 #include "run/HeroControllerHooks.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

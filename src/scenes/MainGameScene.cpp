@@ -113,8 +113,12 @@ void MainGameScene::Build(Scene&) {
         RenderSettings::fog.start = f.fogStart;
         RenderSettings::fog.end = f.fogEnd;
     };
-    auto* bend = camObject->AddComponent<WorldBendState>();
-    camObject->AddComponent<CurvedController>()->bend = bend;
+    // The world bending lives on its own object: the setting switches that object off,
+    // and the camera with the page must stay on.
+    auto* curvedWorld = GameObject::Create("CurvedWorld");
+    auto* bend = curvedWorld->AddComponent<WorldBendState>();
+    curvedWorld->AddComponent<CurvedController>()->bend = bend;
+    curvedWorld->AddComponent<CurvedWorldView>()->bend = bend;
     auto* page = camObject->AddComponent<PageMainGame>();
     page->parentCam = parentCam;
     page->catalogue = &content;
@@ -178,9 +182,6 @@ void MainGameScene::Build(Scene&) {
     p.containButtonBuy = UiBuilder::Full("ContainButtonBuy", play);
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
 
-    // The world bends while this object is active (a setting), and the sky drifts.
-    auto* curvedWorld = GameObject::Create("CurvedWorld");
-    curvedWorld->AddComponent<CurvedWorldView>()->bend = bend;
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
 

@@ -519,7 +519,6 @@ void MenuPages::Build(const Parts& parts) {
     menu->textTapToPlay = nullptr;
     if (auto* tap = page->containUIMenu->transform().Find("ButtonTapToPlay/Text"))
         menu->textTapToPlay = tap->gameObject()->GetComponent<Text>();
-    MessageSetting::ApplyCurvedWorld(parts.curvedWorld);
 }
 
 }  // namespace zarvel

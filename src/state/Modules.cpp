@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/CountryCodes.h"
+#include "lang/AllLanguages.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -13,8 +13,8 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "state/CountryCodes.h"
 #include "state/SaveLoadData.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 namespace {
@@ -274,8 +274,7 @@ void Modules::LoadDataSave() {
     autoCheckLang = ReadInt("SaveCheckLanguage", "1");
     bool chosen = false;
     if (autoCheckLang == 1) {
-        const std::string code =
-            CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
+        const std::string code = CountryCodes::ToCountryCode(platform::Device::GetSystemLanguage());
         const int index = IndexOfLanguageCode(code);
         if (LanguageSupported(index)) {
             indexLanguage = index;
@@ -295,10 +294,11 @@ void Modules::LoadDataSave() {
     if (fbName == "Null" && size_t(indexLanguage) < AllLanguages::topNoName.size())
         fbName = AllLanguages::topNoName[size_t(indexLanguage)];
 
-    // 10-11. Settings ("SaveSkyEffect" is shown and saved but never read back).
+    // 10-11. Settings. The sky effects are a working toggle, so their choice is read back too.
     volumeBackground = ReadInt("SaveSetVolumeBG", "1");
     volumeAction = ReadInt("SaveSetVolumeAT", "1");
     reducedEffect = ReadInt("SaveReducedEffect", "0");
+    skyEffect = ReadInt("SaveSkyEffect", "0");
     valueSensitivity = ReadInt("SaveSensitivity", "60");
     countryEnemy = ReadInt("SaveCountryEnemy", "1");
     curvedWorld = ReadInt("SaveCurvedWorld", "1");

@@ -123,13 +123,9 @@ void MessageSetting::ButtonCountryEnemy() {
 void MessageSetting::ButtonCurvedWorld() {
     Modules::curvedWorld = Modules::curvedWorld >= 1 ? 0 : 1;
     LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
-    ApplyCurvedWorld(curvedWorld);
+    if (curvedWorld) curvedWorld->SetActive(Modules::curvedWorld >= 1);
     Modules::SaveSettingValue();
     DeactiveMessageBox::PlayButtonSound();
-}
-
-void MessageSetting::ApplyCurvedWorld(GameObject* world) {
-    if (world) world->SetActive(Modules::curvedWorld >= 1);
 }
 
 void MessageSetting::ButtonPrivacyPolicy() {

@@ -44,9 +44,6 @@ public:
     void ButtonPrivacyPolicy();
     void ButtonQuitGame();
     void ButtonCloseMessage();
-
-    // The saved world bending in force (the scene calls it once at start).
-    static void ApplyCurvedWorld(platform::GameObject* curvedWorld);
 };
 
 }  // namespace zarvel
