@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     app.add_flag("--dump-state", o.dumpState, "print the game state as JSON at the end");
     app.add_flag("--dump-tree", o.dumpTree, "print the path of every active object at the end");
     app.add_option("--screenshot", o.screenshot, "save the frame at the end as PNG, then exit");
+    app.add_option("--show-page", o.showPage,
+                   "show this page container once the menu is up, e.g. ContainHighScore");
     app.add_flag("-v,--verbose", o.verbose, "debug lines in the log");
     for (auto& e : Settings::All()) {
         if (e.key == "data-dir" || e.key == "screen") continue;

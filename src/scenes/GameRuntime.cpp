@@ -180,10 +180,16 @@ int GameRuntime::Run(const Options& o) {
     Application app(std::move(backend));
     Device::SetQuitHandler([&app] { app.Quit(); });
     std::string scriptError;
+    std::string showPage = o.showPage;
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
             scriptError = err;
             app.Quit();
+        }
+        if (!showPage.empty() && ShellState::MenuIsUp()) {
+            if (!ShellState::ShowPage(showPage))
+                Log::Get().warn("--show-page {}: no such page", showPage);
+            showPage.clear();
         }
     };
     Application::Limits limits;

@@ -22,6 +22,9 @@ public:
         bool dumpState = false;
         bool dumpTree = false;
         std::string screenshot;
+        // A page container to show as soon as the menu is up (pages whose way in is not
+        // in the game yet, for screenshots and scenarios).
+        std::string showPage;
         bool verbose = false;
         std::vector<std::pair<std::string, std::string>> overrides;
     };

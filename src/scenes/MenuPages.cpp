@@ -452,9 +452,10 @@ void BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
     high->catalogue = catalogue;
     high->pageMainGame = page;
     const float h = Modules::pointHeroTerrain;
-    high->pointBeginHero = {-7.0f, h, 1.5f};
-    high->pointShowHero = {0.0f, h, 1.5f};
-    high->angleBeginHero = {0, 90, 0};
+    // In from the left, turned three quarters to the camera.
+    high->pointBeginHero = {-7.0f, h, 0.5f};
+    high->pointShowHero = {0.0f, h, 0.5f};
+    high->angleBeginHero = {0, 140, 0};
 
     // A tap anywhere continues; the buttons sit above that.
     auto* tap = UiBuilder::Full("ButtonTapToContinue", canvas);
@@ -471,7 +472,7 @@ void BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
     high->textHighScore->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
 
     high->textTapToContinue =
-        Caption(canvas, "TextTapToContinue", {0, -190}, {420, 48}, 30, kWhite);
+        Caption(canvas, "TextTapToContinue", {0, -250}, {420, 48}, 30, kWhite);
     auto* outline = high->textTapToContinue->gameObject()->AddComponent<Shadow>();
     outline->outline = true;
     outline->effectColor = Color{0.08f, 0.12f, 0.2f, 0.8f};

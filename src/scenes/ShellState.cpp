@@ -12,6 +12,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
+#include "state/PageBehaviour.h"
 #include "ui/DeactiveMessageBox.h"
 
 namespace zarvel {
@@ -79,6 +80,20 @@ nlohmann::json Section() {
 }
 
 }  // namespace
+
+bool ShellState::MenuIsUp() {
+    return Modules::statusGame == StatusGame::menu && Modules::containMainGame &&
+           Modules::containMainGame->activeInHierarchy() && Modules::mainCharacter;
+}
+
+bool ShellState::ShowPage(const std::string& container) {
+    for (GameObject* page :
+         {Modules::containHeroConstruct, Modules::containShopItem, Modules::containAchievement,
+          Modules::containHighScore, Modules::containOpenBox})
+        if (page && page->name() == container)
+            return PageBehaviour::SwitchPage(Modules::containMainGame, page);
+    return false;
+}
 
 void ShellState::Install(bool headless) {
     OpenedUrls().clear();

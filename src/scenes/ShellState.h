@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace zarvel {
 
@@ -9,6 +10,10 @@ class ShellState {
 public:
     // headless: the browser is never started; the addresses are only recorded.
     static void Install(bool headless);
+    // The main page shows its menu.
+    static bool MenuIsUp();
+    // Switches from the main page to the page container of that name.
+    static bool ShowPage(const std::string& container);
 };
 
 }  // namespace zarvel

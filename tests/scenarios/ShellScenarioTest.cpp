@@ -288,3 +288,51 @@ TEST_F(RateScenario, TheRatePromptOpensFromTheThirdLaunchUntilRated) {
 }
 
 }  // namespace
+
+namespace {
+
+class HighScoreScenario : public ShellScenario {
+protected:
+    nlohmann::json Page(double seconds, const std::string& script = "") {
+        auto input = dir.File("input.txt", script);
+        auto run = RunGame({"--headless", "--data-dir", data(), "--device-id", kDevice, "--seconds",
+                            std::to_string(seconds), "--input", input, "--show-page",
+                            "ContainHighScore", "--dump-state"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.State();
+    }
+};
+
+const std::string kScore = "/ContainHighScore/Canvas/PanelScore/TextHighScore";
+
+TEST_F(HighScoreScenario, TheBestScoreCountsUpAndEveryWayOutLeadsToOnePage) {
+    auto counting = Page(4.2);
+    EXPECT_EQ(Names(counting["shell"]["activePages"]),
+              std::vector<std::string>{"ContainHighScore"});
+    const int best = int(counting["Modules"]["totalScore"].get<double>());
+    const int partial = std::stoi(Shown(counting, kScore));
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, best) << "still counting";
+    EXPECT_EQ(Shown(Page(6), kScore), std::to_string(best));
+    EXPECT_EQ(Shown(Page(6), "/ContainHighScore/Canvas/PanelScore/TextTitleHighScore"),
+              "NEW HIGH SCORE");
+
+    // Home and the back key (no rankings page yet) go to the menu; PLAY starts a run.
+    struct Case {
+        const char* script;
+        const char* status;
+    } cases[] = {
+        {"5.0 click /ContainHighScore/Canvas/ButtonHome\n", "menu"},
+        {"5.0 key back\n", "menu"},
+        {"5.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n", "menu"},
+        {"5.0 click /ContainHighScore/Canvas/ButtonPlay\n", "start"},
+    };
+    for (const auto& c : cases) {
+        auto s = Page(5.8, c.script);
+        EXPECT_EQ(Names(s["shell"]["activePages"]), kMainOnly) << c.script;
+        EXPECT_EQ(s["Modules"]["statusGame"], c.status) << c.script;
+        EXPECT_FALSE(s["Modules"]["autoTapPlay"]) << c.script;
+    }
+}
+
+}  // namespace
