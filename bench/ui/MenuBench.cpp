@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lang/AllLanguages.h"
 #include "platform/app/Settings.h"
 #include "platform/assets/GltfModel.h"
 #include "platform/audio/AudioSystem.h"
@@ -23,7 +24,6 @@
 #include "platform/render/ModelMeshes.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
-#include "lang/AllLanguages.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/GameScenes.h"

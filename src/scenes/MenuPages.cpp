@@ -23,6 +23,7 @@
 #include "ui/ButtonLanguage.h"
 #include "ui/ButtonStatus.h"
 #include "ui/DeactiveMessageBox.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"
 #include "ui/MessageRate.h"
@@ -444,7 +445,7 @@ GameObject* PageContainer(const std::string& name, GameObject** canvasOut) {
     return container;
 }
 
-void BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
+GameObject* BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
     GameObject* canvas = nullptr;
     auto* container = PageContainer("ContainHighScore", &canvas);
     auto* high =
@@ -486,6 +487,7 @@ void BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
     play.button->onClick.AddListener([high] { high->ButtonPlayClick(); });
     high->textPlay = play.text;
     page->published.containHighScore = container;
+    return canvas;
 }
 
 }  // namespace
@@ -508,7 +510,7 @@ void MenuPages::Build(const Parts& parts) {
     Modules::containShopItem = p.containShopItem;
     Modules::containAchievement = p.containAchievement;
     Modules::containOpenBox = p.containOpenBox;
-    BuildHighScore(page, parts.catalogue);
+    GameObject* highScoreCanvas = BuildHighScore(page, parts.catalogue);
 
     // The main page's interface goes with its container.
     parts.containMainGame->AddComponent<ShowWithPage>()->linked.push_back(parts.canvas);
@@ -520,6 +522,11 @@ void MenuPages::Build(const Parts& parts) {
     menu->textTapToPlay = nullptr;
     if (auto* tap = page->containUIMenu->transform().Find("ButtonTapToPlay/Text"))
         menu->textTapToPlay = tap->gameObject()->GetComponent<Text>();
+
+    auto* focus = page->gameObject()->AddComponent<KeyboardFocus>();
+    focus->mainCanvas = parts.canvas;
+    focus->containUIMenu = page->containUIMenu;
+    focus->pageCanvases = {highScoreCanvas};
 }
 
 }  // namespace zarvel

@@ -9,11 +9,12 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
 #include "ui/DeactiveMessageBox.h"
+#include "ui/KeyboardFocus.h"
 
 namespace zarvel {
 
@@ -62,9 +63,15 @@ nlohmann::json Section() {
             for (auto* text : canvas->GetComponentsInChildren<Text>(false))
                 if (!text->text.empty()) texts[text->gameObject()->Path()] = text->text;
 
+    // Scroll lists by path: 1 at the top, 0 at the bottom.
+    nlohmann::json lists = nlohmann::json::object();
+    if (auto* canvas = GameObject::Find("/Canvas"))
+        for (auto* list : canvas->GetComponentsInChildren<ScrollRect>(false))
+            lists[list->gameObject()->Path()] = list->verticalNormalizedPosition();
+
     std::string focus;
-    if (auto* events = EventSystem::current(); events && events->selected())
-        focus = events->selected()->gameObject()->Path();
+    if (auto* camera = GameObject::Find("/ParentCam/Main Camera"))
+        if (auto* keys = camera->GetComponent<KeyboardFocus>()) focus = keys->focusPath();
 
     return {{"activePages", pages},
             {"openDialogs", dialogs},
@@ -76,6 +83,7 @@ nlohmann::json Section() {
             {"skyRotation", RenderSettings::sky ? RenderSettings::sky->rotation : 0.0f},
             {"openedUrls", OpenedUrls()},
             {"focus", focus},
+            {"lists", lists},
             {"visibleTexts", texts}};
 }
 

@@ -336,3 +336,47 @@ TEST_F(HighScoreScenario, TheBestScoreCountsUpAndEveryWayOutLeadsToOnePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellScenario, MenusWorkFromTheKeyboardAndTheWheelScrollsTheLanguageList) {
+    // Tab shows the focus on the first button (settings, top left), Enter presses it.
+    auto focused = Run(4.3, "4.0 key tab\n");
+    EXPECT_EQ(focused["shell"]["focus"], "/Canvas/ContainUIMenu/ButtonSetting");
+    auto onward = Run(4.3, "4.0 key tab\n4.1 key right\n");
+    EXPECT_EQ(onward["shell"]["focus"], "/Canvas/ContainUIMenu/ButtonSkis");
+    const std::string open = "4.0 key tab\n4.1 key enter\n";
+    auto settings = Run(4.6, open);
+    EXPECT_EQ(Names(settings["shell"]["openDialogs"]), std::vector<std::string>{"MesSetting"});
+    // Inside the dialog the focus stays in it: close, then the language row.
+    auto inside = Run(4.9, open + "4.7 key tab\n4.8 key down\n");
+    EXPECT_EQ(inside["shell"]["focus"], "/Canvas/MesSetting/Panel/RowLanguage/ButtonValue");
+    auto list = Run(5.6, open + "4.7 key tab\n4.8 key down\n4.9 key enter\n");
+    ASSERT_TRUE(IsOpen(list, "ListLanguageBox"));
+    const std::string view = "/Canvas/ListLanguageBox/Panel/ScrollView";
+    EXPECT_NEAR(list["shell"]["lists"][view].get<double>(), 1.0, 1e-3) << "at the top";
+
+    // The pointer over the list: the wheel scrolls it, no further than its end.
+    const int h = 960;
+    const std::string over = "5.6 move 270 " + std::to_string(h / 2) + "\n";
+    auto wheeled =
+        Run(6.2, open + "4.7 key tab\n4.8 key down\n4.9 key enter\n" + over + "5.8 wheel -1\n");
+    const double once = wheeled["shell"]["lists"][view];
+    EXPECT_LT(once, 0.99);
+    EXPECT_GT(once, 0.0);
+    auto end =
+        Run(6.2, open + "4.7 key tab\n4.8 key down\n4.9 key enter\n" + over + "5.8 wheel -30\n");
+    EXPECT_NEAR(end["shell"]["lists"][view].get<double>(), 0.0, 1e-3);
+
+    // Escape still closes the top dialog.
+    auto closed = Run(6.5, open + "5.5 key back\n");
+    EXPECT_TRUE(Names(closed["shell"]["openDialogs"]).empty());
+}
+
+TEST_F(ShellScenario, DuringARunTheArrowsSteerTheRunner) {
+    auto s = Run(9.5, "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n8.5 key left\n");
+    EXPECT_EQ(s["hero"]["numberLaneNew"], -1);
+    EXPECT_EQ(s["shell"]["focus"], "");
+}
+
+}  // namespace
