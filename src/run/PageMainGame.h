@@ -83,6 +83,9 @@ public:
     float runTimeAniStart = 0;
     platform::Vec3 pointHeroTarget{0};
     platform::Vec3 pointEnemyLeftTarget{0};
+    // Sideways offset of the chaser's place at the end of the intro, so it runs in beside
+    // the runner's lane instead of in front of the camera (the scene sets it).
+    float introEnemyOffsetX = 0;
 
     PageMainGame();
     void Awake() override;
