@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     app.add_option("--record", o.record,
                    "record the run to this MP4 file (H.264, 30 frames a second; headless runs "
                    "draw offscreen)");
+    app.add_option("--show-page", o.showPage,
+                   "show this page container once the menu is up, e.g. ContainHighScore");
     app.add_flag("-v,--verbose", o.verbose, "debug lines in the log");
     bool dumpTexts = false;
     app.add_flag("--dump-texts", dumpTexts,

@@ -1,5 +1,7 @@
 #include "run/PageMainGame.h"
 
+#include "state/AdvertFront.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "run/ButtonItemBuy.h"
 #include "run/CameraController.h"
@@ -131,6 +134,8 @@ void PageMainGame::Start() {
 }
 
 void PageMainGame::ResetGame() {
+    // An interstitial is preloaded at every reset, for the pace check of the run's end.
+    if (auto* ads = AdvertFront::current()) ads->RequestInterstitial(false);
     if (Modules::parSpeedFly)
         if (auto* ps = Modules::parSpeedFly->GetComponent<ParticleSystem>()) ps->Stop();
     Show(rateBox, false);
@@ -157,6 +162,7 @@ void PageMainGame::ResetGame() {
         fog->SetEnabled(false);
     }
     CreateCharacters();
+    if (menuSide) menuSide->CallStart();
 }
 
 void PageMainGame::CreateCharacters() {
@@ -246,7 +252,7 @@ void PageMainGame::SetupCharacterStart() {
         if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) {
             enemy->CallAniMenu(enemy->aniRun, 1.0f);
             Vec3 at = createEnemyLeft->transform().position();
-            pointEnemyLeftTarget = {enemy->pointX, at.y, enemy->pointZNear};
+            pointEnemyLeftTarget = {enemy->pointX + introEnemyOffsetX, at.y, enemy->pointZNear};
         }
     Invoke("HideCarPolice", 5.0);
 }
@@ -372,14 +378,31 @@ void PageMainGame::UpdateAvatarEnemy() {
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         return s;
     };
+    Image* picture = nullptr;
+    if (panel)
+        if (auto* a = Modules::GetChildGameObject(panel, "Avatar"))
+            picture = a->GetComponent<Image>();
+    auto show = [picture](const SpriteRef& sprite) {
+        if (picture && sprite) picture->sprite = *sprite;
+    };
     if (!Modules::fbHighScore.empty() && !Modules::fbNameEnemy.empty()) {
         SetText(name, upper(Modules::fbNameEnemy.back()));
         Modules::totalScoreNow = Modules::fbHighScore.back();
     } else if (Modules::fbMyAvatar) {
+        show(Modules::fbMyAvatar);
         SetText(name, upper(Modules::fbName));
     } else {
+        show(Modules::iconAvatarNull);
         SetText(name, AllLanguages::playHighScore[size_t(Modules::indexLanguage)]);
     }
+    // The panel shows its number from the start (the streaming counts it down from here);
+    // with nothing left to beat (a first run) there is no panel at all.
+    if (Modules::totalScoreNow > Modules::scorePlayer)
+        SetText(
+            Modules::textHighScore,
+            std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - Modules::scorePlayer)));
+    else if (Modules::fbHighScore.empty())
+        Show(panel, false);
 }
 
 void PageMainGame::InputButtonDown() {

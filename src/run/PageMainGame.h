@@ -5,6 +5,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
 #include "state/RunWorld.h"
+#include "state/PageBehaviour.h"
 
 namespace zarvel::platform {
 class Animator;
@@ -39,6 +40,9 @@ public:
     platform::Animator* pageAnimator = nullptr;
     // Where the runner copies come from.
     const CharacterCatalogue* catalogue = nullptr;
+    // The menu side of the page (its buttons, dialogs and counters), started again after
+    // every return to the menu.
+    PageBehaviour* menuSide = nullptr;
 
     // The references every other behaviour reaches through the registry.
     struct Published {
@@ -81,6 +85,9 @@ public:
     float runTimeAniStart = 0;
     platform::Vec3 pointHeroTarget{0};
     platform::Vec3 pointEnemyLeftTarget{0};
+    // Sideways offset of the chaser's place at the end of the intro, so it runs in beside
+    // the runner's lane instead of in front of the camera (the scene sets it).
+    float introEnemyOffsetX = 0;
 
     PageMainGame();
     ~PageMainGame() override;

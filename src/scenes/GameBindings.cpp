@@ -1,5 +1,9 @@
 #include "scenes/GameBindings.h"
 
+#include <map>
+#include <string_view>
+
+#include "lang/AllLanguages.h"
 #include "platform/app/StateDump.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"

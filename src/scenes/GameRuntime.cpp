@@ -34,6 +34,7 @@
 #include "scenes/AdvertsBuilder.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
+#include "scenes/ShellState.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
 #include "state/SaveLoadData.h"
@@ -47,6 +48,8 @@ void GameRuntime::DeclareSettings() {
                       "base address of the score service");
     Settings::Declare("link-url", Modules::kDefaultLinkServiceBase,
                       "base address of the link service");
+    Settings::Declare("privacy-url", "",
+                      "privacy policy page; empty: /Others/PrivacyPolicy.php on the link service");
     Settings::Declare("geocode-url", "",
                       "base address of the reverse-geocoding service; empty: the score service");
     Settings::Declare("location", "", "device position as LAT,LON; empty: location off");
@@ -177,6 +180,8 @@ int GameRuntime::Run(const Options& o) {
         std::cerr << "zarvel: http-connect-timeout and http-timeout are whole seconds\n";
         return 2;
     }
+    if (!Settings::Get("privacy-url").empty())
+        Modules::linkPrivacyPolicy = Settings::Get("privacy-url");
     if (auto err = PlayerPrefs::Open(dataDir); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         return 1;
@@ -232,15 +237,23 @@ int GameRuntime::Run(const Options& o) {
     });
     GameBindings::Install();
     AdvertsBuilder::Build();
+    ShellState::Install(o.headless);
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);
 
     Application app(std::move(backend));
+    Device::SetQuitHandler([&app] { app.Quit(); });
     std::string scriptError;
+    std::string showPage = o.showPage;
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
             scriptError = err;
             app.Quit();
+        }
+        if (!showPage.empty() && ShellState::MenuIsUp()) {
+            if (!ShellState::ShowPage(showPage))
+                Log::Get().warn("--show-page {}: no such page", showPage);
+            showPage.clear();
         }
     };
     Application::Limits limits;
@@ -248,6 +261,7 @@ int GameRuntime::Run(const Options& o) {
     limits.seconds = o.seconds;
     if (limits.frames < 0 && limits.seconds < 0 && o.headless) limits.seconds = 10;
     app.Run(limits);
+    Device::SetQuitHandler(nullptr);
     if (!scriptError.empty()) {
         std::cerr << "zarvel: " << o.inputFile << ": " << scriptError << "\n";
         Engine::Shutdown();

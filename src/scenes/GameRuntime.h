@@ -23,6 +23,9 @@ public:
         bool dumpTree = false;
         std::string screenshot;
         std::string record;
+        // A page container to show as soon as the menu is up (pages whose way in is not
+        // in the game yet, for screenshots and scenarios).
+        std::string showPage;
         bool verbose = false;
         std::vector<std::pair<std::string, std::string>> overrides;
     };

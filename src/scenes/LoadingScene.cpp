@@ -24,6 +24,7 @@
 #include "platform/app/Settings.h"
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
+#include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/ListResourcesGame.h"
 #include "startup/LoadController.h"
@@ -53,17 +54,12 @@ const Color kBarEnd = Color::FromHex(0x48d17a);
 const Color kCurtain = Color::FromHex(0x14202b);
 
 GameObject* BuildCurtain(GameObject* canvas) {
-    GameObject* panel = UiBuilder::Full("EffectPanel", canvas);
-    for (const char* name : {"Top", "Bottom"}) {
-        GameObject* s = UiBuilder::Full(name, panel);
-        auto* rt = s->GetComponent<RectTransform>();
-        bool top = name[0] == 'T';
-        rt->anchorMin = Vec2(0, top ? 0.5f : 0);
-        rt->anchorMax = Vec2(1, top ? 1 : 0.5f);
-        rt->pivot = Vec2(0.5f, top ? 1 : 0);
-        s->AddComponent<Image>()->color = kCurtain;
-    }
-    panel->AddComponent<Animator>()->controller = AnimatorController::TransitionPanel();
+    GameObject* panel = UiBuilder::Curtain(canvas, kCurtain);
+    auto* animator = panel->AddComponent<Animator>();
+    animator->controller = AnimatorController::TransitionPanel();
+    // The shutters take the whole wait before the scene change to meet, so the screen is
+    // never a still, empty curtain.
+    animator->speed = 0.4f;
     panel->AddComponent<RunEffectPanel>()->startOpen = false;
     panel->SetActive(false);
     return panel;
@@ -121,6 +117,8 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangA.push_back(pair.headings);
         listResources->listFontLangB.push_back(pair.notes);
     }
+    UiArt::LanguageFlags(listResources->listIconLang);
+    listResources->iconAvatarNull = UiArt::Get("icon_avatar");
     LoadSounds(listResources);
     GameContent::Load();
     Modules::listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());

@@ -26,10 +26,14 @@
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/RunDialogs.h"
+#include "scenes/MenuPages.h"
+#include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/RunEffectPanel.h"
 #include "state/Modules.h"
 #include "ui/CheckActiveMain.h"
+#include "ui/CurvedWorldView.h"
+#include "ui/RotateSkyBox.h"
 
 namespace zarvel {
 
@@ -120,13 +124,20 @@ void MainGameScene::Build(Scene&) {
         RenderSettings::fog.start = f.fogStart;
         RenderSettings::fog.end = f.fogEnd;
     };
-    auto* bend = camObject->AddComponent<WorldBendState>();
-    camObject->AddComponent<CurvedController>()->bend = bend;
+    // The world bending lives on its own object: the setting switches that object off,
+    // and the camera with the page must stay on.
+    auto* curvedWorld = GameObject::Create("CurvedWorld");
+    auto* bend = curvedWorld->AddComponent<WorldBendState>();
+    curvedWorld->AddComponent<CurvedController>()->bend = bend;
+    curvedWorld->AddComponent<CurvedWorldView>()->bend = bend;
     auto* page = camObject->AddComponent<PageMainGame>();
     page->parentCam = parentCam;
     page->catalogue = &content;
     page->enemyLeft = &content.chaser();
-    page->pointStartEnemyLeft = {-2.6f, 0, -3.2f};
+    // Beside the runner and as far from the camera, so the menu shows both whole; the
+    // intro brings the chaser in along the next lane, clear of the runner.
+    page->pointStartEnemyLeft = {-2.4f, 0, 0.8f};
+    page->introEnemyOffsetX = -3.0f;
     page->policeCar = &content.policeCar();
     page->pointPoliceCar = {5.2f, 0, -2.5f};
     auto& p = page->published;
@@ -158,13 +169,24 @@ void MainGameScene::Build(Scene&) {
     page->containUIPlay = play;
     p.textScorePlay = RunNumber(play, "TextScorePlay", {1, 1}, {-16, -16}, TextAlignH::Right);
     p.textScorePlay->SetText("0000000");
-    p.textCoinPlay = RunNumber(play, "TextCoinPlay", {1, 1}, {-16, -62}, TextAlignH::Right);
+    // The run's coins: the number beside its coin.
+    p.textCoinPlay = RunNumber(play, "TextCoinPlay", {1, 1}, {-60, -62}, TextAlignH::Right);
+    auto* coin = GameObject::Create("IconCoin", &play->transform());
+    coin->AddComponent<RectTransform>()->Place({1, 1}, {-16, -64}, {40, 40}, {1, 1});
+    auto* coinImage = coin->AddComponent<Image>();
+    if (auto sprite = UiArt::Get("icon_coin")) coinImage->sprite = *sprite;
+    coinImage->preserveAspect = true;
+    coinImage->raycastTarget = false;
     p.textXPointPlay = RunNumber(play, "TextXPointPlay", {0, 1}, {16, -16}, TextAlignH::Left);
     auto* beat = GameObject::Create("PanelHighScoreNow", &play->transform());
     beat->AddComponent<RectTransform>()->Place({0, 1}, {16, -70}, {200, 64}, {0, 1});
     UiBuilder::RoundedImage(beat, 16, Color{0, 0, 0, 0.35f});
-    auto* avatar = UiBuilder::Rect("Avatar", beat, {-68, 0}, {52, 52});
-    UiBuilder::RoundedImage(avatar, 26, Color::FromHex(0xffd166));
+    // The rival's picture in a frame; the placeholder until a picture arrives.
+    auto* frame = UiBuilder::Rect("AvatarFrame", beat, {-68, 0}, {52, 52});
+    UiBuilder::RoundedImage(frame, 26, Color::FromHex(0xffd166));
+    auto* avatar = UiBuilder::Rect("Avatar", frame, {0, 0}, {46, 46})->AddComponent<Image>();
+    if (Modules::iconAvatarNull) avatar->sprite = *Modules::iconAvatarNull;
+    avatar->preserveAspect = true;
     auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {30, 12}, {130, 28}), "",
                                    20, Color::FromHex(0xffffff));
     rival->bestFit = true;
@@ -174,11 +196,12 @@ void MainGameScene::Build(Scene&) {
     beat->SetActive(false);
 
     auto* guide = UiBuilder::Full("PanelGameGuide", play);
-    auto* guideText = UiBuilder::Label(UiBuilder::Rect("TextGuide", guide, {0, 120}, {440, 90}), "",
+    // High above the runner, clear of its highest jump and of the counters at the top.
+    auto* guideText = UiBuilder::Label(UiBuilder::Rect("TextGuide", guide, {0, 220}, {440, 90}), "",
                                        34, Color::FromHex(0xffffff));
     guideText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
-    UiBuilder::Rect("ArrowGuide", guide, {0, 40}, {64, 64});
-    UiBuilder::Rect("IconItemBuy", guide, {0, -40}, {64, 64})->AddComponent<Image>();
+    UiBuilder::Rect("ArrowGuide", guide, {0, 145}, {64, 64});
+    UiBuilder::Rect("IconItemBuy", guide, {0, 95}, {64, 64})->AddComponent<Image>();
     guide->SetActive(false);
     p.panelGameGuide = guide;
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);
@@ -187,6 +210,8 @@ void MainGameScene::Build(Scene&) {
 
     RunDialogs::Build(canvas, play, p);
     if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
+    GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
+    MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;
@@ -194,9 +219,8 @@ void MainGameScene::Build(Scene&) {
     animator->controller = PageController();
     page->pageAnimator = animator;
 
-    // The curtain of the loading scene opens on the new scene.
-    auto* curtain = UiBuilder::Full("EffectPanel", canvas);
-    curtain->AddComponent<Image>()->color = Color::FromHex(0x14202b);
+    // The curtain of the loading scene opens on the menu from its first frame.
+    auto* curtain = UiBuilder::Curtain(canvas, Color::FromHex(0x14202b));
     auto* curtainAnim = curtain->AddComponent<Animator>();
     curtainAnim->controller = AnimatorController::TransitionPanel();
     curtainAnim->Play("Close");

@@ -49,4 +49,18 @@ Text* UiBuilder::Label(GameObject* go, const std::string& text, float size, Colo
     return t;
 }
 
+GameObject* UiBuilder::Curtain(GameObject* canvas, Color color) {
+    GameObject* panel = Full("EffectPanel", canvas);
+    for (const char* name : {"Top", "Bottom"}) {
+        GameObject* s = Full(name, panel);
+        auto* rt = s->GetComponent<RectTransform>();
+        bool top = name[0] == 'T';
+        rt->anchorMin = Vec2(0, top ? 0.5f : 0);
+        rt->anchorMax = Vec2(1, top ? 1 : 0.5f);
+        rt->pivot = Vec2(0.5f, top ? 1 : 0);
+        s->AddComponent<Image>()->color = color;
+    }
+    return panel;
+}
+
 }  // namespace zarvel

@@ -25,6 +25,9 @@ public:
                                          platform::Color color);
     static platform::Text* Label(platform::GameObject* go, const std::string& text, float size,
                                  platform::Color color);
+    // The transition curtain between scenes: two shutters, "Top" and "Bottom", that meet in
+    // the middle when it closes and draw back to the edges when it opens.
+    static platform::GameObject* Curtain(platform::GameObject* canvas, platform::Color color);
 };
 
 }  // namespace zarvel

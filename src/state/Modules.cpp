@@ -135,6 +135,7 @@ void Modules::SetServiceBases(std::string scoreServiceBase, std::string linkServ
     linkGetChallenge = ScoreServiceLink("/GetChallenge.php");
     linkIconGame = LinkServiceLink("/Others/Icons/IconPelmora.png");
     linkChange = LinkServiceLink("/Others/ChangeLink.php");
+    linkPrivacyPolicy = LinkServiceLink("/Others/PrivacyPolicy.php");
 }
 
 std::string Modules::ScoreServiceLink(std::string_view path) {
@@ -306,10 +307,11 @@ void Modules::LoadDataSave() {
     if (fbName == "Null" && size_t(indexLanguage) < AllLanguages::topNoName.size())
         fbName = AllLanguages::topNoName[size_t(indexLanguage)];
 
-    // 10-11. Settings ("SaveSkyEffect" is shown and saved but never read back).
+    // 10-11. Settings. The sky effects are a working toggle, so their choice is read back too.
     volumeBackground = ReadInt("SaveSetVolumeBG", "1");
     volumeAction = ReadInt("SaveSetVolumeAT", "1");
     reducedEffect = ReadInt("SaveReducedEffect", "0");
+    skyEffect = ReadInt("SaveSkyEffect", "0");
     valueSensitivity = ReadInt("SaveSensitivity", "60");
     countryEnemy = ReadInt("SaveCountryEnemy", "1");
     curvedWorld = ReadInt("SaveCurvedWorld", "1");

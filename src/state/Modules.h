@@ -180,6 +180,7 @@ using FloatList = std::vector<float>;
     X(std::string, linkIconGame, LinkServiceLink("/Others/Icons/IconPelmora.png"))            \
     X(std::string, linkChange, LinkServiceLink("/Others/ChangeLink.php"))                     \
     X(std::string, linkStoreGame, "?index=0")                                                 \
+    X(std::string, linkPrivacyPolicy, LinkServiceLink("/Others/PrivacyPolicy.php"))           \
     X(float, requestTime, 0.1f)                                                               \
     X(float, maxTime, 10.0f)                                                                  \
     /* Rewards and advertising */                                                             \

@@ -85,6 +85,7 @@ void Modules::RebornGame() {
 }
 
 void Modules::HandleGameOver() {
+    CheckShowAds();
     UpdateIndexRunTerrain();
     showScorePlay = true;
     totalCoin += coinPlayer;

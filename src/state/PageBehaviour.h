@@ -12,6 +12,13 @@ public:
     virtual void CallStart() = 0;
     // Re-applies the page's texts in the current language.
     virtual void ChangeAllLanguage() {}
+
+    // The page behaviour of a container (on its child "MainCamera"), or null.
+    static PageBehaviour* Of(platform::GameObject* container);
+    // Hides the current page, shows the target and starts its page behaviour. Returns false
+    // (and changes nothing) when the target is missing or has no page behaviour, so a
+    // button of a page that is not there yet leads nowhere instead of to an empty screen.
+    static bool SwitchPage(platform::GameObject* from, platform::GameObject* to);
 };
 
 }  // namespace zarvel

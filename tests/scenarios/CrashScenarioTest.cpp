@@ -109,11 +109,12 @@ TEST_F(CrashScenario, FrontalCrashOffersRevivesThatDoubleInPrice) {
 }
 
 TEST_F(CrashScenario, AnExpiredOfferEndsTheRunAndTheNextRunStarts) {
+    // A new best opens the end-of-run page.
     const std::string script =
         std::string(kTap) + "16.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n";
     TutorialDone({{"SaveScore", "5"}});
     auto over = Run(15.0, script);
-    EXPECT_EQ(over["Modules"]["statusGame"], "menu") << "no result page yet: back to the menu";
+    EXPECT_EQ(over["shell"]["activePages"], nlohmann::json::array({"ContainHighScore"}));
     const int coins = over["Modules"]["totalCoin"];
     EXPECT_GT(coins, 0) << "the run's coins are banked";
     const double best = over["Modules"]["totalScore"];
@@ -121,7 +122,8 @@ TEST_F(CrashScenario, AnExpiredOfferEndsTheRunAndTheNextRunStarts) {
     EXPECT_EQ(Load("SaveCoin"), std::to_string(coins));
     EXPECT_EQ(Load("SaveScore"), std::to_string(std::lround(best)));
 
-    // A relaunch reads them back; the player starts the next run from the menu.
+    // A relaunch reads them back. Without a new best (and no rankings page yet) the run
+    // ends on the menu, from which the player starts the next run.
     auto relaunch = Run(1, "");
     EXPECT_EQ(relaunch["Modules"]["totalCoin"], coins);
     EXPECT_DOUBLE_EQ(relaunch["Modules"]["totalScore"].get<double>(), double(std::lround(best)));

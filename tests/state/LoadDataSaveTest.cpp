@@ -115,7 +115,6 @@ TEST_F(LoadDataSaveTest, EverySavedValueLoadsBack) {
     nlohmann::json saved = ModulesToJson();
     saved["totalScore"] = 4322.0;
     saved["pointRunTerrain"] = 123.456;
-    saved["skyEffect"] = 0;  // saved, but never read back
     for (const char* notSaved : {"newMissions", "newChallenge", "fbName"}) saved.erase(notSaved);
     PlayerPrefs::Close();
     ASSERT_EQ(PlayerPrefs::Open(dir.path()), "");

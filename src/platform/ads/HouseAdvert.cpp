@@ -99,8 +99,7 @@ void HouseAdvert::Skip() {
 void HouseAdvert::LearnMore() {
     if (state_ != State::Showing || look_.linkUrl.empty()) return;
     Emit(AdEvent::LeftApplication);
-    if (auto err = Device::OpenURL(look_.linkUrl); !err.empty())
-        Log::Get().info("house advert: {}", err);
+    if (!Device::OpenURL(look_.linkUrl)) Log::Get().info("house advert: no browser opened");
 }
 
 void HouseAdvert::Emit(AdEvent e) {

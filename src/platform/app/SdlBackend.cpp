@@ -167,6 +167,9 @@ bool SdlBackend::PumpEvents() {
             case SDLK_BACKSPACE:
                 *out = Key::Backspace;
                 return true;
+            case SDLK_TAB:
+                *out = Key::Tab;
+                return true;
             default:
                 return false;
         }
@@ -183,7 +186,7 @@ bool SdlBackend::PumpEvents() {
                     Input::PointerUp();
                     s.fingerDown = false;
                     for (Key k : {Key::Back, Key::Left, Key::Right, Key::Up, Key::Down, Key::Space,
-                                  Key::Enter, Key::Backspace})
+                                  Key::Enter, Key::Backspace, Key::Tab})
                         Input::KeyUp(k);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -193,6 +196,10 @@ bool SdlBackend::PumpEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                     Input::PointerDown(s.ToPixels(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEWHEEL:
+                Input::Scroll(
+                    float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)

@@ -238,45 +238,60 @@ void Device::SetUserName(std::string userName) {
 void Device::SetClock(std::function<DateTime()> clock) {
     Src().clock = std::move(clock);
 }
-void Device::ResetSources() {
-    Src() = Sources{};
-}
-
 namespace {
-std::vector<std::string>& UrlOpener() {
-    static std::vector<std::string> command;
-    return command;
+std::function<bool(const std::string&)>& UrlOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+std::function<void()>& QuitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+bool SpawnBrowser(const std::string& url) {
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // xdg-open hands over to the browser and exits at once; reap it so no zombie stays.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 }  // namespace
 
-void Device::SetUrlOpener(std::vector<std::string> command) {
-    UrlOpener() = std::move(command);
+bool Device::IsWebAddress(std::string_view url) {
+    auto starts = [&](std::string_view p) { return url.substr(0, p.size()) == p; };
+    if (!starts("http://") && !starts("https://")) return false;
+    // No control characters or spaces: the address goes to another program whole.
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return url.size() > 8 && url.size() < 2048;
 }
 
-std::string Device::OpenURL(const std::string& url) {
-    auto lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
-        return "only http and https addresses are opened: " + url;
-    if (url.find_first_of(std::string("\0\n\r", 3)) != std::string::npos)
-        return "an address may not hold control characters";
-    std::vector<std::string> command = UrlOpener();
-    if (command.empty()) command = {"xdg-open"};
-    command.push_back(url);
-    std::vector<char*> argv;
-    for (auto& a : command) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ); err != 0)
-        return "cannot start " + command.front() + ": " + std::strerror(err);
-    // The opener hands over to the browser and exits; reap it without waiting now.
-    for (int i = 0; i < 50; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != 0) break;
-        usleep(2000);
+bool Device::OpenURL(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Log::Get().warn("refused to open {}: not a web address", url);
+        return false;
     }
-    return {};
+    Log::Get().info("opening {}", url);
+    if (UrlOpener()) return UrlOpener()(url);
+    return SpawnBrowser(url);
+}
+
+void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+    UrlOpener() = std::move(opener);
+}
+
+void Device::Quit() {
+    if (QuitHandler()) QuitHandler()();
+}
+
+void Device::SetQuitHandler(std::function<void()> handler) {
+    QuitHandler() = std::move(handler);
+}
+
+void Device::ResetSources() {
+    Src() = Sources{};
 }
 
 }  // namespace zarvel::platform

@@ -41,13 +41,6 @@ public:
     // The local date and time now.
     static DateTime Now();
 
-    // Opens an http(s) address in the system browser (xdg-open, started with an argument
-    // vector, never through a shell) and does not wait for it. Empty on success, else why.
-    static std::string OpenURL(const std::string& url);
-    // The program that opens addresses, with its leading arguments; the address is added
-    // last. Empty: xdg-open.
-    static void SetUrlOpener(std::vector<std::string> command);
-
     // Replaceable sources. A null function (or empty text) restores the real one.
     using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
     static void SetEnvironment(EnvLookup lookup);
@@ -56,6 +49,17 @@ public:
     static void SetClock(std::function<DateTime()> clock);
     // Real sources again and no override.
     static void ResetSources();
+
+    // Opens a web address (http or https only) in the system browser: xdg-open started
+    // with an argument vector, never through a shell. Returns false when the address is
+    // refused or the browser could not be started.
+    static bool OpenURL(const std::string& url);
+    static bool IsWebAddress(std::string_view url);
+    // Replaces the browser (headless runs record the address instead); null restores it.
+    static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+    // Ends the application after the current frame, through the handler the runner sets.
+    static void Quit();
+    static void SetQuitHandler(std::function<void()> handler);
 };
 
 }  // namespace zarvel::platform

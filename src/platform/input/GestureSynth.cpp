@@ -81,6 +81,7 @@ void GestureSynth::ApplyFrame() {
 }
 
 void KeyboardGestures::Poll() {
+    if (!enabled) return;
     if (Input::GetKeyDown(Key::Left)) GestureSynth::QueueSwipe(GestureSynth::Swipe::Left);
     if (Input::GetKeyDown(Key::Right)) GestureSynth::QueueSwipe(GestureSynth::Swipe::Right);
     if (Input::GetKeyDown(Key::Up)) GestureSynth::QueueSwipe(GestureSynth::Swipe::Up);

@@ -37,6 +37,8 @@ private:
 // Arrow keys and WASD give the four swipes, the space bar the double tap.
 class KeyboardGestures {
 public:
+    // Off while the keys move a focus through a menu instead.
+    static inline bool enabled = true;
     static void Poll();
 };
 

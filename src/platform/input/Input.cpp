@@ -1,11 +1,14 @@
 #include "platform/input/Input.h"
 
+#include <utility>
+
 namespace zarvel::platform {
 
 void Input::BeginFrame() {
     down_ = false;
     keysDown_ = 0;
     typed_.clear();
+    scroll_ = 0;
     // A press and release within one frame still shows the press for that frame; the
     // release is reported on the next.
     up_ = pendingUp_;
@@ -47,6 +50,23 @@ void Input::TextTyped(const std::string& utf8) {
     typed_ += utf8;
 }
 
+void Input::Scroll(float notches) {
+    scroll_ += notches;
+}
+
+bool Input::KeyFromName(const std::string& name, Key& out) {
+    static const std::pair<const char*, Key> names[] = {
+        {"back", Key::Back}, {"tab", Key::Tab},     {"enter", Key::Enter}, {"space", Key::Space},
+        {"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up},       {"down", Key::Down},
+    };
+    for (auto& [n, k] : names)
+        if (name == n) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
 bool Input::GetKeyDown(Key k) {
     return keysDown_ & (1u << unsigned(k));
 }
@@ -60,6 +80,7 @@ void Input::Reset() {
     position_ = Vec2(0);
     keysHeld_ = keysDown_ = 0;
     typed_.clear();
+    scroll_ = 0;
 }
 
 }  // namespace zarvel::platform

@@ -6,7 +6,7 @@
 
 namespace zarvel::platform {
 
-enum class Key { Back, Left, Right, Up, Down, Space, Enter, Backspace };
+enum class Key { Back, Left, Right, Up, Down, Space, Enter, Backspace, Tab };
 
 // One pointer (mouse or first touch) and a few keys, sampled once a frame.
 // Coordinates are screen pixels with y up, origin at the bottom left.
@@ -20,6 +20,8 @@ public:
     static void KeyDown(Key k);
     static void KeyUp(Key k);
     static void TextTyped(const std::string& utf8);
+    // Mouse wheel notches this frame, positive away from the player (scrolls up).
+    static void Scroll(float notches);
 
     // Read by game code and the interface.
     static bool GetMouseButtonDown() { return down_; }
@@ -30,6 +32,9 @@ public:
     static bool GetKeyDown(Key k);
     static bool GetKey(Key k);
     static const std::string& typedText() { return typed_; }
+    static float scrollDelta() { return scroll_; }
+    // A key by its script name (back, tab, enter, space, left, right, up, down).
+    static bool KeyFromName(const std::string& name, Key& out);
     static void Reset();
 
 private:
@@ -38,6 +43,7 @@ private:
     static inline Vec2 position_{0};
     static inline unsigned keysHeld_ = 0, keysDown_ = 0;
     static inline std::string typed_;
+    static inline float scroll_ = 0;
 };
 
 }  // namespace zarvel::platform

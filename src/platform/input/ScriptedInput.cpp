@@ -33,7 +33,11 @@ std::string Check(const ScriptedInput::Event& e) {
         if (!need(1) || !GestureSynth::ParseSwipe(e.args[0], s))
             return "swipe needs left, right, up or down";
     } else if (e.kind == "key") {
-        if (!need(1) || e.args[0] != "back") return "key needs 'back'";
+        Key k;
+        if (!need(1) || !Input::KeyFromName(e.args[0], k))
+            return "key needs back, tab, enter, space, left, right, up or down";
+    } else if (e.kind == "wheel") {
+        if (!need(1) || !ParseNumber(e.args[0], x)) return "wheel needs a number of notches";
     } else if (e.kind == "click") {
         if (!need(1) || e.args[0].empty() || e.args[0][0] != '/') return "click needs a /PATH";
     } else {
@@ -103,8 +107,12 @@ std::string ScriptedInput::Apply(double now) {
             GestureSynth::ParseSwipe(e.args[0], s);
             GestureSynth::QueueSwipe(s);
         } else if (e.kind == "key") {
-            Input::KeyDown(Key::Back);
-            Input::KeyUp(Key::Back);
+            Key k = Key::Back;
+            Input::KeyFromName(e.args[0], k);
+            Input::KeyDown(k);
+            Input::KeyUp(k);
+        } else if (e.kind == "wheel") {
+            Input::Scroll(num(0));
         } else if (e.kind == "click") {
             GameObject* target = GameObject::Find(e.args[0]);
             if (!target)

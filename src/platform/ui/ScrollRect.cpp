@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectMask.h"
 
@@ -109,6 +110,13 @@ void ScrollRect::LateUpdate() {
     float dt = Time::unscaledDeltaTime;
     if (dt <= 0) return;
     Vec2 pos = content->anchoredPosition;
+    // The mouse wheel over the list moves it by whole steps, never past its ends.
+    if (!dragging_ && vertical && Input::scrollDelta() != 0 && view() &&
+        view()->ContainsScreenPoint(Input::mousePosition())) {
+        pos.y -= Input::scrollDelta() * wheelStep;
+        pos.y += Overshoot(pos).y;
+        velocity_ = Vec2(0);
+    }
     if (!dragging_) {
         Vec2 over = Overshoot(pos);
         for (int i = 0; i < 2; ++i) {

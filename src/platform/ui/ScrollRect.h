@@ -21,6 +21,7 @@ public:
     float decelerationRate = 0.135f;  // velocity kept after one second
     float elasticity = 0.1f;          // seconds to spring back
     Movement movementType = Movement::Elastic;
+    float wheelStep = 60;  // reference units per wheel notch
     UiEvent<Vec2> onValueChanged;
 
     Vec2 velocity() const { return velocity_; }

@@ -1,0 +1,146 @@
+#include "ui/MessageSetting.h"
+
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/device/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "run/PageMainGame.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
+#include "ui/DeactiveMessageBox.h"
+#include "ui/LocalText.h"
+#include "ui/MessageListLanguage.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+const TextList& OnOff(int value) {
+    return value >= 1 ? AllLanguages::menuOn : AllLanguages::menuOff;
+}
+const TextList& EffectName(int value) {
+    if (value <= 0) return AllLanguages::menuHigh;
+    if (value == 1) return AllLanguages::menuMedium;
+    return AllLanguages::menuLow;
+}
+const TextList& RivalName(int value) {
+    return value >= 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend;
+}
+}  // namespace
+
+void MessageSetting::Update() {
+    // The language list over the dialog takes the key first.
+    if (!BackKey::Pressed() || DeactiveMessageBox::IsOpen(listLanguages)) return;
+    BackKey::Take();
+    ButtonCloseMessage();
+}
+
+void MessageSetting::StartShowMessage() {
+    LocalText::SetA(textTitle, AllLanguages::menuSetting);
+    LocalText::SetA(textLanguage, AllLanguages::menuLanguage);
+    LocalText::SetA(textBGMusic, AllLanguages::menuBGMusic);
+    LocalText::SetA(textAGMusic, AllLanguages::menuActionSound);
+    LocalText::SetA(textLevelEffect, AllLanguages::menuLevelEffect);
+    LocalText::SetA(textSkyEffect, AllLanguages::menuSkyEffect);
+    LocalText::SetA(textSensitivity, AllLanguages::menuSensitivity);
+    LocalText::SetA(textCompetitor, AllLanguages::menuCompititor);
+    LocalText::SetA(textCurvedWorld, AllLanguages::menuCurvedWorld);
+    LocalText::SetA(textButtonPrivacyPolicy, AllLanguages::menuPrivacyPolicy);
+    LocalText::SetA(textButtonQuitGame, AllLanguages::menuQuitGame);
+    const size_t lang = Modules::indexLanguage >= 0 ? size_t(Modules::indexLanguage) : 0;
+    if (iconFlag && lang < AllLanguages::listIconLang.size() && AllLanguages::listIconLang[lang])
+        iconFlag->sprite = *AllLanguages::listIconLang[lang];
+    LocalText::SetValueA(valueLanguage, LocalText::Of(AllLanguages::listLangShort));
+    LocalText::SetA(valueVolumeBG, OnOff(Modules::volumeBackground));
+    LocalText::SetA(valueVolumeAT, OnOff(Modules::volumeAction));
+    LocalText::SetA(valueReducedEffect, EffectName(Modules::reducedEffect));
+    LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
+    LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
+    LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    if (sliderSensitivity)
+        sliderSensitivity->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
+}
+
+void MessageSetting::ButtonLanguageClick() {
+    DeactiveMessageBox::PlayButtonSound();
+    if (!listLanguages) return;
+    DeactiveMessageBox::OpenBox(listLanguages);
+    if (auto* list = listLanguages->GetComponent<MessageListLanguage>()) list->StartShowMessage();
+}
+
+// Each toggle writes its value, then its text, then saves: a change survives a quit at
+// once.
+void MessageSetting::ButtonVolumeBGClick() {
+    Modules::volumeBackground = Modules::volumeBackground >= 1 ? 0 : 1;
+    LocalText::SetA(valueVolumeBG, OnOff(Modules::volumeBackground));
+    if (pageMainGame)
+        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &pageMainGame->transform());
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::ButtonVolumeATClick() {
+    Modules::volumeAction = Modules::volumeAction >= 1 ? 0 : 1;
+    LocalText::SetA(valueVolumeAT, OnOff(Modules::volumeAction));
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::ButtonReducedEffects() {
+    // Low -> Medium -> High -> Low.
+    Modules::reducedEffect = Modules::reducedEffect <= 0 ? 2 : Modules::reducedEffect - 1;
+    LocalText::SetA(valueReducedEffect, EffectName(Modules::reducedEffect));
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::ButtonSkyEffect() {
+    Modules::skyEffect = Modules::skyEffect >= 1 ? 0 : 1;
+    LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::SliderSensitivity() {
+    if (!sliderSensitivity) return;
+    Modules::valueSensitivity = int(std::lround(sliderSensitivity->value() * 100.0f));
+    if (pageMainGame) pageMainGame->UpdateValueSensitivity();
+    Modules::SaveSettingValue();
+}
+
+void MessageSetting::ButtonCountryEnemy() {
+    // Saved at once; the rival list is only loaded at start.
+    Modules::countryEnemy = Modules::countryEnemy >= 1 ? 0 : 1;
+    LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::ButtonCurvedWorld() {
+    Modules::curvedWorld = Modules::curvedWorld >= 1 ? 0 : 1;
+    LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    if (curvedWorld) curvedWorld->SetActive(Modules::curvedWorld >= 1);
+    Modules::SaveSettingValue();
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void MessageSetting::ButtonPrivacyPolicy() {
+    DeactiveMessageBox::PlayButtonSound();
+    Device::OpenURL(Modules::linkPrivacyPolicy);
+}
+
+void MessageSetting::ButtonQuitGame() {
+    DeactiveMessageBox::PlayButtonSound();
+    Device::Quit();
+}
+
+void MessageSetting::ButtonCloseMessage() {
+    DeactiveMessageBox::PlayButtonSound();
+    DeactiveMessageBox::CloseBox(gameObject());
+}
+
+}  // namespace zarvel

@@ -1,0 +1,108 @@
+#include "ui/PageHighScore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefab.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Text.h"
+#include "run/CharacterCatalogue.h"
+#include "run/HeroController.h"
+#include "run/PageMainGame.h"
+#include "run/ShadowFixed.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
+#include "ui/DeactiveMessageBox.h"
+#include "ui/LocalText.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+void PageHighScore::CallStart() {
+    ChangeAllLanguage();
+    shown_ = 0;
+    target_ = Modules::totalScore;
+    ShowScore();
+
+    if (myHero) {
+        if (auto* shadow = myHero->GetComponentInChildren<ShadowFixed>(true))
+            shadow->RemoveShadow();
+        GameObject::Destroy(myHero);
+        myHero = nullptr;
+    }
+    for (GameObject* hero : Modules::listHeroUse) {
+        auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
+        if (!controller || controller->idHero != Modules::codeHeroUse) continue;
+        const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
+        if (!prefab || !*prefab) break;
+        Transform* parent =
+            Modules::containHighScore ? &Modules::containHighScore->transform() : nullptr;
+        myHero = Instantiate(*prefab, parent, pointBeginHero, EulerDegrees(angleBeginHero));
+        if (auto* copy = myHero->GetComponent<HeroController>()) {
+            copy->SetupShowMenu(1);
+            copy->CallAniMenu(copy->aniActionMenu, 1.0f, true);
+        }
+        break;
+    }
+}
+
+void PageHighScore::ChangeAllLanguage() {
+    LocalText::SetA(textTitleHighScore, AllLanguages::otherNewHighScore);
+    LocalText::SetA(textTapToContinue, AllLanguages::otherTapContinue);
+    LocalText::SetA(textPlay, AllLanguages::menuPlay);
+    LocalText::FontA(textHighScore);
+}
+
+void PageHighScore::ShowScore() {
+    if (textHighScore) textHighScore->SetText(std::to_string(std::lround(shown_)));
+}
+
+void PageHighScore::Update() {
+    if (shown_ < target_) {
+        const float step = timeCountUp > 0 ? target_ / timeCountUp * Time::deltaTime : target_;
+        shown_ = std::min(target_, shown_ + std::max(step, 1.0f));
+        ShowScore();
+    }
+    if (myHero && !myHero->IsDestroyed()) {
+        Vec3 at = myHero->transform().position();
+        Vec3 d = pointShowHero - at;
+        float len = glm::length(d), stepLen = speedMove * Time::deltaTime;
+        myHero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
+                                                                      : at + d / len * stepLen);
+    }
+    if (BackKey::Pressed()) {
+        BackKey::Take();
+        TapToContinue();
+    }
+}
+
+void PageHighScore::TapToContinue() {
+    DeactiveMessageBox::PlayButtonSound();
+    MovePageOver();
+}
+
+void PageHighScore::MovePageOver() {
+    GameObject* next = Modules::containAchievement;
+    if (Modules::totalMysteryBox >= 1) {
+        Modules::nextPageOpenBox = "ShowAchievement";
+        next = Modules::containOpenBox;
+    }
+    // Until the rankings and the mystery box pages are in the game, the menu follows.
+    if (!PageBehaviour::SwitchPage(Modules::containHighScore, next)) ButtonHomeClick();
+}
+
+void PageHighScore::ButtonPlayClick() {
+    DeactiveMessageBox::PlayButtonSound();
+    Modules::autoTapPlay = true;
+    if (pageMainGame) pageMainGame->ResetGame();
+}
+
+void PageHighScore::ButtonHomeClick() {
+    DeactiveMessageBox::PlayButtonSound();
+    Modules::autoTapPlay = false;
+    if (pageMainGame) pageMainGame->ResetGame();
+}
+
+}  // namespace zarvel

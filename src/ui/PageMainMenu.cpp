@@ -1,0 +1,253 @@
+#include "ui/PageMainMenu.h"
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+#include "run/PageMainGame.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
+#include "ui/ButtonStatus.h"
+#include "ui/DeactiveMessageBox.h"
+#include "ui/LocalText.h"
+#include "ui/MessagePauseGame.h"
+#include "ui/MessageRate.h"
+#include "ui/MessageSetting.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+
+// "+N" rising from a counter for a moment.
+class EffectAddPoint : public Behaviour {
+public:
+    float lifeTime = 0.3f;
+    void Update() override {
+        age_ += Time::deltaTime;
+        transform().SetLocalPosition(transform().localPosition() +
+                                     Vec3(0, 60 * Time::deltaTime, 0));
+        if (age_ >= lifeTime) GameObject::Destroy(gameObject());
+    }
+
+private:
+    float age_ = 0;
+};
+
+void ShowAddPoint(GameObject* parent, int amount, float lifeTime) {
+    if (!parent || amount == 0) return;
+    auto* go = GameObject::Create("EffectAddPoint", &parent->transform());
+    go->AddComponent<RectTransform>()->Place(Vec2(0.5f), {0, 30}, {120, 36});
+    auto* text = go->AddComponent<Text>();
+    std::string shown = std::to_string(amount);
+    if (amount > 0) shown.insert(shown.begin(), '+');
+    text->text = shown;
+    text->fontSize = 26;
+    text->alignH = TextAlignH::Center;
+    text->alignV = TextAlignV::Middle;
+    text->color = Color::FromHex(amount > 0 ? 0x9ef01a : 0xff5d73);
+    go->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+    go->AddComponent<EffectAddPoint>()->lifeTime = lifeTime;
+}
+
+void SetNumber(Text* text, int value) {
+    if (text) text->SetText(std::to_string(value));
+}
+
+}  // namespace
+
+PageMainMenu::PageMainMenu() {
+    RegisterMethod("EffectAddSkisKeys", [this] { EffectAddSkisKeys(); });
+    RegisterMethod("UpdateNewTotalSkis", [this] { UpdateNewTotalSkis(); });
+    RegisterMethod("UpdateNewTotalKey", [this] { UpdateNewTotalKey(); });
+    RegisterMethod("ShowRateBox", [this] { ShowRateBox(); });
+}
+
+void PageMainMenu::Start() {
+    // The counters start from what the menu shows, so a launch pops no "+5" of boards that
+    // were always there; later gains pop.
+    oldValueSkis = Modules::totalSkis;
+    oldValueKeys = Modules::totalKey;
+    ChangeAllLanguage();
+    RefreshLinks();
+    InvokeRepeating("EffectAddSkisKeys", 2.0, 2.0);
+}
+
+void PageMainMenu::CallStart() {
+    RefreshLinks();
+    CheckTapNow();
+}
+
+void PageMainMenu::RefreshLinks() {
+    for (auto& link : links) {
+        if (!link.button) continue;
+        bool there = link.page ? PageBehaviour::Of(link.target) != nullptr : link.target != nullptr;
+        if (there)
+            link.button->Enable();
+        else
+            link.button->Disable();
+    }
+}
+
+void PageMainMenu::Update() {
+    // The pause button follows the run: an online race cannot be paused.
+    if (int(Modules::statusGame) != lastStatus_) {
+        lastStatus_ = int(Modules::statusGame);
+        if (Modules::statusGame == StatusGame::play && buttonPause) {
+            if (Modules::startViewOnline)
+                buttonPause->Disable();
+            else
+                buttonPause->Enable();
+        }
+    }
+    if (!BackKey::Pressed() || !CheckNoMessageShow()) return;
+    // Other pages answer the key themselves.
+    if (!Modules::containMainGame || !Modules::containMainGame->activeInHierarchy()) return;
+    if (Modules::statusGame == StatusGame::play) {
+        BackKey::Take();
+        ButtonPauseGameClick();
+    } else if (Modules::statusGame == StatusGame::menu) {
+        BackKey::Take();
+        ButtonSettingClick();
+    }
+}
+
+bool PageMainMenu::CheckNoMessageShow() const {
+    for (GameObject* box :
+         {mesSetting, mesPauseGame, Modules::mesSaveMeBox, Modules::mesNotEnoughKey, getSkisBox,
+          getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox, shareFBBox,
+          inviteFBBox, networkBox, roomBox, findOpponentsBox, Modules::bonusFirstBox,
+          Modules::resultOnlineBox})
+        if (DeactiveMessageBox::IsOpen(box)) return false;
+    return true;
+}
+
+void PageMainMenu::ChangeAllLanguage() {
+    LocalText::SetA(textTapToPlay, AllLanguages::menuTapToPlay);
+    LocalText::SetA(textButMission, AllLanguages::menuMissions);
+    LocalText::SetA(textButChallenge, AllLanguages::menuChallenge);
+    LocalText::SetA(textButUpVideo, AllLanguages::menuUpVideo);
+    LocalText::SetA(textButTopRun, AllLanguages::menuTopRun);
+    LocalText::SetA(textButHero, AllLanguages::menuHero);
+    LocalText::SetA(textButShop, AllLanguages::menuShop);
+    LocalText::SetA(textButOnline, AllLanguages::menuOnline);
+    LocalText::SetB(textNoteGetFree, AllLanguages::menuGetFree);
+    LocalText::FontA(textNeedKeys);
+    if (Modules::panelGameGuide)
+        if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
+            LocalText::FontA(guide->gameObject()->GetComponent<Text>());
+}
+
+void PageMainMenu::CheckTapNow() {
+    if (Modules::autoTapPlay) {
+        Modules::autoTapPlay = false;
+        if (pageMainGame) pageMainGame->ClickPlayGame(false);
+        return;
+    }
+    if (Modules::totalUseGame >= 3 && Modules::clickRate == 0) Invoke("ShowRateBox", 1.0);
+}
+
+void PageMainMenu::ShowRateBox() {
+    if (Modules::statusGame != StatusGame::menu) return;
+    if (!Modules::containMainGame || !Modules::containMainGame->activeInHierarchy()) return;
+    if (!pageMainGame || !pageMainGame->containUIMenu ||
+        !pageMainGame->containUIMenu->activeInHierarchy())
+        return;
+    if (!CheckNoMessageShow()) return;
+    ButtonRateClick();
+}
+
+void PageMainMenu::EffectAddSkisKeys() {
+    if (Modules::statusGame != StatusGame::menu) return;
+    if (Modules::totalSkis != oldValueSkis) {
+        ShowAddPoint(parentSkis, Modules::totalSkis - oldValueSkis, timeEffectAddPoint);
+        Invoke("UpdateNewTotalSkis", timeEffectAddPoint);
+        oldValueSkis = Modules::totalSkis;
+    }
+    if (Modules::totalKey != oldValueKeys) {
+        ShowAddPoint(parentKey, Modules::totalKey - oldValueKeys, timeEffectAddPoint);
+        Invoke("UpdateNewTotalKey", timeEffectAddPoint);
+        oldValueKeys = Modules::totalKey;
+    }
+}
+
+void PageMainMenu::UpdateNewTotalSkis() {
+    SetNumber(textSkis, Modules::totalSkis);
+}
+
+void PageMainMenu::UpdateNewTotalKey() {
+    SetNumber(textKey, Modules::totalKey);
+}
+
+void PageMainMenu::UpdateNeedKeys(int total) {
+    LocalText::SetValueA(textNeedKeys,
+                         LocalText::Of(AllLanguages::playKeyNeed) + " " + std::to_string(total));
+}
+
+void PageMainMenu::UpdateKeys() {
+    SetNumber(textTotalKeySave, Modules::totalKey);
+}
+
+void PageMainMenu::ButtonPauseGameClick() {
+    if (Modules::startViewOnline) return;
+    if (!mesPauseGame) return;
+    DeactiveMessageBox::OpenBox(mesPauseGame);
+    if (auto* pause = mesPauseGame->GetComponent<MessagePauseGame>()) pause->ShowMessageBox();
+}
+
+void PageMainMenu::SwitchFromMain(GameObject* page) {
+    DeactiveMessageBox::PlayButtonSound();
+    PageBehaviour::SwitchPage(Modules::containMainGame, page);
+}
+
+void PageMainMenu::ButtonRankingClick() {
+    SwitchFromMain(Modules::containAchievement);
+}
+
+void PageMainMenu::ButtonHeroClick() {
+    SwitchFromMain(Modules::containHeroConstruct);
+}
+
+void PageMainMenu::ButtonShopClick() {
+    SwitchFromMain(Modules::containShopItem);
+}
+
+// The dialogs of the free rewards, the missions, the challenge and the online race come
+// with their own work; until then their buttons are switched off and these open nothing.
+void PageMainMenu::ButtonOnlineClick() {
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void PageMainMenu::ButtonSkisMenuClick() {
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void PageMainMenu::ButtonKeyMenuClick() {
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void PageMainMenu::ButtonMissionsClick() {
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void PageMainMenu::ButtonChallengeClick() {
+    DeactiveMessageBox::PlayButtonSound();
+}
+
+void PageMainMenu::ButtonSettingClick() {
+    if (!mesSetting) return;
+    if (auto* setting = mesSetting->GetComponent<MessageSetting>()) setting->StartShowMessage();
+    DeactiveMessageBox::OpenBox(mesSetting);
+}
+
+void PageMainMenu::ButtonRateClick() {
+    if (!rateBox) return;
+    if (auto* rate = rateBox->GetComponent<MessageRate>()) rate->StartShowMessage();
+    DeactiveMessageBox::OpenBox(rateBox);
+}
+
+}  // namespace zarvel

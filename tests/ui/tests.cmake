@@ -1,0 +1,5 @@
+zarvel_test(test_ui
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SmallBehavioursTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogsTest.cpp
+  LIBS zarvel_game)
