@@ -22,7 +22,7 @@
 #include "state/Modules.h"
 #include "ui/ButtonLanguage.h"
 #include "ui/ButtonStatus.h"
-#include "ui/DeactiveMessageBox.h"
+#include "state/DeactiveMessageBox.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"

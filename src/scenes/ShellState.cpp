@@ -13,7 +13,7 @@
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
-#include "ui/DeactiveMessageBox.h"
+#include "state/DeactiveMessageBox.h"
 #include "ui/KeyboardFocus.h"
 
 namespace zarvel {

@@ -14,7 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiShapes.h"
 #include "state/Modules.h"
-#include "ui/DeactiveMessageBox.h"
+#include "state/DeactiveMessageBox.h"
 
 namespace zarvel {
 

@@ -7,8 +7,8 @@
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
-#include "ui/DeactiveMessageBox.h"
-#include "ui/LocalText.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 #include "ui/MessageTimeCount.h"
 #include "ui/PageMainMenu.h"
 

@@ -3,8 +3,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
 #include "state/Modules.h"
-#include "ui/DeactiveMessageBox.h"
-#include "ui/LocalText.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 
 namespace zarvel {
 

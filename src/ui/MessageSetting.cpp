@@ -10,8 +10,8 @@
 #include "run/PageMainGame.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
-#include "ui/DeactiveMessageBox.h"
-#include "ui/LocalText.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 #include "ui/MessageListLanguage.h"
 
 namespace zarvel {

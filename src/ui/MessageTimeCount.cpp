@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
-#include "ui/LocalText.h"
+#include "state/LocalText.h"
 #include "ui/UpdateCountTime.h"
 
 namespace zarvel {

@@ -13,8 +13,8 @@
 #include "run/ShadowFixed.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
-#include "ui/DeactiveMessageBox.h"
-#include "ui/LocalText.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 
 namespace zarvel {
 

@@ -13,7 +13,7 @@
 #include "state/PageBehaviour.h"
 #include "state/SaveLoadData.h"
 #include "ui/ButtonStatus.h"
-#include "ui/DeactiveMessageBox.h"
+#include "state/DeactiveMessageBox.h"
 #include "ui/MessagePauseGame.h"
 #include "ui/MessageRate.h"
 #include "ui/MessageSetting.h"

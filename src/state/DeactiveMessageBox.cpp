@@ -1,4 +1,4 @@
-#include "ui/DeactiveMessageBox.h"
+#include "state/DeactiveMessageBox.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"

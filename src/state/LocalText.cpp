@@ -1,4 +1,4 @@
-#include "ui/LocalText.h"
+#include "state/LocalText.h"
 
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
