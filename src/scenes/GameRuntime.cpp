@@ -217,6 +217,8 @@ int GameRuntime::Run(const Options& o) {
         PlayerPrefs::Close();
         return 1;
     }
+    // Recording is possible wherever frames are drawn; it costs nothing until it starts.
+    if (draws) ScreenRecorder::Install();
     if (!o.record.empty()) {
         if (auto err = ScreenRecorder::Install().Start(o.record, false); !err.empty()) {
             std::cerr << "zarvel: record: " << err << "\n";

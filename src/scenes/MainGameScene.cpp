@@ -1,4 +1,5 @@
 #include "services/CallNotifications.h"
+#include "services/Recorder.h"
 #include "scenes/MainGameScene.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/app/Settings.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
@@ -96,6 +98,13 @@ void MainGameScene::Build(Scene&) {
     const auto look = CityLook::For(
         sceneIndex < scenes.size() ? scenes[sceneIndex].theme : std::string(), &track);
     CityLook::Apply(look);
+
+    // The gameplay recorder: kept across scenes, once.
+    if (!Recorder::Instance) {
+        auto* recorder = GameObject::Create("Recorder");
+        SceneManager::DontDestroyOnLoad(recorder);
+        recorder->AddComponent<Recorder>();
+    }
 
     // The reminder: replaced at every start of the scene. Every day allows one, at 19:00.
     auto* reminder = GameObject::Create("CallNotifications")->AddComponent<CallNotifications>();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
@@ -276,6 +277,19 @@ bool Device::OpenURL(const std::string& url) {
     Log::Get().info("opening {}", url);
     if (UrlOpener()) return UrlOpener()(url);
     return SpawnBrowser(url);
+}
+
+bool Device::OpenFolder(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || path.front() != '/' || !std::filesystem::is_directory(path, ec)) {
+        Log::Get().warn("refused to open {}: not a folder", path);
+        return false;
+    }
+    for (unsigned char c : path)
+        if (c < ' ' || c == 0x7f) return false;
+    Log::Get().info("opening {}", path);
+    if (UrlOpener()) return UrlOpener()(path);
+    return SpawnBrowser(path);
 }
 
 void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {

@@ -55,6 +55,8 @@ public:
     // refused or the browser could not be started.
     static bool OpenURL(const std::string& url);
     static bool IsWebAddress(std::string_view url);
+    // Opens an existing folder of this machine in the file manager, the same way.
+    static bool OpenFolder(const std::string& path);
     // Replaces the browser (headless runs record the address instead); null restores it.
     static void SetUrlOpener(std::function<bool(const std::string&)> opener);
     // Ends the application after the current frame, through the handler the runner sets.

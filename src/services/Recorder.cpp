@@ -1,0 +1,132 @@
+#include "services/Recorder.h"
+
+#include "lang/AllLanguages.h"
+#include "platform/core/Log.h"
+#include "platform/recording/RecordingFolder.h"
+#include "platform/recording/ScreenRecorder.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+Recorder* Recorder::Instance = nullptr;
+
+void Recorder::Awake() {
+    Instance = this;
+    current_ = this;
+}
+
+void Recorder::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+    if (current_ == this) current_ = nullptr;
+}
+
+void Recorder::Start() {
+    // The service says once whether recording works here (a renderer and the encoders).
+    auto* screen = ScreenRecorder::Current();
+    ReadyForRecording(screen && screen->Ready().empty());
+    if (screen)
+        screen->onFinished = [this](const ScreenRecorder::Finished& done) {
+            if (done.ok()) {
+                lastVideo_ = done.path;
+                lastThumbnail_ = done.thumbnailPath;
+            } else {
+                lastError_ = done.error;
+                Log::Get().warn("recording failed: {}", done.error);
+            }
+        };
+    share_.onUploadCompleted = [this](const std::string& id) { UploadCompleted(id); };
+}
+
+void Recorder::ReadyForRecording(bool enabled) {
+    isEnable = enabled;
+}
+
+ScreenRecorder* Recorder::Screen() const {
+    return isEnable ? ScreenRecorder::Current() : nullptr;
+}
+
+bool Recorder::isRecording() const {
+    auto* s = Screen();
+    return s && s->recording() && !s->paused();
+}
+
+bool Recorder::isPaused() const {
+    auto* s = Screen();
+    return s && s->paused();
+}
+
+bool Recorder::StartRecord() {
+    auto* s = Screen();
+    if (!s || s->recording()) return false;
+    std::string err;
+    const std::string path = RecordingFolder::NewVideoPath(&err);
+    if (path.empty()) {
+        lastError_ = err;
+        return false;
+    }
+    if (auto e = s->Start(path, false); !e.empty()) {
+        lastError_ = e;
+        return false;
+    }
+    isAvailableVideo = true;
+    return true;
+}
+
+bool Recorder::StopRecord() {
+    auto* s = Screen();
+    return s && s->recording() && s->Stop();
+}
+
+bool Recorder::PauseRecord() {
+    auto* s = Screen();
+    return s && s->recording() && !s->paused() && s->Pause();
+}
+
+bool Recorder::ResumeRecord() {
+    auto* s = Screen();
+    return s && s->paused() && s->Resume();
+}
+
+bool Recorder::TakeThumbnail() {
+    // Every finished recording carries a picture of its middle; nothing more to take.
+    return isEnable;
+}
+
+bool Recorder::PlayRecord() {
+    if (!isEnable) return false;
+    if (!lastVideo_.empty()) share_.OpenFolder();
+    return true;
+}
+
+void Recorder::SetMetadata(const std::string& key, const std::string& value) {
+    if (key == "name") metaName_ = value;
+    if (key == "score") metaScore_ = value;
+}
+
+bool Recorder::SetThumbnail(const std::string& picturePath) {
+    if (!isEnable) return false;
+    thumbnailTarget_ = picturePath;
+    return true;
+}
+
+bool Recorder::ShareRecord() {
+    if (!isEnable) return false;
+    const size_t lang = size_t(Modules::indexLanguage);
+    SetMetadata("name", lang < AllLanguages::notifiTitle.size() ? AllLanguages::notifiTitle[lang]
+                                                               : AllLanguages::gameName);
+    SetMetadata("score", std::to_string(Modules::RoundHalfEven(Modules::totalScore)));
+    // A recording still running is finished first, so the window has its file.
+    if (auto* s = Screen(); s && s->recording()) s->StopAndWait();
+    share_.Open({lastVideo_, thumbnailTarget_.empty() ? lastThumbnail_ : thumbnailTarget_,
+                 metaName_, metaScore_});
+    return true;
+}
+
+void Recorder::UploadCompleted(const std::string& videoId) {
+    Log::Get().info("video handed over: {}", videoId);
+    isAvailableVideo = false;
+}
+
+}  // namespace zarvel
