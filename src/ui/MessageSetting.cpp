@@ -72,37 +72,41 @@ void MessageSetting::ButtonLanguageClick() {
     if (auto* list = listLanguages->GetComponent<MessageListLanguage>()) list->StartShowMessage();
 }
 
+namespace {
 // Each toggle writes its value, then its text, then saves: a change survives a quit at
 // once.
-void MessageSetting::ButtonVolumeBGClick() {
-    Modules::volumeBackground = Modules::volumeBackground >= 1 ? 0 : 1;
-    LocalText::SetA(valueVolumeBG, OnOff(Modules::volumeBackground));
-    if (pageMainGame)
-        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &pageMainGame->transform());
+void Flip(int& value, Text* shown, const TextList& (*name)(int)) {
+    value = value >= 1 ? 0 : 1;
+    LocalText::SetA(shown, name(value));
+}
+void SaveAndSound() {
     Modules::SaveSettingValue();
     DeactiveMessageBox::PlayButtonSound();
 }
+}  // namespace
+
+void MessageSetting::ButtonVolumeBGClick() {
+    Flip(Modules::volumeBackground, valueVolumeBG, OnOff);
+    if (pageMainGame)
+        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &pageMainGame->transform());
+    SaveAndSound();
+}
 
 void MessageSetting::ButtonVolumeATClick() {
-    Modules::volumeAction = Modules::volumeAction >= 1 ? 0 : 1;
-    LocalText::SetA(valueVolumeAT, OnOff(Modules::volumeAction));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::volumeAction, valueVolumeAT, OnOff);
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonReducedEffects() {
     // Low -> Medium -> High -> Low.
     Modules::reducedEffect = Modules::reducedEffect <= 0 ? 2 : Modules::reducedEffect - 1;
     LocalText::SetA(valueReducedEffect, EffectName(Modules::reducedEffect));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonSkyEffect() {
-    Modules::skyEffect = Modules::skyEffect >= 1 ? 0 : 1;
-    LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::skyEffect, valueSkyEffect, OnOff);
+    SaveAndSound();
 }
 
 void MessageSetting::SliderSensitivity() {
@@ -114,18 +118,14 @@ void MessageSetting::SliderSensitivity() {
 
 void MessageSetting::ButtonCountryEnemy() {
     // Saved at once; the rival list is only loaded at start.
-    Modules::countryEnemy = Modules::countryEnemy >= 1 ? 0 : 1;
-    LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::countryEnemy, valueCountryEnemy, RivalName);
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonCurvedWorld() {
-    Modules::curvedWorld = Modules::curvedWorld >= 1 ? 0 : 1;
-    LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    Flip(Modules::curvedWorld, valueCurvedWorld, OnOff);
     if (curvedWorld) curvedWorld->SetActive(Modules::curvedWorld >= 1);
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonPrivacyPolicy() {
