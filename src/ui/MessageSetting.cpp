@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
@@ -29,6 +30,12 @@ const TextList& EffectName(int value) {
 }
 const TextList& RivalName(int value) {
     return value >= 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend;
+}
+// An on/off value's button: green when on, slate when off, so the state reads at a glance.
+void Tint(Text* value, int on) {
+    Transform* button = value ? value->gameObject()->transform().parent() : nullptr;
+    if (auto* image = button ? button->gameObject()->GetComponent<Image>() : nullptr)
+        image->color = on >= 1 ? Color::FromHex(0x38b000) : Color::FromHex(0x5c677d);
 }
 }  // namespace
 
@@ -61,6 +68,10 @@ void MessageSetting::StartShowMessage() {
     LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
     LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
     LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    Tint(valueVolumeBG, Modules::volumeBackground);
+    Tint(valueVolumeAT, Modules::volumeAction);
+    Tint(valueSkyEffect, Modules::skyEffect);
+    Tint(valueCurvedWorld, Modules::curvedWorld);
     if (sliderSensitivity)
         sliderSensitivity->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
 }
@@ -78,6 +89,7 @@ namespace {
 void Flip(int& value, Text* shown, const TextList& (*name)(int)) {
     value = value >= 1 ? 0 : 1;
     LocalText::SetA(shown, name(value));
+    if (name == OnOff) Tint(shown, value);
 }
 void SaveAndSound() {
     Modules::SaveSettingValue();
