@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
@@ -20,6 +21,8 @@ namespace zarvel {
 using namespace platform;
 
 namespace {
+constexpr int kArabic = 6;
+
 const TextList& OnOff(int value) {
     return value >= 1 ? AllLanguages::menuOn : AllLanguages::menuOff;
 }
@@ -36,6 +39,19 @@ void Tint(Text* value, int on) {
     Transform* button = value ? value->gameObject()->transform().parent() : nullptr;
     if (auto* image = button ? button->gameObject()->GetComponent<Image>() : nullptr)
         image->color = on >= 1 ? Color::FromHex(0x38b000) : Color::FromHex(0x5c677d);
+}
+// Rows read from the right in Arabic: the caption at the right end, its value at the left.
+void MirrorRow(Text* caption, bool rightToLeft) {
+    Transform* row = caption ? caption->gameObject()->transform().parent() : nullptr;
+    if (!row) return;
+    for (Transform* child : row->children()) {
+        auto* rect = child->gameObject()->GetComponent<RectTransform>();
+        if (!rect) continue;
+        const bool isCaption = child == &caption->gameObject()->transform();
+        const float side = (isCaption ? -1.0f : 1.0f) * (rightToLeft ? -1.0f : 1.0f);
+        rect->anchoredPosition.x = std::abs(rect->anchoredPosition.x) * side;
+    }
+    caption->alignH = rightToLeft ? TextAlignH::Right : TextAlignH::Left;
 }
 }  // namespace
 
@@ -74,6 +90,10 @@ void MessageSetting::StartShowMessage() {
     Tint(valueCurvedWorld, Modules::curvedWorld);
     if (sliderSensitivity)
         sliderSensitivity->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
+    const bool rightToLeft = Modules::indexLanguage == kArabic;
+    for (Text* caption : {textLanguage, textBGMusic, textAGMusic, textLevelEffect, textSkyEffect,
+                          textSensitivity, textCompetitor, textCurvedWorld})
+        MirrorRow(caption, rightToLeft);
 }
 
 void MessageSetting::ButtonLanguageClick() {
