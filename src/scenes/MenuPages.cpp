@@ -128,7 +128,8 @@ GameObject* Dialog(GameObject* canvas, const std::string& name, Vec2 panelSize,
 }
 
 Text* Title(GameObject* panel, float y) {
-    auto* text = Caption(panel, "TextTitle", {0, y}, {340, 48}, 32, kGold);
+    // Tall enough for the Arabic and Vietnamese line heights at full size.
+    auto* text = Caption(panel, "TextTitle", {0, y}, {320, 62}, 32, kGold);
     text->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
     return text;
 }
@@ -283,7 +284,7 @@ void BuildLanguageRow(GameObject* row) {
     auto* flag = UiBuilder::Rect("Avatar", row, {-120, 0}, {54, 36})->AddComponent<Image>();
     flag->preserveAspect = true;
     flag->raycastTarget = false;
-    auto* name = UiBuilder::Label(UiBuilder::Rect("Name", row, {40, 0}, {220, 44}), "", 26, kWhite);
+    auto* name = UiBuilder::Label(UiBuilder::Rect("Name", row, {40, 0}, {220, 54}), "", 26, kWhite);
     name->alignH = TextAlignH::Left;
     name->bestFit = true;
     name->raycastTarget = false;

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
@@ -19,6 +21,8 @@ namespace zarvel {
 using namespace platform;
 
 namespace {
+constexpr int kArabic = 6;
+
 const TextList& OnOff(int value) {
     return value >= 1 ? AllLanguages::menuOn : AllLanguages::menuOff;
 }
@@ -29,6 +33,25 @@ const TextList& EffectName(int value) {
 }
 const TextList& RivalName(int value) {
     return value >= 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend;
+}
+// An on/off value's button: green when on, slate when off, so the state reads at a glance.
+void Tint(Text* value, int on) {
+    Transform* button = value ? value->gameObject()->transform().parent() : nullptr;
+    if (auto* image = button ? button->gameObject()->GetComponent<Image>() : nullptr)
+        image->color = on >= 1 ? Color::FromHex(0x38b000) : Color::FromHex(0x5c677d);
+}
+// Rows read from the right in Arabic: the caption at the right end, its value at the left.
+void MirrorRow(Text* caption, bool rightToLeft) {
+    Transform* row = caption ? caption->gameObject()->transform().parent() : nullptr;
+    if (!row) return;
+    for (Transform* child : row->children()) {
+        auto* rect = child->gameObject()->GetComponent<RectTransform>();
+        if (!rect) continue;
+        const bool isCaption = child == &caption->gameObject()->transform();
+        const float side = (isCaption ? -1.0f : 1.0f) * (rightToLeft ? -1.0f : 1.0f);
+        rect->anchoredPosition.x = std::abs(rect->anchoredPosition.x) * side;
+    }
+    caption->alignH = rightToLeft ? TextAlignH::Right : TextAlignH::Left;
 }
 }  // namespace
 
@@ -61,8 +84,16 @@ void MessageSetting::StartShowMessage() {
     LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
     LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
     LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    Tint(valueVolumeBG, Modules::volumeBackground);
+    Tint(valueVolumeAT, Modules::volumeAction);
+    Tint(valueSkyEffect, Modules::skyEffect);
+    Tint(valueCurvedWorld, Modules::curvedWorld);
     if (sliderSensitivity)
         sliderSensitivity->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
+    const bool rightToLeft = Modules::indexLanguage == kArabic;
+    for (Text* caption : {textLanguage, textBGMusic, textAGMusic, textLevelEffect, textSkyEffect,
+                          textSensitivity, textCompetitor, textCurvedWorld})
+        MirrorRow(caption, rightToLeft);
 }
 
 void MessageSetting::ButtonLanguageClick() {
@@ -72,37 +103,42 @@ void MessageSetting::ButtonLanguageClick() {
     if (auto* list = listLanguages->GetComponent<MessageListLanguage>()) list->StartShowMessage();
 }
 
+namespace {
 // Each toggle writes its value, then its text, then saves: a change survives a quit at
 // once.
-void MessageSetting::ButtonVolumeBGClick() {
-    Modules::volumeBackground = Modules::volumeBackground >= 1 ? 0 : 1;
-    LocalText::SetA(valueVolumeBG, OnOff(Modules::volumeBackground));
-    if (pageMainGame)
-        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &pageMainGame->transform());
+void Flip(int& value, Text* shown, const TextList& (*name)(int)) {
+    value = value >= 1 ? 0 : 1;
+    LocalText::SetA(shown, name(value));
+    if (name == OnOff) Tint(shown, value);
+}
+void SaveAndSound() {
     Modules::SaveSettingValue();
     DeactiveMessageBox::PlayButtonSound();
 }
+}  // namespace
+
+void MessageSetting::ButtonVolumeBGClick() {
+    Flip(Modules::volumeBackground, valueVolumeBG, OnOff);
+    if (pageMainGame)
+        Modules::PlayAudioClipLoop(Modules::audioBackgrond, &pageMainGame->transform());
+    SaveAndSound();
+}
 
 void MessageSetting::ButtonVolumeATClick() {
-    Modules::volumeAction = Modules::volumeAction >= 1 ? 0 : 1;
-    LocalText::SetA(valueVolumeAT, OnOff(Modules::volumeAction));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::volumeAction, valueVolumeAT, OnOff);
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonReducedEffects() {
     // Low -> Medium -> High -> Low.
     Modules::reducedEffect = Modules::reducedEffect <= 0 ? 2 : Modules::reducedEffect - 1;
     LocalText::SetA(valueReducedEffect, EffectName(Modules::reducedEffect));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonSkyEffect() {
-    Modules::skyEffect = Modules::skyEffect >= 1 ? 0 : 1;
-    LocalText::SetA(valueSkyEffect, OnOff(Modules::skyEffect));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::skyEffect, valueSkyEffect, OnOff);
+    SaveAndSound();
 }
 
 void MessageSetting::SliderSensitivity() {
@@ -114,18 +150,14 @@ void MessageSetting::SliderSensitivity() {
 
 void MessageSetting::ButtonCountryEnemy() {
     // Saved at once; the rival list is only loaded at start.
-    Modules::countryEnemy = Modules::countryEnemy >= 1 ? 0 : 1;
-    LocalText::SetA(valueCountryEnemy, RivalName(Modules::countryEnemy));
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    Flip(Modules::countryEnemy, valueCountryEnemy, RivalName);
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonCurvedWorld() {
-    Modules::curvedWorld = Modules::curvedWorld >= 1 ? 0 : 1;
-    LocalText::SetA(valueCurvedWorld, OnOff(Modules::curvedWorld));
+    Flip(Modules::curvedWorld, valueCurvedWorld, OnOff);
     if (curvedWorld) curvedWorld->SetActive(Modules::curvedWorld >= 1);
-    Modules::SaveSettingValue();
-    DeactiveMessageBox::PlayButtonSound();
+    SaveAndSound();
 }
 
 void MessageSetting::ButtonPrivacyPolicy() {

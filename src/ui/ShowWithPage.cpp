@@ -11,6 +11,8 @@ void ShowWithPage::OnEnable() {
 }
 
 void ShowWithPage::OnDisable() {
+    // Going away with the scene: the linked objects go too, perhaps first.
+    if (gameObject()->IsDestroyed()) return;
     Show(false);
 }
 

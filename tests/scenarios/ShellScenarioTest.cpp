@@ -33,10 +33,21 @@ protected:
         zarvel::platform::PlayerPrefs::Close();
     }
     std::string data() const { return dir.path() + "/data"; }
-    nlohmann::json Run(double seconds, const std::string& script = "") {
+    nlohmann::json Run(double seconds, const std::string& script = "",
+                       const std::vector<std::string>& more = {}) {
         auto input = dir.File("input.txt", script);
-        auto run = RunGame({"--headless", "--data-dir", data(), "--device-id", kDevice, "--seconds",
-                            std::to_string(seconds), "--input", input, "--dump-state"});
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         data(),
+                                         "--device-id",
+                                         kDevice,
+                                         "--seconds",
+                                         std::to_string(seconds),
+                                         "--input",
+                                         input,
+                                         "--dump-state"};
+        args.insert(args.end(), more.begin(), more.end());
+        auto run = RunGame(args);
         EXPECT_EQ(run.status, 0) << run.err;
         return run.State();
     }
@@ -294,12 +305,7 @@ namespace {
 class HighScoreScenario : public ShellScenario {
 protected:
     nlohmann::json Page(double seconds, const std::string& script = "") {
-        auto input = dir.File("input.txt", script);
-        auto run = RunGame({"--headless", "--data-dir", data(), "--device-id", kDevice, "--seconds",
-                            std::to_string(seconds), "--input", input, "--show-page",
-                            "ContainHighScore", "--dump-state"});
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run.State();
+        return Run(seconds, script, {"--show-page", "ContainHighScore"});
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "platform/anim/Animator.h"
+#include "platform/device/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -218,6 +219,36 @@ TEST_F(Dialogs, TheSliderAtItsRightEndGivesSensitivityHundredAndLowerThresholds)
     slider->SetValue(0.333f);
     EXPECT_EQ(Modules::valueSensitivity, 33);
     EXPECT_EQ(SaveLoadData::LoadData("SaveSensitivity", true), "33") << "saved at once";
+}
+
+}  // namespace
+}  // namespace zarvel::test
+
+namespace zarvel::test {
+namespace {
+
+TEST_F(Dialogs, TheBrowserIsOnlyHandedWebAddresses) {
+    std::vector<std::string> opened;
+    platform::Device::SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"http://127.0.0.1:8780/Others/PrivacyPolicy.php", true},
+        {"https://example.org/store?index=0", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"http://host/a b", false},
+        {"--help", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::Device::OpenURL(c.url), c.opens) << c.url;
+    EXPECT_EQ(opened.size(), 2u);
+    platform::Device::SetUrlOpener(nullptr);
 }
 
 }  // namespace

@@ -276,7 +276,9 @@ bool Device::OpenURL(const std::string& url) {
     }
     Log::Get().info("opening {}", url);
     if (UrlOpener()) return UrlOpener()(url);
-    return SpawnBrowser(url);
+    if (SpawnBrowser(url)) return true;
+    Log::Get().warn("could not open {} (is xdg-open installed?)", url);
+    return false;
 }
 
 bool Device::OpenFolder(const std::string& path) {
