@@ -134,6 +134,8 @@ void PageMainGame::Start() {
 }
 
 void PageMainGame::ResetGame() {
+    ButtonStopRecord();
+    Modules::SetStatusButShareVideo(butShareVideo);
     // An interstitial is preloaded at every reset, for the pace check of the run's end.
     if (auto* ads = AdvertFront::current()) ads->RequestInterstitial(false);
     if (Modules::parSpeedFly)

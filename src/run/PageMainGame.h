@@ -9,6 +9,7 @@
 
 namespace zarvel::platform {
 class Animator;
+class Image;
 class Text;
 }  // namespace zarvel::platform
 
@@ -88,6 +89,18 @@ public:
     // Sideways offset of the chaser's place at the end of the intro, so it runs in beside
     // the runner's lane instead of in front of the camera (the scene sets it).
     float introEnemyOffsetX = 0;
+
+    // Gameplay recording: the record button's icon and its two colours, the state (0 not
+    // recording, 1 recording, 2 paused), the main page's share-video button.
+    platform::Image* imgRecordIcon = nullptr;
+    platform::Color colorRecordStop{1, 1, 1, 1};
+    platform::Color colorRecordStart{0.95f, 0.25f, 0.25f, 1};
+    int statusRecord = 0;
+    platform::GameObject* butShareVideo = nullptr;
+    platform::Text* textButUpVideo = nullptr;
+    void ButtonRecord();
+    void ButtonStopRecord();
+    void ButtonUploadVideo(platform::GameObject* myButton);
 
     PageMainGame();
     ~PageMainGame() override;

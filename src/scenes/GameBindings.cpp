@@ -13,7 +13,9 @@
 #include "run/HeroController.h"
 #include "run/MessageSaveMe.h"
 #include "run/PanelShowUseItem.h"
+#include "run/PageMainGame.h"
 #include "run/TerrainController.h"
+#include "services/Recorder.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -29,6 +31,18 @@ nlohmann::json TextOf(Text* t) {
 }  // namespace
 
 void GameBindings::Install() {
+    StateDump::AddSection("recording", []() -> nlohmann::json {
+        auto* rec = Recorder::Instance;
+        if (!rec) return nullptr;
+        auto* page = PageMainGame::Current();
+        return {{"enabled", rec->isEnable},
+                {"recording", rec->isRecording()},
+                {"paused", rec->isPaused()},
+                {"availableVideo", rec->isAvailableVideo},
+                {"statusRecord", page ? page->statusRecord : 0},
+                {"lastVideo", rec->lastVideo()},
+                {"shareWindow", rec->shareWindow().isOpen()}};
+    });
     StateDump::AddSection("hero", []() -> nlohmann::json {
         auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
                                             : nullptr;

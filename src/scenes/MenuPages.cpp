@@ -21,7 +21,7 @@
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
 #include "ui/ButtonLanguage.h"
-#include "ui/ButtonStatus.h"
+#include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
@@ -100,6 +100,12 @@ LabelButton ButtonAt(GameObject* parent, const std::string& name, Vec2 offset, V
     return MakeButton(UiBuilder::Rect(name, parent, offset, size), color, fontSize);
 }
 
+// A share-video button: pressable while a recording waits to be shared.
+void ShareVideoButton(const LabelButton& b, PageMainGame* page) {
+    b.button->onClick.AddListener([page, go = b.go] { page->ButtonUploadVideo(go); });
+    b.status->Disable();
+}
+
 // A round button with an icon (close, pause, settings).
 Button* IconButton(GameObject* go, const std::string& art, Color color) {
     UiBuilder::RoundedImage(go, 24, color);
@@ -166,6 +172,13 @@ void BuildMenu(PageMainGame* page, PageMainMenu* menu) {
             &PageMainMenu::ButtonSkisMenuClick);
     page->textTotalSkis = menu->textSkis;
     page->textTotalKeys = menu->textKey;
+
+    // The last recording's share button, under the settings.
+    auto share = MakeButton(Anchored("ButtonShareVideo", root, {0, 1}, {16, -92}, {190, 48}, {0, 1}),
+                            kRed, 20);
+    ShareVideoButton(share, page);
+    page->butShareVideo = share.go;
+    page->textButUpVideo = menu->textButUpVideo = share.text;
 
     // Two rows along the bottom: the pages, then the dialogs of the day.
     struct Entry {
@@ -257,9 +270,8 @@ void BuildPause(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     auto home = ButtonAt(panel, "ButtonHome", {0, -120}, {260, 64}, kGold, 26);
     home.button->onClick.AddListener([pause] { pause->ButtonHomeClick(); });
     pause->textGoHome = home.text;
-    // Video sharing comes with the recording work: present, hidden.
     auto share = ButtonAt(panel, "ButtonShareVideo", {0, -200}, {260, 48}, kRed, 20);
-    share.go->SetActive(false);
+    ShareVideoButton(share, page);
     pause->butShareVideo = share.go;
     pause->textButUpVideo = share.text;
     menu->mesPauseGame = box;
@@ -275,6 +287,17 @@ void BuildPause(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     status->disableColorBackground = Color{0.4f, 0.4f, 0.4f, 0.35f};
     page->buttonPause = button;
     menu->buttonPause = status;
+
+    // Records the run: press to start, again to pause, again to go on; the run's end stops.
+    auto* record =
+        Anchored("ButtonRecord", page->containUIPlay, {0.5f, 1}, {76, -16}, {64, 64}, {0.5f, 1});
+    IconButton(record, "icon_record", Color{0, 0, 0, 0.35f})->onClick.AddListener([page] {
+        page->ButtonRecord();
+    });
+    if (auto* icon = record->transform().Find("Icon")) {
+        page->imgRecordIcon = icon->gameObject()->GetComponent<Image>();
+        if (page->imgRecordIcon) page->imgRecordIcon->color = page->colorRecordStop;
+    }
 }
 
 // ---- the language list ----------------------------------------------------------------

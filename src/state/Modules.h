@@ -395,6 +395,8 @@ public:
 
     // The interstitial pace: every timeShowInterstitial-th call shows one if it has loaded.
     static void CheckShowAds();
+    // The share-video button is pressable only while a recording waits to be shared.
+    static void SetStatusButShareVideo(platform::GameObject* objButton);
 
     // Stored forms shared by the save and load operations.
     // Nearest integer, halves to the even neighbour, clamped to the int range.

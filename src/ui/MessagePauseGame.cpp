@@ -25,8 +25,7 @@ void MessagePauseGame::Update() {
 }
 
 void MessagePauseGame::ShowMessageBox() {
-    // The share button of the video recording comes with that work; it stays hidden.
-    if (butShareVideo) butShareVideo->SetActive(false);
+    Modules::SetStatusButShareVideo(butShareVideo);
     UpdateLanguages();
     Time::timeScale = 0;
 }

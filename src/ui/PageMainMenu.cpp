@@ -10,7 +10,7 @@
 #include "run/PageMainGame.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
-#include "ui/ButtonStatus.h"
+#include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "ui/MessagePauseGame.h"

@@ -172,4 +172,35 @@ TEST(ScreenshotScenario, RecordWritesTheRunAsAVideo) {
     EXPECT_GT(DistinctColours(middle), 300u);
 }
 
+// The record button on the run display: start, pause, go on; the pause dialog's share
+// button then finishes the video and opens the sharing window with it.
+TEST(ScreenshotScenario, ARecordedRunIsSharedFromThePause) {
+    TempDir dir;
+    auto input = dir.File("input.txt",
+                          "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
+                          "8.0 click /Canvas/ContainUIPlay/ButtonRecord\n"
+                          "9.0 click /Canvas/ContainUIPlay/ButtonRecord\n"
+                          "9.5 click /Canvas/ContainUIPlay/ButtonRecord\n"
+                          "11.0 click /Canvas/ContainUIPlay/ButtonPause\n"
+                          "11.5 click /Canvas/MesPauseGame/Panel/ButtonShareVideo\n");
+    auto run = RunGame({"--headless", "--seconds", "12", "--input", input, "--screenshot",
+                        dir.path() + "/shot.png", "--data-dir", dir.path() + "/data",
+                        "--dump-state"},
+                       {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME",
+                        "HOME=" + dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto rec = run.State()["recording"];
+    EXPECT_EQ(rec["enabled"], true);
+    EXPECT_EQ(rec["statusRecord"], 0);
+    EXPECT_EQ(rec["recording"], false);
+    EXPECT_EQ(rec["shareWindow"], true);
+    const std::string video = rec["lastVideo"];
+    EXPECT_EQ(video.rfind(dir.path() + "/Videos/zarvel/", 0), 0u) << video;
+    zarvel::platform::VideoInfo info;
+    std::string err;
+    ASSERT_TRUE(zarvel::platform::VideoFileReader::Probe(video, &info, &err)) << err;
+    // 1 s recorded, half a second paused, then 1.5 s more: about 2.5 s of video.
+    EXPECT_NEAR(info.duration, 2.5, 0.5);
+}
+
 }  // namespace

@@ -13,7 +13,7 @@
 #include "run/PageMainGame.h"
 #include "state/PageBehaviour.h"
 #include "state/SaveLoadData.h"
-#include "ui/ButtonStatus.h"
+#include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "ui/MessagePauseGame.h"
 #include "ui/MessageRate.h"

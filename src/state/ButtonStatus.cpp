@@ -1,4 +1,4 @@
-#include "ui/ButtonStatus.h"
+#include "state/ButtonStatus.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
