@@ -81,7 +81,8 @@ bool RoomService::Start(std::string& error) {
             error = "not an address: " + text;
             return false;
         }
-        size_t peers = std::clamp<size_t>(settings_.maxPeersPerAddress, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        size_t peers =
+            std::clamp<size_t>(settings_.maxPeersPerAddress, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
         ENetHost* h = enet_host_create(&address, peers, wire::kChannelCount, 0, 0);
         if (!h) {
             error = "cannot listen on " + text;
@@ -302,9 +303,12 @@ void RoomService::OnJoinRoom(Peer& p, Message& m, std::span<const uint8_t>) {
     auto& join = std::get<msg::JoinRoom>(m);
     auto it = rooms_.find(join.name);
     const char* reason = nullptr;
-    if (it == rooms_.end()) reason = "No room of that name";
-    else if (!it->second->open) reason = "The room is closed";
-    else if (it->second->members.size() >= it->second->maxMembers) reason = "The room is full";
+    if (it == rooms_.end())
+        reason = "No room of that name";
+    else if (!it->second->open)
+        reason = "The room is closed";
+    else if (it->second->members.size() >= it->second->maxMembers)
+        reason = "The room is full";
     if (reason) {
         ++stats_.denied;
         Send(p, msg::JoinRoomFailed{reason});
@@ -379,8 +383,10 @@ void RoomService::RemoveFromRoom(Peer& p, bool tellPeer) {
 
 void RoomService::UpdateJoinable(Room& room) {
     bool joinable = room.open && room.members.size() < room.maxMembers && !room.members.empty();
-    if (joinable) joinable_[room.seq] = &room;
-    else joinable_.erase(room.seq);
+    if (joinable)
+        joinable_[room.seq] = &room;
+    else
+        joinable_.erase(room.seq);
     roomsChanged_ = true;
 }
 
@@ -388,8 +394,8 @@ msg::RoomList RoomService::ListForLobby() const {
     msg::RoomList list;
     for (const auto& [seq, room] : joinable_) {
         if (list.rooms.size() >= wire::kMaxListedRooms) break;
-        list.rooms.push_back({room->name, static_cast<uint8_t>(room->members.size()),
-                              room->maxMembers});
+        list.rooms.push_back(
+            {room->name, static_cast<uint8_t>(room->members.size()), room->maxMembers});
     }
     return list;
 }
@@ -425,9 +431,8 @@ void RoomService::OnCall(Peer& p, Message& m, std::span<const uint8_t>) {
 void RoomService::OnCreateObject(Peer& p, Message& m, std::span<const uint8_t>) {
     auto& create = std::get<msg::CreateObject>(m);
     Room& room = *p.room;
-    bool taken = std::any_of(room.objects.begin(), room.objects.end(), [&](const auto& o) {
-        return o.owner == p.id && o.id == create.id;
-    });
+    bool taken = std::any_of(room.objects.begin(), room.objects.end(),
+                             [&](const auto& o) { return o.owner == p.id && o.id == create.id; });
     if (taken || room.objects.size() >= wire::kMaxRoomObjects) {
         ++stats_.denied;
         return;
@@ -441,9 +446,8 @@ void RoomService::OnCreateObject(Peer& p, Message& m, std::span<const uint8_t>) 
 void RoomService::OnDestroyObject(Peer& p, Message& m, std::span<const uint8_t>) {
     uint32_t id = std::get<msg::DestroyObject>(m).id;
     Room& room = *p.room;
-    size_t removed = std::erase_if(room.objects, [&](const wire::WireObject& o) {
-        return o.owner == p.id && o.id == id;
-    });
+    size_t removed = std::erase_if(
+        room.objects, [&](const wire::WireObject& o) { return o.owner == p.id && o.id == id; });
     if (!removed) {
         ++stats_.denied;
         return;

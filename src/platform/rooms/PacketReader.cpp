@@ -32,7 +32,9 @@ uint32_t PacketReader::U32() {
     return v;
 }
 
-float PacketReader::F32() { return std::bit_cast<float>(U32()); }
+float PacketReader::F32() {
+    return std::bit_cast<float>(U32());
+}
 
 bool PacketReader::Flag() {
     uint8_t v = U8();

@@ -14,7 +14,9 @@ void PacketWriter::U32(uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void PacketWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+void PacketWriter::F32(float v) {
+    U32(std::bit_cast<uint32_t>(v));
+}
 
 void PacketWriter::Str8(std::string_view s) {
     U8(static_cast<uint8_t>(s.size()));

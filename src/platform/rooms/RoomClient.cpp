@@ -142,8 +142,10 @@ struct RoomClient::Impl {
     bool Connect(std::string_view version) {
         if (state != State::Idle) return false;
         std::vector<std::string> candidates;
-        if (!bestRegion.empty()) candidates.push_back(bestRegion);
-        else candidates = settings.regions;
+        if (!bestRegion.empty())
+            candidates.push_back(bestRegion);
+        else
+            candidates = settings.regions;
         if (candidates.empty()) return false;
         host = enet_host_create(nullptr, candidates.size(), kChannelCount, 0, 0);
         if (!host) return false;
@@ -211,7 +213,7 @@ struct RoomClient::Impl {
     }
 
     void OnDisconnect(ENetPeer* p) {
-        if (state == State::Probing) {
+        if (state == State::Probing || state == State::Connecting) {
             if (Probe* probe = ProbeOf(p)) {
                 probe->failed = true;
                 probe->peer = nullptr;
@@ -225,20 +227,15 @@ struct RoomClient::Impl {
         }
         if (p != peer) return;  // a region we let go
         peer = nullptr;
-        if (state == State::Connecting)
-            EndConnection(RoomDisconnect::ConnectFailed, "The room service did not answer", false);
-        else
-            EndConnection(RoomDisconnect::Lost, "The connection to the room service was lost",
-                          false);
+        EndConnection(RoomDisconnect::Lost, "The connection to the room service was lost", false);
     }
 
     void OnProbePong(ENetPeer* p) {
         Probe* probe = ProbeOf(p);
         if (!probe || probe->rttMs >= 0) return;
         probe->rttMs = static_cast<int>(MillisSince(probe->pingSent));
-        bool allAnswered = std::all_of(probes.begin(), probes.end(), [](const Probe& pr) {
-            return pr.rttMs >= 0 || pr.failed;
-        });
+        bool allAnswered = std::all_of(probes.begin(), probes.end(),
+                                       [](const Probe& pr) { return pr.rttMs >= 0 || pr.failed; });
         if (allAnswered) ChooseRegion();
     }
 
@@ -285,9 +282,7 @@ struct RoomClient::Impl {
                     L().OnConnected();
                     if (state == State::Connected && settings.autoJoinLobby) Send(msg::JoinLobby{});
                 },
-                [&](msg::Refused& m) {
-                    EndConnection(RoomDisconnect::Refused, m.reason, true);
-                },
+                [&](msg::Refused& m) { EndConnection(RoomDisconnect::Refused, m.reason, true); },
                 [&](msg::Pong& m) {
                     if (!pingOutstanding || m.token != pingToken) return;
                     pingOutstanding = false;
@@ -459,34 +454,52 @@ RoomClient::RoomClient(RoomClientSettings settings)
 
 RoomClient::~RoomClient() = default;
 
-void RoomClient::SetListener(RoomListener* listener) { impl_->listener = listener; }
-const RoomClientSettings& RoomClient::settings() const { return impl_->settings; }
+void RoomClient::SetListener(RoomListener* listener) {
+    impl_->listener = listener;
+}
+const RoomClientSettings& RoomClient::settings() const {
+    return impl_->settings;
+}
 void RoomClient::SetPlayerName(std::string name) {
     impl_->settings.playerName = CapName(name, rooms::kMaxPlayerName);
 }
 
-bool RoomClient::Connect(std::string_view gameVersion) { return impl_->Connect(gameVersion); }
+bool RoomClient::Connect(std::string_view gameVersion) {
+    return impl_->Connect(gameVersion);
+}
 
 void RoomClient::Disconnect() {
     if (impl_->state == Impl::State::Idle) return;
     impl_->EndConnection(RoomDisconnect::Closed, "Disconnected", true);
 }
 
-void RoomClient::ForgetBestRegion() { impl_->bestRegion.clear(); }
-const std::string& RoomClient::BestRegion() const { return impl_->bestRegion; }
+void RoomClient::ForgetBestRegion() {
+    impl_->bestRegion.clear();
+}
+const std::string& RoomClient::BestRegion() const {
+    return impl_->bestRegion;
+}
 
 void RoomClient::Service(int waitMs) {
     impl_->Pump(waitMs);
     impl_->Tick();
 }
 
-bool RoomClient::IsConnected() const { return impl_->state == Impl::State::Connected; }
-bool RoomClient::InLobby() const { return IsConnected() && impl_->inLobby; }
-bool RoomClient::InRoom() const { return impl_->InRoom(); }
+bool RoomClient::IsConnected() const {
+    return impl_->state == Impl::State::Connected;
+}
+bool RoomClient::InLobby() const {
+    return IsConnected() && impl_->inLobby;
+}
+bool RoomClient::InRoom() const {
+    return impl_->InRoom();
+}
 bool RoomClient::IsMasterClient() const {
     return InRoom() && impl_->masterId == impl_->memberId;
 }
-uint32_t RoomClient::LocalMemberId() const { return impl_->memberId; }
+uint32_t RoomClient::LocalMemberId() const {
+    return impl_->memberId;
+}
 
 bool RoomClient::JoinLobby() {
     if (!IsConnected() || impl_->room || impl_->inLobby) return false;
@@ -539,16 +552,19 @@ bool RoomClient::SetRoomOpen(bool open) {
     return true;
 }
 
-const std::vector<RoomInfo>& RoomClient::RoomList() const { return impl_->roomList; }
+const std::vector<RoomInfo>& RoomClient::RoomList() const {
+    return impl_->roomList;
+}
 std::optional<RoomInfo> RoomClient::CurrentRoom() const {
     return InRoom() ? impl_->room : std::nullopt;
 }
-const std::vector<RoomMember>& RoomClient::Members() const { return impl_->members; }
+const std::vector<RoomMember>& RoomClient::Members() const {
+    return impl_->members;
+}
 
 bool RoomClient::RPC(std::string_view name, RpcTarget target, std::vector<RoomValue> args) {
     if (!InRoom() || name.empty() || !IsValidName(name, rooms::kMaxCallName)) return false;
-    if (args.size() > rooms::kMaxCallArgs || !ValuesFit(args, rooms::kMaxCallPayload))
-        return false;
+    if (args.size() > rooms::kMaxCallArgs || !ValuesFit(args, rooms::kMaxCallPayload)) return false;
     impl_->Send(rooms::msg::Call{std::string(name), static_cast<rooms::CallTarget>(target),
                                  std::move(args)});
     return true;
@@ -568,13 +584,16 @@ std::optional<uint32_t> RoomClient::CreateObject(std::string_view templateName) 
 bool RoomClient::DestroyObject(uint32_t objectId) {
     RoomObject* object = impl_->ObjectOf(impl_->memberId, objectId);
     if (!InRoom() || !object) return false;
-    std::erase_if(impl_->objects, [&](const RoomObject& o) { return o.isMine && o.id == objectId; });
+    std::erase_if(impl_->objects,
+                  [&](const RoomObject& o) { return o.isMine && o.id == objectId; });
     std::erase_if(impl_->pendingFrames, [&](const auto& f) { return f.objectId == objectId; });
     impl_->Send(rooms::msg::DestroyObject{objectId});
     return true;
 }
 
-const std::vector<RoomObject>& RoomClient::Objects() const { return impl_->objects; }
+const std::vector<RoomObject>& RoomClient::Objects() const {
+    return impl_->objects;
+}
 
 const RoomObject* RoomClient::FindObject(std::string_view name) const {
     for (const auto& o : impl_->objects)
@@ -606,6 +625,8 @@ void RoomClient::SetSendRate(int framesPerSecond) {
     impl_->settings.sendRate = std::max(0, framesPerSecond);
 }
 
-int RoomClient::Ping() const { return impl_->pingMs; }
+int RoomClient::Ping() const {
+    return impl_->pingMs;
+}
 
 }  // namespace zarvel::platform

@@ -52,8 +52,7 @@ bool ValuesFit(const std::vector<RoomValue>& values, size_t maxPayload) {
         if (v.Is(RoomValue::Kind::String) &&
             (v.AsString().size() > RoomValue::kMaxStringBytes || !IsValidUtf8(v.AsString())))
             return false;
-        if (v.Is(RoomValue::Kind::Bytes) && v.AsBytes().size() > RoomValue::kMaxBytes)
-            return false;
+        if (v.Is(RoomValue::Kind::Bytes) && v.AsBytes().size() > RoomValue::kMaxBytes) return false;
     }
     return rooms::PayloadSize(values) <= maxPayload;
 }

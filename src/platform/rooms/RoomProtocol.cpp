@@ -11,20 +11,20 @@ namespace {
 
 // The code of each message, in the order of the Message alternatives.
 constexpr std::array<MessageCode, std::variant_size_v<Message>> kCodes = {
-    MessageCode::Hello,          MessageCode::Ping,
-    MessageCode::JoinLobby,      MessageCode::LeaveLobby,
-    MessageCode::CreateRoom,     MessageCode::JoinRoom,
-    MessageCode::JoinRandomRoom, MessageCode::LeaveRoom,
-    MessageCode::SetRoomOpen,    MessageCode::Call,
-    MessageCode::CreateObject,   MessageCode::DestroyObject,
-    MessageCode::Stream,         MessageCode::Welcome,
-    MessageCode::Refused,        MessageCode::Pong,
-    MessageCode::LobbyJoined,    MessageCode::RoomList,
-    MessageCode::RoomJoined,     MessageCode::CreateRoomFailed,
-    MessageCode::JoinRoomFailed, MessageCode::RandomJoinFailed,
-    MessageCode::MemberJoined,   MessageCode::MemberLeft,
-    MessageCode::RoomLeft,       MessageCode::RoomChanged,
-    MessageCode::CallReceived,   MessageCode::ObjectCreated,
+    MessageCode::Hello,           MessageCode::Ping,
+    MessageCode::JoinLobby,       MessageCode::LeaveLobby,
+    MessageCode::CreateRoom,      MessageCode::JoinRoom,
+    MessageCode::JoinRandomRoom,  MessageCode::LeaveRoom,
+    MessageCode::SetRoomOpen,     MessageCode::Call,
+    MessageCode::CreateObject,    MessageCode::DestroyObject,
+    MessageCode::Stream,          MessageCode::Welcome,
+    MessageCode::Refused,         MessageCode::Pong,
+    MessageCode::LobbyJoined,     MessageCode::RoomList,
+    MessageCode::RoomJoined,      MessageCode::CreateRoomFailed,
+    MessageCode::JoinRoomFailed,  MessageCode::RandomJoinFailed,
+    MessageCode::MemberJoined,    MessageCode::MemberLeft,
+    MessageCode::RoomLeft,        MessageCode::RoomChanged,
+    MessageCode::CallReceived,    MessageCode::ObjectCreated,
     MessageCode::ObjectDestroyed, MessageCode::StreamReceived,
 };
 
@@ -104,10 +104,18 @@ void Get(PacketReader& r, msg::Hello& m) {
     m.playerName = r.Name(kMaxPlayerName);
 }
 
-void Put(PacketWriter& w, const msg::Ping& m) { w.U32(m.token); }
-void Get(PacketReader& r, msg::Ping& m) { m.token = r.U32(); }
-void Put(PacketWriter& w, const msg::Pong& m) { w.U32(m.token); }
-void Get(PacketReader& r, msg::Pong& m) { m.token = r.U32(); }
+void Put(PacketWriter& w, const msg::Ping& m) {
+    w.U32(m.token);
+}
+void Get(PacketReader& r, msg::Ping& m) {
+    m.token = r.U32();
+}
+void Put(PacketWriter& w, const msg::Pong& m) {
+    w.U32(m.token);
+}
+void Get(PacketReader& r, msg::Pong& m) {
+    m.token = r.U32();
+}
 
 // Messages without fields.
 template <typename Empty>
@@ -124,11 +132,19 @@ void Get(PacketReader& r, msg::CreateRoom& m) {
     m.maxMembers = r.U8();
 }
 
-void Put(PacketWriter& w, const msg::JoinRoom& m) { w.Str8(m.name); }
-void Get(PacketReader& r, msg::JoinRoom& m) { m.name = r.Name(kMaxRoomName); }
+void Put(PacketWriter& w, const msg::JoinRoom& m) {
+    w.Str8(m.name);
+}
+void Get(PacketReader& r, msg::JoinRoom& m) {
+    m.name = r.Name(kMaxRoomName);
+}
 
-void Put(PacketWriter& w, const msg::SetRoomOpen& m) { w.U8(m.open); }
-void Get(PacketReader& r, msg::SetRoomOpen& m) { m.open = r.Flag(); }
+void Put(PacketWriter& w, const msg::SetRoomOpen& m) {
+    w.U8(m.open);
+}
+void Get(PacketReader& r, msg::SetRoomOpen& m) {
+    m.open = r.Flag();
+}
 
 void Put(PacketWriter& w, const msg::Call& m) {
     w.Str8(m.name);
@@ -154,8 +170,12 @@ void Get(PacketReader& r, msg::CreateObject& m) {
     if (m.templateName.empty()) r.Fail();
 }
 
-void Put(PacketWriter& w, const msg::DestroyObject& m) { w.U32(m.id); }
-void Get(PacketReader& r, msg::DestroyObject& m) { m.id = r.U32(); }
+void Put(PacketWriter& w, const msg::DestroyObject& m) {
+    w.U32(m.id);
+}
+void Get(PacketReader& r, msg::DestroyObject& m) {
+    m.id = r.U32();
+}
 
 void Put(PacketWriter& w, const msg::Stream& m) {
     w.U32(m.objectId);
@@ -166,8 +186,12 @@ void Get(PacketReader& r, msg::Stream& m) {
     GetValues(r, m.items, kMaxStreamItems, kMaxStreamPayload);
 }
 
-void Put(PacketWriter& w, const msg::Welcome& m) { w.U32(m.memberId); }
-void Get(PacketReader& r, msg::Welcome& m) { m.memberId = r.U32(); }
+void Put(PacketWriter& w, const msg::Welcome& m) {
+    w.U32(m.memberId);
+}
+void Get(PacketReader& r, msg::Welcome& m) {
+    m.memberId = r.U32();
+}
 
 void Put(PacketWriter& w, const msg::Refused& m) {
     w.U8(static_cast<uint8_t>(m.cause));
@@ -227,13 +251,25 @@ void Get(PacketReader& r, msg::RoomJoined& m) {
     for (auto& object : m.objects) GetObject(r, object);
 }
 
-void Put(PacketWriter& w, const msg::CreateRoomFailed& m) { w.Str16(m.reason); }
-void Get(PacketReader& r, msg::CreateRoomFailed& m) { m.reason = r.Text16(kMaxReason); }
-void Put(PacketWriter& w, const msg::JoinRoomFailed& m) { w.Str16(m.reason); }
-void Get(PacketReader& r, msg::JoinRoomFailed& m) { m.reason = r.Text16(kMaxReason); }
+void Put(PacketWriter& w, const msg::CreateRoomFailed& m) {
+    w.Str16(m.reason);
+}
+void Get(PacketReader& r, msg::CreateRoomFailed& m) {
+    m.reason = r.Text16(kMaxReason);
+}
+void Put(PacketWriter& w, const msg::JoinRoomFailed& m) {
+    w.Str16(m.reason);
+}
+void Get(PacketReader& r, msg::JoinRoomFailed& m) {
+    m.reason = r.Text16(kMaxReason);
+}
 
-void Put(PacketWriter& w, const msg::MemberJoined& m) { PutMember(w, m.member); }
-void Get(PacketReader& r, msg::MemberJoined& m) { GetMember(r, m.member); }
+void Put(PacketWriter& w, const msg::MemberJoined& m) {
+    PutMember(w, m.member);
+}
+void Get(PacketReader& r, msg::MemberJoined& m) {
+    GetMember(r, m.member);
+}
 
 void Put(PacketWriter& w, const msg::MemberLeft& m) {
     w.U32(m.memberId);
@@ -244,8 +280,12 @@ void Get(PacketReader& r, msg::MemberLeft& m) {
     m.roomEnded = r.Flag();
 }
 
-void Put(PacketWriter& w, const msg::RoomChanged& m) { w.U8(m.open); }
-void Get(PacketReader& r, msg::RoomChanged& m) { m.open = r.Flag(); }
+void Put(PacketWriter& w, const msg::RoomChanged& m) {
+    w.U8(m.open);
+}
+void Get(PacketReader& r, msg::RoomChanged& m) {
+    m.open = r.Flag();
+}
 
 void Put(PacketWriter& w, const msg::CallReceived& m) {
     w.U32(m.sender);
@@ -258,8 +298,12 @@ void Get(PacketReader& r, msg::CallReceived& m) {
     GetValues(r, m.args, kMaxCallArgs, kMaxCallPayload);
 }
 
-void Put(PacketWriter& w, const msg::ObjectCreated& m) { PutObject(w, m.object); }
-void Get(PacketReader& r, msg::ObjectCreated& m) { GetObject(r, m.object); }
+void Put(PacketWriter& w, const msg::ObjectCreated& m) {
+    PutObject(w, m.object);
+}
+void Get(PacketReader& r, msg::ObjectCreated& m) {
+    GetObject(r, m.object);
+}
 void Put(PacketWriter& w, const msg::ObjectDestroyed& m) {
     w.U32(m.owner);
     w.U32(m.id);
@@ -287,7 +331,9 @@ std::optional<MessageCode> PeekCode(std::span<const uint8_t> packet) {
     return static_cast<MessageCode>(packet[0]);
 }
 
-MessageCode CodeOf(const Message& m) { return kCodes[m.index()]; }
+MessageCode CodeOf(const Message& m) {
+    return kCodes[m.index()];
+}
 
 Decoded Decode(std::span<const uint8_t> packet) {
     Decoded out;

@@ -75,7 +75,14 @@ enum class MessageCode : uint8_t {
 enum class CallTarget : uint8_t { Others = 0, Master = 1, All = 2 };
 
 // Why the service refused or cut off a client.
-enum class RefuseCause : uint8_t { Version = 1, Protocol = 2, Name = 3, Full = 4, Flooding = 5, Idle = 6 };
+enum class RefuseCause : uint8_t {
+    Version = 1,
+    Protocol = 2,
+    Name = 3,
+    Full = 4,
+    Flooding = 5,
+    Idle = 6
+};
 
 struct WireMember {
     uint32_t id = 0;
@@ -237,11 +244,10 @@ using Message =
     std::variant<msg::Hello, msg::Ping, msg::JoinLobby, msg::LeaveLobby, msg::CreateRoom,
                  msg::JoinRoom, msg::JoinRandomRoom, msg::LeaveRoom, msg::SetRoomOpen, msg::Call,
                  msg::CreateObject, msg::DestroyObject, msg::Stream, msg::Welcome, msg::Refused,
-                 msg::Pong, msg::LobbyJoined, msg::RoomList, msg::RoomJoined,
-                 msg::CreateRoomFailed, msg::JoinRoomFailed, msg::RandomJoinFailed,
-                 msg::MemberJoined, msg::MemberLeft, msg::RoomLeft, msg::RoomChanged,
-                 msg::CallReceived, msg::ObjectCreated, msg::ObjectDestroyed,
-                 msg::StreamReceived>;
+                 msg::Pong, msg::LobbyJoined, msg::RoomList, msg::RoomJoined, msg::CreateRoomFailed,
+                 msg::JoinRoomFailed, msg::RandomJoinFailed, msg::MemberJoined, msg::MemberLeft,
+                 msg::RoomLeft, msg::RoomChanged, msg::CallReceived, msg::ObjectCreated,
+                 msg::ObjectDestroyed, msg::StreamReceived>;
 
 enum class DecodeStatus : uint8_t { Ok, Unknown, Malformed };
 

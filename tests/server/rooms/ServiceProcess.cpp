@@ -1,0 +1,110 @@
+#include "server/rooms/ServiceProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace zarvel::testing {
+
+ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags) {
+    static int serial = 0;
+    statsFile_ = "/tmp/zarvel-rooms-test-" + std::to_string(getpid()) + "-" +
+                 std::to_string(serial++) + ".json";
+    std::remove(statsFile_.c_str());
+    std::vector<std::string> args = {ZARVEL_ROOMS_BIN,
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--stats-file",
+                                     statsFile_,
+                                     "--stats-interval-ms",
+                                     "20",
+                                     "--peer-timeout-ms",
+                                     "800",
+                                     "--room-list-ms",
+                                     "50",
+                                     "--log-level",
+                                     "warn"};
+    args.insert(args.end(), extraFlags.begin(), extraFlags.end());
+
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    // The service prints "listening HOST:PORT" once its socket is bound.
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{out[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0) continue;
+        char c;
+        if (read(out[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        line += c;
+    }
+    close(out[0]);
+    const std::string prefix = "listening ";
+    if (line.rfind(prefix, 0) == 0)
+        address_ = line.substr(prefix.size());
+    else
+        Stop();
+}
+
+ServiceProcess::~ServiceProcess() {
+    if (pid_ > 0) Stop();
+    std::remove(statsFile_.c_str());
+}
+
+bool ServiceProcess::WaitMs(int ms) const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return true;
+}
+
+nlohmann::json ServiceProcess::Stats() const {
+    std::ifstream in(statsFile_);
+    if (!in) return nlohmann::json::object();
+    std::stringstream text;
+    text << in.rdbuf();
+    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    return j.is_discarded() ? nlohmann::json::object() : j;
+}
+
+int ServiceProcess::Stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        WaitMs(10);
+    }
+    Kill();
+    return -1;
+}
+
+void ServiceProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+}  // namespace zarvel::testing
