@@ -97,7 +97,7 @@ void Get(PacketReader& r, msg::Hello& m) {
     // A client of another protocol may send fields this one does not know: the version
     // must still be readable to refuse it with a reason, so only it is strict here.
     if (m.protocol != kProtocolVersion) {
-        while (!r.AtEnd()) r.U8();
+        while (r.ok() && !r.AtEnd()) r.U8();
         return;
     }
     m.gameVersion = r.Name(kMaxGameVersion);
