@@ -88,6 +88,9 @@ bool RoomService::Start(std::string& error) {
             error = "cannot listen on " + text;
             return false;
         }
+        // Room for a few milliseconds of a busy service's traffic (the kernel may cap it).
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
         h->maximumPacketSize = kEnetPacketLimit;
         h->maximumWaitingData = kEnetWaitingLimit;
         hosts_.push_back(h);

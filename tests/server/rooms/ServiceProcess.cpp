@@ -1,10 +1,12 @@
 #include "server/rooms/ServiceProcess.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,30 +15,35 @@
 
 namespace zarvel::testing {
 
-ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags) {
+ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptions options) {
     static int serial = 0;
     statsFile_ = "/tmp/zarvel-rooms-test-" + std::to_string(getpid()) + "-" +
                  std::to_string(serial++) + ".json";
     std::remove(statsFile_.c_str());
-    std::vector<std::string> args = {ZARVEL_ROOMS_BIN,
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--stats-file",
-                                     statsFile_,
-                                     "--stats-interval-ms",
-                                     "20",
-                                     "--peer-timeout-ms",
-                                     "800",
-                                     "--room-list-ms",
-                                     "50",
-                                     "--log-level",
-                                     "warn"};
+    std::vector<std::string> args = {
+        ZARVEL_ROOMS_BIN, "--stats-file", statsFile_, "--stats-interval-ms", "20",
+        "--log-level",    "warn"};
+    for (int i = 0; i < std::max(1, options.addresses); ++i) {
+        args.push_back("--listen");
+        args.push_back("127.0.0.1:0");
+    }
+    if (options.shortTimeouts)
+        args.insert(args.end(), {"--peer-timeout-ms", "800", "--room-list-ms", "50"});
     args.insert(args.end(), extraFlags.begin(), extraFlags.end());
 
     int out[2];
-    if (pipe(out) != 0) return;
+    if (pipe(out) != 0) {
+        addresses_.assign(1, "");
+        return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
+        if (options.cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(options.cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -47,23 +54,29 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags) {
         _exit(127);
     }
     close(out[1]);
-    // The service prints "listening HOST:PORT" once its socket is bound.
+    // The service prints "listening HOST:PORT" for each socket once they are bound.
+    const int wanted = std::max(1, options.addresses);
+    const std::string prefix = "listening ";
     std::string line;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (int(addresses_.size()) < wanted && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{out[0], POLLIN, 0};
         if (poll(&fd, 1, 100) <= 0) continue;
         char c;
         if (read(out[0], &c, 1) != 1) break;
-        if (c == '\n') break;
-        line += c;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.rfind(prefix, 0) != 0) break;
+        addresses_.push_back(line.substr(prefix.size()));
+        line.clear();
     }
     close(out[0]);
-    const std::string prefix = "listening ";
-    if (line.rfind(prefix, 0) == 0)
-        address_ = line.substr(prefix.size());
-    else
+    if (int(addresses_.size()) < wanted) {
         Stop();
+        addresses_.assign(1, "");
+    }
 }
 
 ServiceProcess::~ServiceProcess() {

@@ -8,16 +8,24 @@
 
 namespace zarvel::testing {
 
+struct ServiceOptions {
+    int addresses = 1;          // loopback listen addresses, each on a free port
+    int cpu = -1;               // pin the service to this CPU
+    bool shortTimeouts = true;  // peers time out after 0.8 s, the lobby hears every 50 ms
+};
+
 class ServiceProcess {
 public:
-    // Extra flags are appended to the listen address, the stats file and short timeouts.
-    explicit ServiceProcess(std::vector<std::string> extraFlags = {});
+    // Extra flags are appended to the listen addresses, the stats file and the timeouts.
+    explicit ServiceProcess(std::vector<std::string> extraFlags = {}, ServiceOptions options = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     bool running() const { return pid_ > 0; }
-    const std::string& address() const { return address_; }
+    const std::string& address() const { return addresses_.front(); }
+    const std::vector<std::string>& addresses() const { return addresses_; }
+    pid_t pid() const { return pid_; }
     // The counters as the service last wrote them; an empty object before the first write.
     nlohmann::json Stats() const;
     // Waits until the service has written a stats file that satisfies the check.
@@ -32,7 +40,7 @@ private:
     bool WaitMs(int ms) const;
 
     pid_t pid_ = -1;
-    std::string address_;
+    std::vector<std::string> addresses_;
     std::string statsFile_;
 };
 
