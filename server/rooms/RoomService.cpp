@@ -94,6 +94,8 @@ bool RoomService::Start(std::string& error) {
         h->maximumPacketSize = kEnetPacketLimit;
         h->maximumWaitingData = kEnetWaitingLimit;
         hosts_.push_back(h);
+        lastServiced_.push_back(Clock::time_point{});
+        dirty_.push_back(false);
         addresses_.push_back(AddressText(h->address));
     }
     return true;
@@ -104,9 +106,14 @@ void RoomService::RunOnce(int waitMs) {
     fds.reserve(hosts_.size());
     for (ENetHost* h : hosts_) fds.push_back(pollfd{h->socket, POLLIN, 0});
     poll(fds.data(), fds.size(), std::max(0, waitMs));
-    for (ENetHost* h : hosts_) {
-        // Each service call reads a batch of datagrams; a few rounds drain a busy socket
-        // without starving the timers.
+    auto now = Clock::now();
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        // Each ENet service call walks every peer of its host, so only a socket with data,
+        // or one whose resends and timeouts are due, is serviced.
+        bool due = now - lastServiced_[i] >= std::chrono::milliseconds(10);
+        if (!(fds[i].revents & POLLIN) && !due) continue;
+        lastServiced_[i] = now;
+        ENetHost* h = hosts_[i];
         for (int round = 0; round < 4; ++round) {
             ENetEvent event;
             int got = enet_host_service(h, &event, 0);
@@ -116,9 +123,14 @@ void RoomService::RunOnce(int waitMs) {
                 got = enet_host_check_events(h, &event);
             }
         }
-        enet_host_flush(h);
     }
     RunTimers();
+    // What the handlers queued goes out now, from the hosts that have any.
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        if (!dirty_[i]) continue;
+        dirty_[i] = false;
+        enet_host_flush(hosts_[i]);
+    }
 }
 
 void RoomService::Handle(ENetEvent& event) {
@@ -146,12 +158,19 @@ void RoomService::OnConnect(ENetPeer* enet) {
     peer->id = nextPeerId_++;
     if (nextPeerId_ == 0) nextPeerId_ = 1;
     peer->enet = enet;
+    peer->host =
+        static_cast<size_t>(std::find(hosts_.begin(), hosts_.end(), enet->host) - hosts_.begin());
     peer->connectedAt = now;
     peer->messages =
         TokenBucket(settings_.floodMessagesPerSecond, settings_.floodMessageBurst, now);
     peer->bytes = TokenBucket(settings_.floodBytesPerSecond, settings_.floodByteBurst, now);
     auto ms = static_cast<enet_uint32>(std::max(100, settings_.peerTimeoutMs));
     enet_peer_timeout(enet, 32, ms / 2, ms);
+    // ENet's throttle drops unreliable packets when the round trip wobbles; a stream of ten
+    // small frames a second is no congestion worth a frozen picture. ENet passes the same
+    // setting on to the client.
+    enet_peer_throttle_configure(enet, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
     enet->data = peer.get();
     peers_[peer->id] = std::move(peer);
     stats_.peers = peers_.size();
@@ -207,6 +226,7 @@ void RoomService::SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t c
                                                        : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(to.enet, channel, packet) != 0) enet_packet_destroy(packet);
+    dirty_[to.host] = true;
 }
 
 void RoomService::Refuse(Peer& p, wire::RefuseCause cause, const std::string& reason) {
@@ -247,7 +267,9 @@ void RoomService::OnHello(Peer& p, Message& m, std::span<const uint8_t>) {
 }
 
 void RoomService::OnPing(Peer& p, Message& m, std::span<const uint8_t>) {
-    Send(p, msg::Pong{std::get<msg::Ping>(m).token});
+    // Unreliable like the ping itself: a lost one is simply asked again, and no
+    // acknowledgement rides on it.
+    SendRaw(p, wire::Encode(msg::Pong{std::get<msg::Ping>(m).token}), wire::kStreamChannel);
 }
 
 void RoomService::OnJoinLobby(Peer& p, Message&, std::span<const uint8_t>) {

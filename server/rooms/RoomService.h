@@ -48,6 +48,7 @@ private:
     struct Peer {
         uint32_t id = 0;
         ENetPeer* enet = nullptr;
+        size_t host = 0;  // index of its ENet host
         PeerState state = kFresh;
         std::string name;
         bool inLobby = false;
@@ -110,6 +111,8 @@ private:
 
     ServiceSettings settings_;
     std::vector<ENetHost*> hosts_;
+    std::vector<Clock::time_point> lastServiced_;
+    std::vector<bool> dirty_;  // a host with packets queued since its last flush
     std::vector<std::string> addresses_;
     std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;

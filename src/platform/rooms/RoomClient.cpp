@@ -207,7 +207,7 @@ struct RoomClient::Impl {
         } else if (state == State::Probing) {
             if (Probe* probe = ProbeOf(p)) {
                 probe->pingSent = Clock::now();
-                Send(p, msg::Ping{0});
+                Send(p, msg::Ping{0}, kStreamChannel);
             }
         }
     }
@@ -414,9 +414,22 @@ struct RoomClient::Impl {
 
     void Tick() {
         if (!host) return;
-        if (state == State::Probing && MillisSince(connectStarted) >= settings.regionProbeMs) {
-            ChooseRegion();
-            if (!host) return;
+        if (state == State::Probing) {
+            if (MillisSince(connectStarted) >= settings.regionProbeMs) {
+                ChooseRegion();
+                if (!host) return;
+            } else {
+                // Pings are unreliable: ask again a region that has not answered yet.
+                for (auto& probe : probes) {
+                    if (probe.peer && probe.rttMs < 0 && probe.pingSent != Clock::time_point{} &&
+                        MillisSince(probe.pingSent) >= 250) {
+                        probe.pingSent = Clock::now();
+                        Send(probe.peer, msg::Ping{0}, kStreamChannel);
+                    }
+                }
+                enet_host_flush(host);
+                return;
+            }
         }
         if (state == State::Handshaking && MillisSince(connectStarted) >= settings.timeoutMs) {
             EndConnection(RoomDisconnect::ConnectFailed, "The room service did not answer", true);
@@ -429,7 +442,7 @@ struct RoomClient::Impl {
             (!pingOutstanding || sincePing >= 4 * settings.pingIntervalMs)) {
             pingOutstanding = true;
             pingSent = Clock::now();
-            Send(msg::Ping{++pingToken});
+            Send(msg::Ping{++pingToken}, kStreamChannel);
         }
         FlushStreams();
         if (host) enet_host_flush(host);
