@@ -243,22 +243,18 @@ int main(int argc, char** argv) {
     app.add_option("--frame-bytes", frameBytes, "stream frame size")->check(CLI::Range(16, 8000));
     app.add_option("--threads", threads, "bot threads")->check(CLI::Range(1, 16));
     app.add_option("--probes", probes, "probe races for the latency")->check(CLI::Range(1, 64));
-    app.add_option("--cpu", cpu, "CPU for the service (default: the last one allowed)");
+    // Pinning helps on an idle machine; on a shared one the pinned core's other work preempts
+    // the service, so by default it runs where the scheduler finds room (still one thread).
+    app.add_option("--cpu", cpu, "pin the service to this CPU");
     CLI11_PARSE(app, argc, argv);
 
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
-    if (cpu < 0) {
-        cpu_set_t set;
-        sched_getaffinity(0, sizeof set, &set);
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &set)) cpu = c;
-    }
-
-    std::printf("%d-byte frames at 10/s each way, %d s measured, service on CPU %d\n", frameBytes,
-                seconds, cpu);
+    std::string where = cpu < 0 ? "free to move (one thread)" : "on CPU " + std::to_string(cpu);
+    std::printf("%d-byte frames at 10/s each way, %d s measured, service %s\n", frameBytes, seconds,
+                where.c_str());
     std::printf(
         "| races | service CPU (one core) | frames delivered | relay p50 ms | relay p99 ms "
         "| relay max ms | relayed under 0.5 ms |\n|---|---|---|---|---|---|---|\n");

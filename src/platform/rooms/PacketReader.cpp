@@ -1,5 +1,6 @@
 #include "platform/rooms/PacketReader.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace zarvel::platform {
@@ -42,40 +43,30 @@ bool PacketReader::Flag() {
     return v == 1;
 }
 
-std::string PacketReader::Name(size_t maxBytes) {
-    size_t len = U8();
+std::string PacketReader::Text(size_t len, size_t maxBytes, bool name) {
     if (len > maxBytes || !Need(len)) {
         ok_ = false;
         return {};
     }
     std::string s(reinterpret_cast<const char*>(data_.data() + pos_), len);
     pos_ += len;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            ok_ = false;
-            return {};
-        }
-    }
-    if (!IsValidUtf8(s)) {
+    bool control = name && std::any_of(s.begin(), s.end(), [](char ch) {
+                       auto c = static_cast<unsigned char>(ch);
+                       return c < 0x20 || c == 0x7f;
+                   });
+    if (control || !IsValidUtf8(s)) {
         ok_ = false;
         return {};
     }
     return s;
 }
 
+std::string PacketReader::Name(size_t maxBytes) {
+    return Text(U8(), maxBytes, true);
+}
+
 std::string PacketReader::Text16(size_t maxBytes) {
-    size_t len = U16();
-    if (len > maxBytes || !Need(len)) {
-        ok_ = false;
-        return {};
-    }
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), len);
-    pos_ += len;
-    if (!IsValidUtf8(s)) {
-        ok_ = false;
-        return {};
-    }
-    return s;
+    return Text(U16(), maxBytes, false);
 }
 
 RoomValue PacketReader::Value() {

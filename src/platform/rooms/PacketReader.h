@@ -35,6 +35,8 @@ public:
 
 private:
     bool Need(size_t n);
+    // len bytes of UTF-8 text; a name also refuses control characters.
+    std::string Text(size_t len, size_t maxBytes, bool name);
 
     std::span<const uint8_t> data_;
     size_t pos_ = 0;

@@ -459,6 +459,12 @@ struct RoomClient::Impl {
     }
 
     bool CanRequest() const { return state == State::Connected && !room && !requestPending; }
+    // A create or join: one at a time, answered by joined or failed.
+    bool Request(const Message& m) {
+        requestPending = true;
+        Send(m);
+        return true;
+    }
     bool InRoom() const { return state == State::Connected && room && !leaving; }
 };
 
@@ -531,24 +537,19 @@ bool RoomClient::LeaveLobby() {
 bool RoomClient::CreateRoom(std::string_view name, int maxMembers) {
     if (!impl_->CanRequest() || !IsValidName(name, rooms::kMaxRoomName)) return false;
     if (maxMembers < 1 || maxMembers > rooms::kMaxMembers) return false;
-    impl_->requestPending = true;
-    impl_->Send(rooms::msg::CreateRoom{std::string(name), static_cast<uint8_t>(maxMembers)});
-    return true;
+    return impl_->Request(
+        rooms::msg::CreateRoom{std::string(name), static_cast<uint8_t>(maxMembers)});
 }
 
 bool RoomClient::JoinRoom(std::string_view name) {
     if (!impl_->CanRequest() || name.empty() || !IsValidName(name, rooms::kMaxRoomName))
         return false;
-    impl_->requestPending = true;
-    impl_->Send(rooms::msg::JoinRoom{std::string(name)});
-    return true;
+    return impl_->Request(rooms::msg::JoinRoom{std::string(name)});
 }
 
 bool RoomClient::JoinRandomRoom() {
     if (!impl_->CanRequest()) return false;
-    impl_->requestPending = true;
-    impl_->Send(rooms::msg::JoinRandomRoom{});
-    return true;
+    return impl_->Request(rooms::msg::JoinRandomRoom{});
 }
 
 bool RoomClient::LeaveRoom() {

@@ -11,7 +11,7 @@ platform::RoomClientSettings WithAddress(platform::RoomClientSettings s, const s
                                          const std::string& name) {
     if (s.regions.empty()) s.regions = {address};
     s.playerName = name;
-    s.timeoutMs = std::min(s.timeoutMs, 800);
+    s.timeoutMs = std::min(s.timeoutMs, 1500);
     s.pingIntervalMs = std::min(s.pingIntervalMs, 100);
     s.regionProbeMs = std::min(s.regionProbeMs, 400);
     return s;

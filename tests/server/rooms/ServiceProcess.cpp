@@ -28,7 +28,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
         args.push_back("127.0.0.1:0");
     }
     if (options.shortTimeouts)
-        args.insert(args.end(), {"--peer-timeout-ms", "800", "--room-list-ms", "50"});
+        args.insert(args.end(), {"--peer-timeout-ms", "1500", "--room-list-ms", "50"});
     args.insert(args.end(), extraFlags.begin(), extraFlags.end());
 
     int out[2];

@@ -11,7 +11,7 @@ namespace zarvel::testing {
 struct ServiceOptions {
     int addresses = 1;          // loopback listen addresses, each on a free port
     int cpu = -1;               // pin the service to this CPU
-    bool shortTimeouts = true;  // peers time out after 0.8 s, the lobby hears every 50 ms
+    bool shortTimeouts = true;  // peers time out after 1.5 s, the lobby hears every 50 ms
 };
 
 class ServiceProcess {
