@@ -192,6 +192,7 @@ struct RoomClient::Impl {
         if (best->rttMs >= 0) pingMs = best->rttMs;
         probes.clear();
         state = State::Handshaking;
+        connectStarted = Clock::now();  // the hello gets its own time, whatever probing took
         Send(msg::Hello{kProtocolVersion, gameVersion, settings.playerName});
     }
 
@@ -223,6 +224,8 @@ struct RoomClient::Impl {
             if (!anyLeft)
                 EndConnection(RoomDisconnect::ConnectFailed,
                               "No region of the room service answered", false);
+            else if (state == State::Probing && AllProbesAnswered())
+                ChooseRegion();
             return;
         }
         if (p != peer) return;  // a region we let go
@@ -234,9 +237,12 @@ struct RoomClient::Impl {
         Probe* probe = ProbeOf(p);
         if (!probe || probe->rttMs >= 0) return;
         probe->rttMs = static_cast<int>(MillisSince(probe->pingSent));
-        bool allAnswered = std::all_of(probes.begin(), probes.end(),
-                                       [](const Probe& pr) { return pr.rttMs >= 0 || pr.failed; });
-        if (allAnswered) ChooseRegion();
+        if (AllProbesAnswered()) ChooseRegion();
+    }
+
+    bool AllProbesAnswered() const {
+        return std::all_of(probes.begin(), probes.end(),
+                           [](const Probe& pr) { return pr.rttMs >= 0 || pr.failed; });
     }
 
     RoomMember* MemberById(uint32_t id) {

@@ -13,7 +13,7 @@ platform::RoomClientSettings WithAddress(platform::RoomClientSettings s, const s
     s.playerName = name;
     s.timeoutMs = std::min(s.timeoutMs, 1500);
     s.pingIntervalMs = std::min(s.pingIntervalMs, 100);
-    s.regionProbeMs = std::min(s.regionProbeMs, 400);
+    if (s.regionProbeMs == platform::RoomClientSettings{}.regionProbeMs) s.regionProbeMs = 400;
     return s;
 }
 }  // namespace

@@ -124,16 +124,18 @@ TEST_F(Lifecycle, TheRegionThatAnswersIsChosenAndRemembered) {
 
     platform::RoomClientSettings settings;
     settings.regions = {dead, service.address()};
+    settings.regionProbeMs = 2500;  // the dead region keeps the probe waiting until it times out
     auto p = NewPlayer("Traveller", settings);
     ASSERT_TRUE(p->client.Connect("v1.0"));
-    ASSERT_TRUE(PumpUntil({p.get()}, [&] { return p->client.InLobby(); }));
+    ASSERT_TRUE(PumpUntil(
+        {p.get()}, [&] { return p->client.InLobby(); }, 5000));
     EXPECT_EQ(p->client.BestRegion(), service.address());
     EXPECT_GE(p->client.Ping(), 0);
 
     p->client.Disconnect();
     ASSERT_TRUE(p->client.Connect("v1.0"));  // straight to the remembered region
     ASSERT_TRUE(PumpUntil(
-        {p.get()}, [&] { return p->client.InLobby(); }, 300))
+        {p.get()}, [&] { return p->client.InLobby(); }, 1000))
         << "a remembered region needs no probing";
     p->client.Disconnect();
     p->client.ForgetBestRegion();
