@@ -1,0 +1,269 @@
+// Load tool of the room service: headless bots in pairs race in rooms of two, each sending
+// 1 KB stream frames at 10 a second to the other, against one zarvel-rooms pinned to one
+// core. For each number of races it reports the service's CPU share of that core, the
+// frames delivered, and the relay latency: from the sender's hand-over to ENet to the
+// receiver's callback, measured by a few probe pairs polled by a thread of their own (an
+// upper bound on what the service adds: it includes both clients and the loopback). Load
+// bots are serviced 40 times a second, so their own latency says little; their frames
+// count in the delivered share.
+//   zarvel-rooms-load --races 500,1000,2000,2500,3000 --seconds 20
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/rooms/RoomClient.h"
+#include "server/rooms/ServiceProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zarvel::platform::RoomClient;
+using zarvel::platform::RoomClientSettings;
+using zarvel::platform::RoomValue;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+struct Bot : zarvel::platform::RoomListener {
+    Bot(const std::string& address, const std::string& name, bool host, std::string room)
+        : client(Settings(address, name)), isHost(host), roomName(std::move(room)) {
+        client.SetListener(this);
+    }
+    static RoomClientSettings Settings(const std::string& address, const std::string& name) {
+        RoomClientSettings s;
+        s.regions = {address};
+        s.playerName = name;
+        s.autoJoinLobby = false;
+        s.sendRate = 0;  // each frame goes at once: the bot keeps its own 10 a second
+        s.timeoutMs = 10000;
+        return s;
+    }
+
+    void OnStreamReceived(const zarvel::platform::RoomObject&,
+                          std::span<const RoomValue> items) override {
+        if (items.size() != 1 || items[0].AsBytes().size() < 8) return;
+        int64_t sent;
+        std::memcpy(&sent, items[0].AsBytes().data(), sizeof sent);
+        ++received;
+        if (recording && probe) latenciesUs.push_back(float(NowNs() - sent) / 1000.0f);
+    }
+
+    // One step of the bot's life: meet, then stream.
+    void Step(Clock::time_point now, const RoomValue::Bytes& frame) {
+        if (!client.IsConnected()) return;
+        if (!client.InRoom()) {
+            if (isHost && !asked) asked = client.CreateRoom(roomName);
+            if (!isHost && partnerReady && !asked) asked = client.JoinRoom(roomName);
+            return;
+        }
+        if (client.Members().size() < 2) return;
+        if (!object) object = client.CreateObject("Frame");
+        if (now < nextFrame) return;
+        nextFrame = now + std::chrono::milliseconds(100);
+        RoomValue::Bytes bytes = frame;
+        int64_t stamp = NowNs();
+        std::memcpy(bytes.data(), &stamp, sizeof stamp);
+        if (object && client.SendStream(*object, std::move(bytes))) ++sent;
+    }
+
+    RoomClient client;
+    bool isHost;
+    std::string roomName;
+    bool asked = false;
+    bool partnerReady = false;
+    std::optional<uint32_t> object;
+    Clock::time_point nextFrame{};
+    Clock::time_point nextService{};
+    uint64_t sent = 0;
+    uint64_t received = 0;
+    bool recording = false;
+    bool probe = false;
+    std::vector<float> latenciesUs;
+};
+
+double Percentile(std::vector<float>& v, double p) {
+    if (v.empty()) return 0;
+    size_t k = std::min(v.size() - 1, size_t(p * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
+// User and system time of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Result {
+    int races;
+    double cpu;
+    double delivered;
+    double p50, p99, max;
+    double underHalfMs;  // share of probe frames relayed in under 0.5 ms
+    bool formed;
+};
+
+Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, int cpu) {
+    const int perAddress = 2000;  // peers per listen address, under ENet's 4095
+    int total = races + probes;
+    zarvel::testing::ServiceOptions options;
+    options.addresses = std::max(1, (2 * total + perAddress - 1) / perAddress);
+    options.cpu = cpu;
+    options.shortTimeouts = false;
+    zarvel::testing::ServiceProcess service({}, options);
+    Result r{races, 0, 0, 0, 0, 0, 0, false};
+    if (!service.running()) {
+        std::fprintf(stderr, "the service did not start\n");
+        return r;
+    }
+
+    // Pairs 0..probes-1 are the probes, the rest load.
+    std::vector<std::unique_ptr<Bot>> bots;
+    for (int i = 0; i < total; ++i) {
+        const std::string& address = service.addresses()[size_t(i * 2 / perAddress)];
+        std::string room = "race-" + std::to_string(i);
+        bots.push_back(std::make_unique<Bot>(address, "H" + std::to_string(i), true, room));
+        bots.push_back(std::make_unique<Bot>(address, "G" + std::to_string(i), false, room));
+    }
+    RoomValue::Bytes frame(size_t(frameBytes), 0xA5);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> recording{false};
+
+    auto runBots = [&](size_t first, size_t last, bool spin) {
+        for (size_t i = first; i < last; ++i) bots[i]->client.Connect("v1.0");
+        bool wasRecording = false;
+        while (!stop) {
+            auto now = Clock::now();
+            bool rec = recording;
+            for (size_t i = first; i < last; ++i) {
+                Bot& b = *bots[i];
+                if (rec != wasRecording) b.recording = rec;
+                // Load bots look at their sockets 40 times a second, which keeps the load
+                // generator light; probes are looked at all the time.
+                if (!spin && now < b.nextService) continue;
+                b.nextService = now + std::chrono::milliseconds(25);
+                if (!b.isHost) b.partnerReady = bots[i - 1]->client.InRoom();
+                b.Step(now, frame);
+                b.client.Service(0);
+            }
+            wasRecording = rec;
+            if (!spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::vector<std::thread> workers;
+    size_t probeEnd = size_t(2 * probes);
+    for (size_t i = 0; i < probeEnd; ++i) bots[i]->probe = true;
+    workers.emplace_back(runBots, 0, probeEnd, true);
+    size_t load = bots.size() - probeEnd;
+    for (int t = 0; t < threads; ++t) {
+        // Whole pairs per thread: a guest looks at its host.
+        size_t pairs = load / 2;
+        size_t from = probeEnd + 2 * (pairs * size_t(t) / size_t(threads));
+        size_t to = probeEnd + 2 * (pairs * size_t(t + 1) / size_t(threads));
+        workers.emplace_back(runBots, from, to, false);
+    }
+
+    // Wait for every race to stream, then warm up and measure.
+    auto formedBy = Clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        auto stats = service.Stats();
+        if (!stats.empty() && stats["members"] == 2 * total) {
+            r.formed = true;
+            break;
+        }
+        if (Clock::now() > formedBy) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto frames = [&] {
+        uint64_t s = 0, v = 0;
+        for (auto& b : bots) s += b->sent, v += b->received;
+        return std::pair{s, v};
+    };
+    double cpu0 = CpuSeconds(service.pid());
+    auto [sent0, recv0] = frames();
+    auto t0 = Clock::now();
+    recording = true;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    recording = false;
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    double cpu1 = CpuSeconds(service.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames in flight arrive
+    auto [sent1, recv1] = frames();
+    stop = true;
+    for (auto& w : workers) w.join();
+
+    r.cpu = (cpu1 - cpu0) / wall;
+    r.delivered = sent1 > sent0 ? double(recv1 - recv0) / double(sent1 - sent0) : 0;
+    std::vector<float> probe;
+    for (size_t i = 0; i < probeEnd; ++i)
+        probe.insert(probe.end(), bots[i]->latenciesUs.begin(), bots[i]->latenciesUs.end());
+    r.underHalfMs =
+        probe.empty()
+            ? 0
+            : double(std::count_if(probe.begin(), probe.end(), [](float us) { return us < 500; })) /
+                  double(probe.size());
+    r.p50 = Percentile(probe, 0.50);
+    r.p99 = Percentile(probe, 0.99);
+    r.max = probe.empty() ? 0 : *std::max_element(probe.begin(), probe.end());
+    for (auto& b : bots) b->client.Disconnect();
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> races{500, 1000, 2000, 2500, 3000};
+    int seconds = 20, frameBytes = 1024, threads = 3, probes = 2;
+    int cpu = -1;
+    CLI::App app{"Load of the room service: races of two bots streaming to each other"};
+    app.add_option("--races", races, "numbers of concurrent races, one run each")->delimiter(',');
+    app.add_option("--seconds", seconds, "measured time of each run")->check(CLI::Range(1, 120));
+    app.add_option("--frame-bytes", frameBytes, "stream frame size")->check(CLI::Range(16, 8000));
+    app.add_option("--threads", threads, "bot threads")->check(CLI::Range(1, 16));
+    app.add_option("--probes", probes, "probe races for the latency")->check(CLI::Range(1, 64));
+    // Pinning helps on an idle machine; on a shared one the pinned core's other work preempts
+    // the service, so by default it runs where the scheduler finds room (still one thread).
+    app.add_option("--cpu", cpu, "pin the service to this CPU");
+    CLI11_PARSE(app, argc, argv);
+
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    std::string where = cpu < 0 ? "free to move (one thread)" : "on CPU " + std::to_string(cpu);
+    std::printf("%d-byte frames at 10/s each way, %d s measured, service %s\n", frameBytes, seconds,
+                where.c_str());
+    std::printf(
+        "| races | service CPU (one core) | frames delivered | relay p50 ms | relay p99 ms "
+        "| relay max ms | relayed under 0.5 ms |\n|---|---|---|---|---|---|---|\n");
+    for (int n : races) {
+        Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu);
+        std::printf("| %d%s | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.1f%% |\n", r.races + probes,
+                    r.formed ? "" : " (not all formed)", 100 * r.cpu, 100 * r.delivered,
+                    r.p50 / 1000, r.p99 / 1000, r.max / 1000, 100 * r.underHalfMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,543 @@
+#include "RoomService.h"
+
+#include <poll.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "platform/rooms/PacketWriter.h"
+#include "platform/rooms/RoomNames.h"
+
+namespace zarvel::roomservice {
+
+namespace msg = wire::msg;
+using wire::Message;
+
+namespace {
+
+// ENet itself drops anything larger before reassembly; the decoder's own cap is lower, so
+// an oversized message still reaches it and is counted.
+constexpr size_t kEnetPacketLimit = 2 * wire::kMaxPacket;
+constexpr size_t kEnetWaitingLimit = 8 * wire::kMaxPacket;
+
+std::string AddressText(const ENetAddress& a) {
+    char host[64] = "?";
+    enet_address_get_host_ip(&a, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(a.port);
+}
+
+}  // namespace
+
+const std::array<RoomService::Route, 256>& RoomService::Routes() {
+    // Each client message, the states it is allowed in and its handler; everything else
+    // (the service's own codes among them) is unknown or out of state.
+    static const std::array<Route, 256> table = [] {
+        std::array<Route, 256> t{};
+        auto set = [&t](wire::MessageCode code, uint8_t allowed, Handler h) {
+            t[static_cast<uint8_t>(code)] = Route{allowed, h};
+        };
+        using C = wire::MessageCode;
+        set(C::Hello, kFresh, &RoomService::OnHello);
+        set(C::Ping, kFresh | kWelcomed | kInRoom, &RoomService::OnPing);
+        set(C::JoinLobby, kWelcomed, &RoomService::OnJoinLobby);
+        set(C::LeaveLobby, kWelcomed, &RoomService::OnLeaveLobby);
+        set(C::CreateRoom, kWelcomed, &RoomService::OnCreateRoom);
+        set(C::JoinRoom, kWelcomed, &RoomService::OnJoinRoom);
+        set(C::JoinRandomRoom, kWelcomed, &RoomService::OnJoinRandomRoom);
+        set(C::LeaveRoom, kInRoom, &RoomService::OnLeaveRoom);
+        set(C::SetRoomOpen, kInRoom, &RoomService::OnSetRoomOpen);
+        set(C::Call, kInRoom, &RoomService::OnCall);
+        set(C::CreateObject, kInRoom, &RoomService::OnCreateObject);
+        set(C::DestroyObject, kInRoom, &RoomService::OnDestroyObject);
+        set(C::Stream, kInRoom, &RoomService::OnStream);
+        return t;
+    }();
+    return table;
+}
+
+RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {}
+
+RoomService::~RoomService() {
+    for (ENetHost* h : hosts_) {
+        for (size_t i = 0; i < h->peerCount; ++i)
+            if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
+                enet_peer_disconnect_now(&h->peers[i], 0);
+        enet_host_flush(h);
+        enet_host_destroy(h);
+    }
+    if (!settings_.statsFile.empty()) WriteStats();
+}
+
+bool RoomService::Start(std::string& error) {
+    if (enet_initialize() != 0) {
+        error = "ENet could not be initialised";
+        return false;
+    }
+    for (const auto& text : settings_.listen) {
+        ENetAddress address;
+        std::string host;
+        if (!platform::SplitHostPort(text, host, address.port) ||
+            enet_address_set_host(&address, host.c_str()) != 0) {
+            error = "not an address: " + text;
+            return false;
+        }
+        size_t peers =
+            std::clamp<size_t>(settings_.maxPeersPerAddress, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        ENetHost* h = enet_host_create(&address, peers, wire::kChannelCount, 0, 0);
+        if (!h) {
+            error = "cannot listen on " + text;
+            return false;
+        }
+        // Room for a few milliseconds of a busy service's traffic (the kernel may cap it).
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
+        h->maximumPacketSize = kEnetPacketLimit;
+        h->maximumWaitingData = kEnetWaitingLimit;
+        hosts_.push_back(h);
+        lastServiced_.push_back(Clock::time_point{});
+        dirty_.push_back(false);
+        addresses_.push_back(AddressText(h->address));
+    }
+    return true;
+}
+
+void RoomService::RunOnce(int waitMs) {
+    std::vector<pollfd> fds;
+    fds.reserve(hosts_.size());
+    for (ENetHost* h : hosts_) fds.push_back(pollfd{h->socket, POLLIN, 0});
+    poll(fds.data(), fds.size(), std::max(0, waitMs));
+    auto now = Clock::now();
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        // Each ENet service call walks every peer of its host, so only a socket with data,
+        // or one whose resends and timeouts are due, is serviced.
+        bool due = now - lastServiced_[i] >= std::chrono::milliseconds(10);
+        if (!(fds[i].revents & POLLIN) && !due) continue;
+        lastServiced_[i] = now;
+        ENetHost* h = hosts_[i];
+        for (int round = 0; round < 4; ++round) {
+            ENetEvent event;
+            int got = enet_host_service(h, &event, 0);
+            if (got <= 0) break;
+            while (got > 0) {
+                Handle(event);
+                got = enet_host_check_events(h, &event);
+            }
+        }
+    }
+    RunTimers();
+    // What the handlers queued goes out now, from the hosts that have any.
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        if (!dirty_[i]) continue;
+        dirty_[i] = false;
+        enet_host_flush(hosts_[i]);
+    }
+}
+
+void RoomService::Handle(ENetEvent& event) {
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            OnConnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            OnDisconnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            auto* peer = static_cast<Peer*>(event.peer->data);
+            if (peer && !peer->cut) OnPacket(*peer, {event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void RoomService::OnConnect(ENetPeer* enet) {
+    auto now = Clock::now();
+    auto peer = std::make_unique<Peer>();
+    peer->id = nextPeerId_++;
+    if (nextPeerId_ == 0) nextPeerId_ = 1;
+    peer->enet = enet;
+    peer->host =
+        static_cast<size_t>(std::find(hosts_.begin(), hosts_.end(), enet->host) - hosts_.begin());
+    peer->connectedAt = now;
+    peer->messages =
+        TokenBucket(settings_.floodMessagesPerSecond, settings_.floodMessageBurst, now);
+    peer->bytes = TokenBucket(settings_.floodBytesPerSecond, settings_.floodByteBurst, now);
+    auto ms = static_cast<enet_uint32>(std::max(100, settings_.peerTimeoutMs));
+    enet_peer_timeout(enet, 32, ms / 2, ms);
+    // ENet's throttle drops unreliable packets when the round trip wobbles; a stream of ten
+    // small frames a second is no congestion worth a frozen picture. ENet passes the same
+    // setting on to the client.
+    enet_peer_throttle_configure(enet, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    enet->data = peer.get();
+    peers_[peer->id] = std::move(peer);
+    stats_.peers = peers_.size();
+}
+
+void RoomService::OnDisconnect(ENetPeer* enet) {
+    auto* peer = static_cast<Peer*>(enet->data);
+    enet->data = nullptr;
+    if (!peer) return;
+    if (peer->room) RemoveFromRoom(*peer, false);
+    LeaveLobbyOf(*peer);
+    spdlog::debug("peer {} ({}) gone", peer->id, peer->name);
+    peers_.erase(peer->id);
+    stats_.peers = peers_.size();
+}
+
+void RoomService::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
+    auto now = Clock::now();
+    if (!peer.messages.Take(1, now) || !peer.bytes.Take(double(packet.size()), now)) {
+        ++stats_.cutOff;
+        spdlog::warn("peer {} cut off for flooding", peer.id);
+        Refuse(peer, wire::RefuseCause::Flooding, "Too many messages: disconnected by the service");
+        return;
+    }
+    if (packet.empty()) {
+        ++stats_.malformed;
+        return;
+    }
+    const Route& route = Routes()[packet[0]];
+    if (!route.handler) {
+        ++stats_.unknown;
+        return;
+    }
+    if (!(route.allowed & peer.state)) {
+        ++stats_.outOfState;
+        return;
+    }
+    wire::Decoded decoded = wire::Decode(packet);
+    if (decoded.status != wire::DecodeStatus::Ok) {
+        ++stats_.malformed;
+        return;
+    }
+    (this->*route.handler)(peer, decoded.message, packet);
+}
+
+void RoomService::Send(Peer& to, const Message& m) {
+    SendRaw(to, wire::Encode(m), wire::kReliableChannel);
+}
+
+void RoomService::SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t channel) {
+    if (to.cut || !to.enet) return;
+    uint32_t flags = channel == wire::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE
+                                                       : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (enet_peer_send(to.enet, channel, packet) != 0) enet_packet_destroy(packet);
+    dirty_[to.host] = true;
+}
+
+void RoomService::Refuse(Peer& p, wire::RefuseCause cause, const std::string& reason) {
+    Send(p, msg::Refused{cause, reason});
+    if (p.room) RemoveFromRoom(p, false);
+    LeaveLobbyOf(p);
+    p.cut = true;
+    // The refusal goes out before the disconnect; the peer is forgotten when ENet reports it.
+    enet_peer_disconnect_later(p.enet, 0);
+}
+
+void RoomService::OnHello(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& hello = std::get<msg::Hello>(m);
+    if (hello.protocol != wire::kProtocolVersion) {
+        ++stats_.refused;
+        Refuse(p, wire::RefuseCause::Protocol,
+               "This game speaks room protocol " + std::to_string(hello.protocol) +
+                   " but the service speaks " + std::to_string(wire::kProtocolVersion) +
+                   ": please update the game");
+        return;
+    }
+    if (hello.gameVersion != settings_.gameVersion) {
+        ++stats_.refused;
+        Refuse(p, wire::RefuseCause::Version,
+               "Game version " + hello.gameVersion + " is not served here (the service plays " +
+                   settings_.gameVersion + "): please update the game");
+        return;
+    }
+    if (hello.playerName.empty()) {
+        ++stats_.refused;
+        Refuse(p, wire::RefuseCause::Name, "A player name is needed to play online");
+        return;
+    }
+    p.name = hello.playerName;
+    p.state = kWelcomed;
+    ++stats_.welcomed;
+    Send(p, msg::Welcome{p.id});
+}
+
+void RoomService::OnPing(Peer& p, Message& m, std::span<const uint8_t>) {
+    // Unreliable like the ping itself: a lost one is simply asked again, and no
+    // acknowledgement rides on it.
+    SendRaw(p, wire::Encode(msg::Pong{std::get<msg::Ping>(m).token}), wire::kStreamChannel);
+}
+
+void RoomService::OnJoinLobby(Peer& p, Message&, std::span<const uint8_t>) {
+    p.wantsLobby = true;
+    if (!p.inLobby) EnterLobby(p);
+}
+
+void RoomService::OnLeaveLobby(Peer& p, Message&, std::span<const uint8_t>) {
+    p.wantsLobby = false;
+    LeaveLobbyOf(p);
+}
+
+void RoomService::EnterLobby(Peer& p) {
+    p.inLobby = true;
+    lobby_.insert(&p);
+    Send(p, msg::LobbyJoined{});
+    Send(p, ListForLobby());
+}
+
+void RoomService::LeaveLobbyOf(Peer& p) {
+    p.inLobby = false;
+    lobby_.erase(&p);
+}
+
+std::string RoomService::ChooseRoomName() {
+    for (;;) {
+        std::string name = "Room-" + std::to_string(nextRoomSeq_);
+        if (!rooms_.count(name)) return name;
+        ++nextRoomSeq_;
+    }
+}
+
+void RoomService::OnCreateRoom(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& create = std::get<msg::CreateRoom>(m);
+    std::string name = create.name.empty() ? ChooseRoomName() : create.name;
+    if (rooms_.count(name)) {
+        ++stats_.denied;
+        Send(p, msg::CreateRoomFailed{"Room name already exists"});
+        return;
+    }
+    auto room = std::make_unique<Room>();
+    room->seq = nextRoomSeq_++;
+    room->name = name;
+    // Rooms hold at most two; 0 asks for the most.
+    room->maxMembers = create.maxMembers == 0
+                           ? wire::kMaxMembers
+                           : std::min<uint8_t>(create.maxMembers, wire::kMaxMembers);
+    Room& r = *room;
+    rooms_[name] = std::move(room);
+    ++stats_.roomsCreated;
+    stats_.rooms = rooms_.size();
+    Admit(p, r, true);
+}
+
+void RoomService::OnJoinRoom(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& join = std::get<msg::JoinRoom>(m);
+    auto it = rooms_.find(join.name);
+    const char* reason = nullptr;
+    if (it == rooms_.end())
+        reason = "No room of that name";
+    else if (!it->second->open)
+        reason = "The room is closed";
+    else if (it->second->members.size() >= it->second->maxMembers)
+        reason = "The room is full";
+    if (reason) {
+        ++stats_.denied;
+        Send(p, msg::JoinRoomFailed{reason});
+        return;
+    }
+    Admit(p, *it->second, false);
+}
+
+void RoomService::OnJoinRandomRoom(Peer& p, Message&, std::span<const uint8_t>) {
+    if (joinable_.empty()) {
+        Send(p, msg::RandomJoinFailed{});
+        return;
+    }
+    Admit(p, *joinable_.begin()->second, false);
+}
+
+void RoomService::Admit(Peer& p, Room& room, bool created) {
+    room.members.push_back(&p);
+    p.room = &room;
+    p.state = kInRoom;
+    LeaveLobbyOf(p);
+    UpdateJoinable(room);
+    ++stats_.members;
+    stats_.largestRoom = std::max<uint64_t>(stats_.largestRoom, room.members.size());
+
+    msg::RoomJoined joined;
+    joined.created = created;
+    joined.name = room.name;
+    joined.maxMembers = room.maxMembers;
+    joined.open = room.open;
+    joined.masterId = room.members.front()->id;
+    for (Peer* member : room.members) joined.members.push_back({member->id, member->name});
+    joined.objects = room.objects;
+    Send(p, joined);
+    for (Peer* member : room.members)
+        if (member != &p) Send(*member, msg::MemberJoined{{p.id, p.name}});
+}
+
+void RoomService::RemoveFromRoom(Peer& p, bool tellPeer) {
+    Room* room = p.room;
+    if (!room) return;
+    bool wasMaster = room->members.front() == &p;
+    std::erase(room->members, &p);
+    std::erase_if(room->objects, [&](const wire::WireObject& o) { return o.owner == p.id; });
+    p.room = nullptr;
+    p.state = kWelcomed;
+    --stats_.members;
+
+    if (wasMaster) {
+        // The room ends with its master: the others hear that it left and that they are out.
+        for (Peer* other : room->members) {
+            Send(*other, msg::MemberLeft{p.id, true});
+            Send(*other, msg::RoomLeft{});
+            other->room = nullptr;
+            other->state = kWelcomed;
+            --stats_.members;
+            if (other->wantsLobby) EnterLobby(*other);
+        }
+        joinable_.erase(room->seq);
+        roomsChanged_ = true;
+        rooms_.erase(room->name);
+        stats_.rooms = rooms_.size();
+    } else {
+        for (Peer* other : room->members) Send(*other, msg::MemberLeft{p.id, false});
+        UpdateJoinable(*room);
+    }
+    if (tellPeer) {
+        Send(p, msg::RoomLeft{});
+        if (p.wantsLobby) EnterLobby(p);
+    }
+}
+
+void RoomService::UpdateJoinable(Room& room) {
+    bool joinable = room.open && room.members.size() < room.maxMembers && !room.members.empty();
+    if (joinable)
+        joinable_[room.seq] = &room;
+    else
+        joinable_.erase(room.seq);
+    roomsChanged_ = true;
+}
+
+msg::RoomList RoomService::ListForLobby() const {
+    msg::RoomList list;
+    for (const auto& [seq, room] : joinable_) {
+        if (list.rooms.size() >= wire::kMaxListedRooms) break;
+        list.rooms.push_back(
+            {room->name, static_cast<uint8_t>(room->members.size()), room->maxMembers});
+    }
+    return list;
+}
+
+void RoomService::OnLeaveRoom(Peer& p, Message&, std::span<const uint8_t>) {
+    RemoveFromRoom(p, true);
+}
+
+void RoomService::OnSetRoomOpen(Peer& p, Message& m, std::span<const uint8_t>) {
+    Room& room = *p.room;
+    if (room.members.front() != &p) {
+        ++stats_.denied;
+        return;
+    }
+    room.open = std::get<msg::SetRoomOpen>(m).open;
+    UpdateJoinable(room);
+    for (Peer* member : room.members) Send(*member, msg::RoomChanged{room.open});
+}
+
+void RoomService::OnCall(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& call = std::get<msg::Call>(m);
+    Room& room = *p.room;
+    auto bytes = wire::Encode(msg::CallReceived{p.id, std::move(call.name), std::move(call.args)});
+    for (Peer* member : room.members) {
+        bool wanted = call.target == wire::CallTarget::All ||
+                      (call.target == wire::CallTarget::Others && member != &p) ||
+                      (call.target == wire::CallTarget::Master && member == room.members.front());
+        if (wanted) SendRaw(*member, bytes, wire::kReliableChannel);
+    }
+    ++stats_.callsRelayed;
+}
+
+void RoomService::OnCreateObject(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& create = std::get<msg::CreateObject>(m);
+    Room& room = *p.room;
+    bool taken = std::any_of(room.objects.begin(), room.objects.end(),
+                             [&](const auto& o) { return o.owner == p.id && o.id == create.id; });
+    if (taken || room.objects.size() >= wire::kMaxRoomObjects) {
+        ++stats_.denied;
+        return;
+    }
+    wire::WireObject object{create.id, p.id, std::move(create.templateName)};
+    room.objects.push_back(object);
+    for (Peer* member : room.members)
+        if (member != &p) Send(*member, msg::ObjectCreated{object});
+}
+
+void RoomService::OnDestroyObject(Peer& p, Message& m, std::span<const uint8_t>) {
+    uint32_t id = std::get<msg::DestroyObject>(m).id;
+    Room& room = *p.room;
+    size_t removed = std::erase_if(
+        room.objects, [&](const wire::WireObject& o) { return o.owner == p.id && o.id == id; });
+    if (!removed) {
+        ++stats_.denied;
+        return;
+    }
+    for (Peer* member : room.members)
+        if (member != &p) Send(*member, msg::ObjectDestroyed{p.id, id});
+}
+
+void RoomService::OnStream(Peer& p, Message& m, std::span<const uint8_t> raw) {
+    uint32_t id = std::get<msg::Stream>(m).objectId;
+    Room& room = *p.room;
+    bool owned = std::any_of(room.objects.begin(), room.objects.end(),
+                             [&](const auto& o) { return o.owner == p.id && o.id == id; });
+    if (!owned) {
+        ++stats_.denied;
+        return;
+    }
+    // The frame was checked whole by the decoder; the relay copies its items as they are,
+    // behind the object id and the sender.
+    platform::PacketWriter w(raw.size() + 4);
+    w.U8(static_cast<uint8_t>(wire::MessageCode::StreamReceived));
+    w.U32(id);
+    w.U32(p.id);
+    w.Raw(raw.data() + 5, raw.size() - 5);
+    for (Peer* member : room.members)
+        if (member != &p) SendRaw(*member, w.bytes(), wire::kStreamChannel);
+    ++stats_.framesRelayed;
+}
+
+void RoomService::RunTimers() {
+    auto now = Clock::now();
+    auto since = [&](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+    };
+    if (roomsChanged_ && since(lastRoomList_) >= settings_.roomListIntervalMs) {
+        roomsChanged_ = false;
+        lastRoomList_ = now;
+        if (!lobby_.empty()) {
+            auto bytes = wire::Encode(ListForLobby());
+            for (Peer* p : lobby_) SendRaw(*p, bytes, wire::kReliableChannel);
+        }
+    }
+    if (since(lastIdleCheck_) >= 250) {
+        lastIdleCheck_ = now;
+        std::vector<Peer*> idle;
+        for (auto& [id, p] : peers_)
+            if (p->state == kFresh && !p->cut &&
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - p->connectedAt)
+                        .count() >= settings_.helloTimeoutMs)
+                idle.push_back(p.get());
+        for (Peer* p : idle) {
+            ++stats_.idleClosed;
+            Refuse(*p, wire::RefuseCause::Idle, "No hello: disconnected by the service");
+        }
+    }
+    if (!settings_.statsFile.empty() && since(lastStats_) >= settings_.statsIntervalMs) {
+        lastStats_ = now;
+        WriteStats();
+    }
+}
+
+void RoomService::WriteStats() {
+    std::string json = stats_.ToJson();
+    if (json == lastStatsJson_) return;
+    if (stats_.WriteFile(settings_.statsFile)) lastStatsJson_ = std::move(json);
+}
+
+}  // namespace zarvel::roomservice

@@ -1,0 +1,131 @@
+#pragma once
+// zarvel-rooms: rooms of at most two players on ENet. One thread owns every room, so each
+// admission is decided whole before the next packet is read: two joins racing for the
+// last seat never both get it.
+#include <enet/enet.h>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ServiceSettings.h"
+#include "ServiceStats.h"
+#include "TokenBucket.h"
+#include "platform/rooms/RoomProtocol.h"
+
+namespace zarvel::roomservice {
+
+namespace wire = zarvel::platform::rooms;
+
+class RoomService {
+public:
+    explicit RoomService(ServiceSettings settings);
+    ~RoomService();
+    RoomService(const RoomService&) = delete;
+    RoomService& operator=(const RoomService&) = delete;
+
+    // Binds every listen address; false with a message when one cannot be bound.
+    bool Start(std::string& error);
+    // The bound addresses, with the ports actually chosen.
+    const std::vector<std::string>& addresses() const { return addresses_; }
+    // Waits up to waitMs for traffic, handles it and runs the timers.
+    void RunOnce(int waitMs);
+    const ServiceStats& stats() const { return stats_; }
+    void WriteStats();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Room;
+
+    enum PeerState : uint8_t { kFresh = 1, kWelcomed = 2, kInRoom = 4 };
+
+    struct Peer {
+        uint32_t id = 0;
+        ENetPeer* enet = nullptr;
+        size_t host = 0;  // index of its ENet host
+        PeerState state = kFresh;
+        std::string name;
+        bool inLobby = false;
+        bool wantsLobby = false;  // back to the lobby after leaving a room
+        bool cut = false;         // refused or cut off; its packets are ignored
+        Room* room = nullptr;
+        Clock::time_point connectedAt;
+        TokenBucket messages;
+        TokenBucket bytes;
+    };
+
+    struct Room {
+        uint64_t seq = 0;
+        std::string name;
+        uint8_t maxMembers = wire::kMaxMembers;
+        bool open = true;
+        std::vector<Peer*> members;  // the master client first
+        std::vector<wire::WireObject> objects;
+    };
+
+    using Handler = void (RoomService::*)(Peer&, wire::Message&, std::span<const uint8_t>);
+    struct Route {
+        uint8_t allowed = 0;  // PeerState bits
+        Handler handler = nullptr;
+    };
+    static const std::array<Route, 256>& Routes();
+
+    void Handle(ENetEvent& event);
+    void OnConnect(ENetPeer* enet);
+    void OnDisconnect(ENetPeer* enet);
+    void OnPacket(Peer& peer, std::span<const uint8_t> packet);
+
+    void OnHello(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnPing(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnJoinLobby(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnLeaveLobby(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnCreateRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnJoinRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnJoinRandomRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnLeaveRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnSetRoomOpen(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnCall(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnCreateObject(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnDestroyObject(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnStream(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+
+    void Send(Peer& to, const wire::Message& m);
+    void SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t channel);
+    void Refuse(Peer& p, wire::RefuseCause cause, const std::string& reason);
+
+    void EnterLobby(Peer& p);
+    void LeaveLobbyOf(Peer& p);
+    void Admit(Peer& p, Room& room, bool created);
+    void RemoveFromRoom(Peer& p, bool tellPeer);
+    void UpdateJoinable(Room& room);
+    wire::msg::RoomList ListForLobby() const;
+    std::string ChooseRoomName();
+
+    void RunTimers();
+
+    ServiceSettings settings_;
+    std::vector<ENetHost*> hosts_;
+    std::vector<Clock::time_point> lastServiced_;
+    std::vector<bool> dirty_;  // a host with packets queued since its last flush
+    std::vector<std::string> addresses_;
+    std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
+    std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+    std::map<uint64_t, Room*> joinable_;  // open rooms with a free seat, oldest first
+    std::unordered_set<Peer*> lobby_;
+    uint32_t nextPeerId_ = 1;
+    uint64_t nextRoomSeq_ = 1;
+    bool roomsChanged_ = false;
+    Clock::time_point lastRoomList_{};
+    Clock::time_point lastIdleCheck_{};
+    Clock::time_point lastStats_{};
+    std::string lastStatsJson_;
+    ServiceStats stats_;
+};
+
+}  // namespace zarvel::roomservice

@@ -1,0 +1,31 @@
+#pragma once
+// Settings of zarvel-rooms; each one is a command-line flag of the same meaning.
+#include <string>
+#include <vector>
+
+namespace zarvel::roomservice {
+
+struct ServiceSettings {
+    // "host:port" addresses; port 0 picks a free one. Several addresses share one set of
+    // rooms (each ENet socket carries at most 4095 peers).
+    std::vector<std::string> listen{"127.0.0.1:8781"};
+    // The one game version served; any other is refused with a reason.
+    std::string gameVersion = "v1.0";
+    size_t maxPeersPerAddress = 4000;
+    // Silence after which a peer counts as gone.
+    int peerTimeoutMs = 10000;
+    // A connection that has not said hello by then is closed.
+    int helloTimeoutMs = 5000;
+    // Token buckets per peer: messages and bytes per second, and the burst allowed.
+    double floodMessagesPerSecond = 60;
+    double floodMessageBurst = 120;
+    double floodBytesPerSecond = 128 * 1024;
+    double floodByteBurst = 256 * 1024;
+    // How often the lobby hears of changed rooms.
+    int roomListIntervalMs = 500;
+    // When set, the service's own counters are written there as JSON.
+    std::string statsFile;
+    int statsIntervalMs = 200;
+};
+
+}  // namespace zarvel::roomservice

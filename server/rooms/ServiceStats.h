@@ -1,0 +1,30 @@
+#pragma once
+// The service's own counters, readable by tests and operators through the stats file.
+#include <cstdint>
+#include <string>
+
+namespace zarvel::roomservice {
+
+struct ServiceStats {
+    uint64_t peers = 0;     // connected now
+    uint64_t welcomed = 0;  // accepted since start
+    uint64_t refused = 0;   // refused at hello (version, protocol, name)
+    uint64_t rooms = 0;     // open now
+    uint64_t roomsCreated = 0;
+    uint64_t members = 0;      // in rooms now
+    uint64_t largestRoom = 0;  // most members any room ever had
+    uint64_t unknown = 0;      // packets with a code the protocol does not know
+    uint64_t malformed = 0;    // packets that failed decoding
+    uint64_t outOfState = 0;   // known messages not allowed in the peer's state
+    uint64_t denied = 0;       // allowed messages the room would not take
+    uint64_t cutOff = 0;       // peers cut off for flooding
+    uint64_t idleClosed = 0;   // peers closed for not saying hello
+    uint64_t callsRelayed = 0;
+    uint64_t framesRelayed = 0;
+
+    std::string ToJson() const;
+    // Writes through a temporary file and a rename, so a reader never sees half a file.
+    bool WriteFile(const std::string& path) const;
+};
+
+}  // namespace zarvel::roomservice

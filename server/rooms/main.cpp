@@ -1,0 +1,78 @@
+// zarvel-rooms: the real-time room service of the two-player race.
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+
+#include "RoomService.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+    stopRequested = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using zarvel::roomservice::RoomService;
+    using zarvel::roomservice::ServiceSettings;
+
+    ServiceSettings s;
+    std::string logLevel = "info";
+    CLI::App app{"zarvel-rooms: rooms of two players, remote calls, object streams"};
+    app.add_option("--listen", s.listen,
+                   "address to listen on, host:port (port 0 picks one); may be repeated")
+        ->capture_default_str();
+    app.add_option("--game-version", s.gameVersion, "the game version served")
+        ->capture_default_str();
+    app.add_option("--max-peers", s.maxPeersPerAddress, "peers per listen address (at most 4095)")
+        ->capture_default_str();
+    app.add_option("--peer-timeout-ms", s.peerTimeoutMs, "silence after which a peer is gone")
+        ->capture_default_str();
+    app.add_option("--hello-timeout-ms", s.helloTimeoutMs, "time a new peer has to say hello")
+        ->capture_default_str();
+    app.add_option("--flood-messages", s.floodMessagesPerSecond, "messages per second per peer")
+        ->capture_default_str();
+    app.add_option("--flood-message-burst", s.floodMessageBurst, "message burst per peer")
+        ->capture_default_str();
+    app.add_option("--flood-bytes", s.floodBytesPerSecond, "bytes per second per peer")
+        ->capture_default_str();
+    app.add_option("--flood-byte-burst", s.floodByteBurst, "byte burst per peer")
+        ->capture_default_str();
+    app.add_option("--room-list-ms", s.roomListIntervalMs, "lobby room list interval")
+        ->capture_default_str();
+    app.add_option("--stats-file", s.statsFile, "write the service's counters there as JSON");
+    app.add_option("--stats-interval-ms", s.statsIntervalMs, "how often the stats file is written")
+        ->capture_default_str();
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    auto logger = spdlog::stderr_color_mt("rooms");
+    spdlog::set_default_logger(logger);
+    spdlog::set_level(spdlog::level::from_str(logLevel));
+
+    RoomService service(s);
+    std::string error;
+    if (!service.Start(error)) {
+        spdlog::error("{}", error);
+        return 1;
+    }
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    // The admin line: tells a caller (a test, a script) where the service listens.
+    for (const auto& address : service.addresses()) std::printf("listening %s\n", address.c_str());
+    std::fflush(stdout);
+    spdlog::info("serving game version {} on {} address(es)", s.gameVersion,
+                 service.addresses().size());
+
+    while (!stopRequested) service.RunOnce(5);
+
+    spdlog::info("stopping: {}", service.stats().ToJson());
+    return 0;
+}

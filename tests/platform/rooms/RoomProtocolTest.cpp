@@ -1,0 +1,120 @@
+// The room protocol's encoder and decoder, and the name and address checks beside them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/rooms/PacketReader.h"
+#include "platform/rooms/RoomNames.h"
+#include "platform/rooms/RoomProtocol.h"
+#include "platform/rooms/SampleMessages.h"
+
+namespace zarvel::testing {
+namespace {
+
+namespace wire = platform::rooms;
+using platform::RoomValue;
+
+TEST(RoomProtocol, EveryMessageSurvivesARoundTrip) {
+    std::set<size_t> kinds;
+    for (const auto& m : SampleMessages()) {
+        SCOPED_TRACE(static_cast<int>(wire::CodeOf(m)));
+        kinds.insert(m.index());
+        auto bytes = wire::Encode(m);
+        EXPECT_EQ(wire::PeekCode(bytes), wire::CodeOf(m));
+        auto d = wire::Decode(bytes);
+        ASSERT_EQ(d.status, wire::DecodeStatus::Ok);
+        EXPECT_TRUE(d.message == m);
+    }
+    EXPECT_EQ(kinds.size(), std::variant_size_v<wire::Message>) << "a kind has no sample";
+}
+
+TEST(RoomProtocol, EveryCutShortOrLengthenedMessageIsMalformed) {
+    for (const auto& m : SampleMessages()) {
+        SCOPED_TRACE(static_cast<int>(wire::CodeOf(m)));
+        auto bytes = wire::Encode(m);
+        for (size_t len = 0; len < bytes.size(); ++len) {
+            std::span<const uint8_t> cut(bytes.data(), len);
+            EXPECT_EQ(wire::Decode(cut).status, wire::DecodeStatus::Malformed) << len;
+        }
+        bytes.push_back(0);
+        EXPECT_EQ(wire::Decode(bytes).status, wire::DecodeStatus::Malformed);
+    }
+}
+
+TEST(RoomProtocol, CodesOutsideTheProtocolAreUnknown) {
+    for (uint8_t code : {0x00, 0x0E, 0x40, 0x52, 0xFF}) {
+        std::vector<uint8_t> b{code, 0, 0};
+        EXPECT_EQ(wire::Decode(b).status, wire::DecodeStatus::Unknown) << int(code);
+        EXPECT_FALSE(wire::PeekCode(b));
+    }
+}
+
+TEST(RoomProtocol, ValuesCarryTheirKindAndFallBackWhenAskedForAnother) {
+    RoomValue text("SendSyncAvatar");  // a literal is text, not a bool
+    EXPECT_TRUE(text.Is(RoomValue::Kind::String));
+    EXPECT_EQ(text.AsInt(5), 5);
+    EXPECT_TRUE(text.AsBytes().empty());
+    EXPECT_TRUE(RoomValue(true).AsBool());
+    EXPECT_EQ(RoomValue(1.5).AsFloat(), 1.5f);
+    EXPECT_EQ(RoomValue(int32_t{3}).AsString(), "");
+}
+
+TEST(RoomNames, Utf8AndNameChecks) {
+    struct Case {
+        std::string text;
+        bool utf8;
+        bool name;  // within 8 bytes, no control characters
+    };
+    const Case cases[] = {
+        {"Play12", true, true},
+        {"Bảo", true, true},
+        {"", true, true},
+        {"\xC0\xAF", false, false},          // overlong slash
+        {"\xED\xA0\x80", false, false},      // surrogate
+        {"\xF4\x90\x80\x80", false, false},  // above U+10FFFF
+        {"\xE2\x82", false, false},          // cut short
+        {"a\tb", true, false},
+        {"NineBytes", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::IsValidUtf8(c.text), c.utf8) << c.text;
+        EXPECT_EQ(platform::IsValidName(c.text, 8), c.name) << c.text;
+    }
+}
+
+TEST(RoomNames, CapNameKeepsWholeCharacters) {
+    EXPECT_EQ(platform::CapName("Play12", 24), "Play12");
+    EXPECT_EQ(platform::CapName("ab\ncd", 24), "abcd");
+    EXPECT_EQ(platform::CapName("aaaả", 4), "aaa") << "no half character at the cut";
+    EXPECT_EQ(platform::CapName("x\xC0y", 24), "xy");
+}
+
+TEST(RoomNames, HostAndPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8781", true, "127.0.0.1", 8781},
+        {"rooms.example:0", true, "rooms.example", 0},
+        {"127.0.0.1", false, "", 0},
+        {":8781", false, "", 0},
+        {"h:65536", false, "", 0},
+        {"h:12x", false, "", 0},
+        {"h:", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        uint16_t port = 0;
+        EXPECT_EQ(platform::SplitHostPort(c.text, host, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarvel::testing

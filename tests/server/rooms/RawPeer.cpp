@@ -1,0 +1,74 @@
+#include "server/rooms/RawPeer.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+
+#include "platform/rooms/RoomNames.h"
+
+namespace zarvel::testing {
+
+namespace wire = platform::rooms;
+
+RawPeer::RawPeer(const std::string& address) {
+    enet_initialize();
+    host_ = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+    ENetAddress a;
+    std::string hostName;
+    if (!host_ || !platform::SplitHostPort(address, hostName, a.port) ||
+        enet_address_set_host(&a, hostName.c_str()) != 0)
+        return;
+    peer_ = enet_host_connect(host_, &a, wire::kChannelCount, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!connected_ && std::chrono::steady_clock::now() < deadline) Pump(10);
+}
+
+RawPeer::~RawPeer() {
+    if (host_) {
+        if (peer_ && connected_ && !disconnected_) enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+        enet_host_destroy(host_);
+    }
+}
+
+void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, uint8_t channel) {
+    if (!peer_) return;
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
+                                       channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(peer_, channel, p) != 0) enet_packet_destroy(p);
+    enet_host_flush(host_);
+}
+
+void RawPeer::Pump(int ms) {
+    if (!host_) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        ENetEvent e;
+        while (enet_host_service(host_, &e, 1) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT) connected_ = true;
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT) disconnected_ = true;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                auto d = wire::Decode({e.packet->data, e.packet->dataLength});
+                if (d.status == wire::DecodeStatus::Ok) inbox_.push_back(std::move(d.message));
+                enet_packet_destroy(e.packet);
+            }
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+}
+
+std::optional<wire::Message> RawPeer::WaitFor(wire::MessageCode code, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
+            if (wire::CodeOf(*it) == code) {
+                wire::Message m = std::move(*it);
+                inbox_.erase(it);
+                return m;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        Pump(5);
+    }
+}
+
+}  // namespace zarvel::testing

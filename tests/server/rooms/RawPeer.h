@@ -1,0 +1,41 @@
+#pragma once
+// A bare ENet peer that speaks bytes to the room service: for messages the real client
+// would never send.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rooms/RoomProtocol.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace zarvel::testing {
+
+class RawPeer {
+public:
+    explicit RawPeer(const std::string& address);
+    ~RawPeer();
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    bool connected() const { return connected_; }
+    bool disconnected() const { return disconnected_; }
+    void SendBytes(const std::vector<uint8_t>& bytes, uint8_t channel = 0);
+    void Send(const platform::rooms::Message& m) { SendBytes(platform::rooms::Encode(m)); }
+    // Services the host until a message with this code arrives or the time is up.
+    std::optional<platform::rooms::Message> WaitFor(platform::rooms::MessageCode code,
+                                                    int timeoutMs = 2000);
+    // Services the host for a while, keeping what arrives.
+    void Pump(int ms);
+
+private:
+    _ENetHost* host_ = nullptr;
+    _ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+    bool disconnected_ = false;
+    std::vector<platform::rooms::Message> inbox_;
+};
+
+}  // namespace zarvel::testing

@@ -1,0 +1,128 @@
+// What travels inside a room: remote calls by name with their arguments to the other member,
+// the master or everyone, and objects with their serialisation streams.
+#include <gtest/gtest.h>
+
+#include "server/rooms/RoomsFixture.h"
+
+namespace zarvel::testing {
+namespace {
+
+using platform::RoomValue;
+using platform::RpcTarget;
+
+class RoomTraffic : public RoomsFixture {
+protected:
+    void SetUp() override {
+        RoomsFixture::SetUp();
+        host = Connected("Host");
+        guest = Connected("Guest");
+        Meet(*host, *guest);
+    }
+    std::unique_ptr<Player> host;
+    std::unique_ptr<Player> guest;
+};
+
+TEST_F(RoomTraffic, CallsReachTheirTargetsWithTheirArguments) {
+    const std::vector<RoomValue> args = {RoomValue(int32_t{-7}), RoomValue(2.5f), RoomValue(true),
+                                         RoomValue("Play12;Play873"),
+                                         RoomValue(RoomValue::Bytes{0xFF, 0xD8, 0x00, 0xD9})};
+    struct Case {
+        const char* name;
+        bool fromHost;
+        RpcTarget target;
+        bool hostHears;
+        bool guestHears;
+    };
+    const Case cases[] = {
+        {"HostToOthers", true, RpcTarget::Others, false, true},
+        {"HostToMaster", true, RpcTarget::Master, true, false},
+        {"HostToAll", true, RpcTarget::All, true, true},
+        {"GuestToOthers", false, RpcTarget::Others, true, false},
+        {"GuestToMaster", false, RpcTarget::Master, true, false},
+        {"GuestToAll", false, RpcTarget::All, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->calls.clear();
+        guest->calls.clear();
+        Player& sender = c.fromHost ? *host : *guest;
+        ASSERT_TRUE(sender.client.RPC(c.name, c.target, args));
+        // A marker call to everyone, sent after: once it arrives, the first one had its chance.
+        ASSERT_TRUE(sender.client.RPC("Marker", RpcTarget::All));
+        ASSERT_TRUE(PumpUntil({host.get(), guest.get()}, [&] {
+            return !host->calls.empty() && host->calls.back().name == "Marker" &&
+                   !guest->calls.empty() && guest->calls.back().name == "Marker";
+        }));
+        for (Player* p : {host.get(), guest.get()}) {
+            bool wanted = p == host.get() ? c.hostHears : c.guestHears;
+            ASSERT_EQ(p->calls.size(), wanted ? 2u : 1u);
+            if (!wanted) continue;
+            EXPECT_EQ(p->calls[0].name, c.name);
+            EXPECT_EQ(p->calls[0].args, args);
+            EXPECT_EQ(p->calls[0].senderId, sender.client.LocalMemberId());
+        }
+    }
+}
+
+TEST_F(RoomTraffic, ObjectsAppearOnTheOtherMemberAndStreamTheirFrames) {
+    auto id = host->client.CreateObject("PreSyncServer");
+    ASSERT_TRUE(id);
+    ASSERT_NE(host->client.FindObject("PreSyncServer(Clone)"), nullptr);
+    ASSERT_TRUE(PumpUntil({host.get(), guest.get()},
+                          [&] { return guest->Heard("object:PreSyncServer(Clone)"); }));
+    const platform::RoomObject* copy = guest->client.FindObject("PreSyncServer(Clone)");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isMine);
+    EXPECT_EQ(copy->ownerId, host->client.LocalMemberId());
+    // Only the owner writes into an object's stream.
+    EXPECT_FALSE(guest->client.SendStream(copy->id, std::vector<uint8_t>{1}));
+
+    // A frame queued behind another before it went out replaces it.
+    std::vector<uint8_t> stale(900, 0x11), frame(1000, 0x42);
+    ASSERT_TRUE(host->client.SendStream(*id, stale));
+    ASSERT_TRUE(host->client.SendStream(*id, frame));
+    ASSERT_TRUE(PumpUntil({host.get(), guest.get()}, [&] { return !guest->streams.empty(); }));
+    PumpFor({host.get(), guest.get()}, 150);
+    ASSERT_EQ(guest->streams.size(), 1u);
+    EXPECT_EQ(guest->streams[0].objectName, "PreSyncServer(Clone)");
+    ASSERT_EQ(guest->streams[0].items.size(), 1u);
+    EXPECT_EQ(guest->streams[0].items[0].AsBytes(), frame);
+
+    // Frames keep flowing at the send rate, several items to a frame.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(host->client.SendStream(*id, {RoomValue(int32_t{i}), RoomValue(frame)}));
+        PumpFor({host.get(), guest.get()}, 110);
+    }
+    PumpFor({host.get(), guest.get()}, 100);
+    ASSERT_GE(guest->streams.size(), 5u);  // loopback loses nothing in practice
+    EXPECT_EQ(guest->streams.back().items[0].AsInt(), 4);
+    EXPECT_EQ(guest->streams.back().items[1].AsBytes(), frame);
+
+    ASSERT_TRUE(host->client.DestroyObject(*id));
+    ASSERT_TRUE(PumpUntil({host.get(), guest.get()},
+                          [&] { return guest->Heard("object-gone:PreSyncServer(Clone)"); }));
+    EXPECT_EQ(guest->client.FindObject("PreSyncServer(Clone)"), nullptr);
+    EXPECT_FALSE(host->client.SendStream(*id, frame));
+}
+
+TEST_F(RoomTraffic, ALateJoinerSeesTheObjectsAlreadyThere) {
+    ASSERT_TRUE(guest->client.LeaveRoom());
+    ASSERT_TRUE(
+        PumpUntil({host.get(), guest.get()}, [&] { return host->client.Members().size() == 1; }));
+    ASSERT_TRUE(host->client.CreateObject("PreSyncClient"));
+    PumpFor({host.get()}, 50);
+    ASSERT_TRUE(guest->client.JoinRoom(host->client.CurrentRoom()->name));
+    ASSERT_TRUE(PumpUntil({host.get(), guest.get()}, [&] { return guest->client.InRoom(); }));
+    EXPECT_NE(guest->client.FindObject("PreSyncClient(Clone)"), nullptr);
+}
+
+TEST_F(RoomTraffic, OnlyTheMasterOpensAndClosesTheRoom) {
+    EXPECT_FALSE(guest->client.SetRoomOpen(false));
+    ASSERT_TRUE(host->client.SetRoomOpen(false));
+    ASSERT_TRUE(PumpUntil({host.get(), guest.get()}, [&] {
+        return guest->Heard("changed") && !guest->client.CurrentRoom()->open;
+    }));
+}
+
+}  // namespace
+}  // namespace zarvel::testing
