@@ -220,7 +220,9 @@ int GameRuntime::Run(const Options& o) {
     // Recording is possible wherever frames are drawn; it costs nothing until it starts.
     if (draws) ScreenRecorder::Install();
     if (!o.record.empty()) {
-        if (auto err = ScreenRecorder::Install().Start(o.record, false); !err.empty()) {
+        // A headless run is not in real time: every frame is waited for.
+        if (auto err = ScreenRecorder::Install().Start(o.record, false, 30, o.headless);
+            !err.empty()) {
             std::cerr << "zarvel: record: " << err << "\n";
             PlayerPrefs::Close();
             return 1;

@@ -47,14 +47,16 @@ ScreenRecorder* Recorder::Screen() const {
     return isEnable ? ScreenRecorder::Current() : nullptr;
 }
 
+// Only the recording the player started is the player's to pause and stop; a run recorded
+// from the command line goes on to its end.
 bool Recorder::isRecording() const {
     auto* s = Screen();
-    return s && s->recording() && !s->paused();
+    return own_ && s && s->recording() && !s->paused();
 }
 
 bool Recorder::isPaused() const {
     auto* s = Screen();
-    return s && s->paused();
+    return own_ && s && s->paused();
 }
 
 bool Recorder::StartRecord() {
@@ -70,23 +72,26 @@ bool Recorder::StartRecord() {
         lastError_ = e;
         return false;
     }
+    own_ = true;
     isAvailableVideo = true;
     return true;
 }
 
 bool Recorder::StopRecord() {
     auto* s = Screen();
-    return s && s->recording() && s->Stop();
+    if (!own_ || !s || !s->recording() || !s->Stop()) return false;
+    own_ = false;
+    return true;
 }
 
 bool Recorder::PauseRecord() {
     auto* s = Screen();
-    return s && s->recording() && !s->paused() && s->Pause();
+    return own_ && s && s->recording() && !s->paused() && s->Pause();
 }
 
 bool Recorder::ResumeRecord() {
     auto* s = Screen();
-    return s && s->paused() && s->Resume();
+    return own_ && s && s->paused() && s->Resume();
 }
 
 bool Recorder::TakeThumbnail() {
@@ -118,7 +123,10 @@ bool Recorder::ShareRecord() {
                                                                : AllLanguages::gameName);
     SetMetadata("score", std::to_string(Modules::RoundHalfEven(Modules::totalScore)));
     // A recording still running is finished first, so the window has its file.
-    if (auto* s = Screen(); s && s->recording()) s->StopAndWait();
+    if (auto* s = Screen(); own_ && s && s->recording()) {
+        s->StopAndWait();
+        own_ = false;
+    }
     share_.Open({lastVideo_, thumbnailTarget_.empty() ? lastThumbnail_ : thumbnailTarget_,
                  metaName_, metaScore_});
     return true;

@@ -55,6 +55,7 @@ private:
     std::string lastVideo_, lastThumbnail_, lastError_, thumbnailTarget_;
     std::string metaName_, metaScore_;
     platform::ShareWindow share_;
+    bool own_ = false;  // the recording running now is the player's
 };
 
 }  // namespace zarvel

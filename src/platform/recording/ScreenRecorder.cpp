@@ -39,11 +39,13 @@ std::string ScreenRecorder::Ready() const {
     return VideoRecorder::Ready();
 }
 
-std::string ScreenRecorder::Start(const std::string& path, bool withAudio, int fps) {
+std::string ScreenRecorder::Start(const std::string& path, bool withAudio, int fps,
+                                  bool keepEveryFrame) {
     VideoRecorder::Options o;
     o.path = path;
     o.withAudio = withAudio;
     o.fps = fps;
+    o.keepEveryFrame = keepEveryFrame;
     return Start(o);
 }
 
@@ -52,6 +54,7 @@ std::string ScreenRecorder::Start(VideoRecorder::Options options) {
     if (stopping_) FinishStop(true);
     if (options.width <= 0) options.width = Screen::width;
     if (options.height <= 0) options.height = Screen::height;
+    keepEveryFrame_ = options.keepEveryFrame;
     auto err = video_.Start(options);
     if (err.empty()) lastIssued_ = -1;
     return err;
@@ -123,6 +126,8 @@ void ScreenRecorder::Render() {
     if (!renderer) return;
     if (renderer->gpu()) {
         if (!readback_) readback_ = std::make_unique<FrameReadback>();
+        // Every frame is waited for when the run is not in real time.
+        if (keepEveryFrame_) readback_->Drain(ToVideo(video_));
         if (readback_->Issue(Screen::width, Screen::height, now)) lastIssued_ = index;
     } else {
         CpuImage img = renderer->ReadPixels();

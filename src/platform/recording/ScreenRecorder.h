@@ -32,7 +32,9 @@ public:
     // Empty when recording works here: a renderer to read from, and the encoders.
     std::string Ready() const;
     // Records the window at its current size into path (MP4).
-    std::string Start(const std::string& path, bool withAudio, int fps = 30);
+    // keepEveryFrame: for runs that are not in real time, every frame is waited for.
+    std::string Start(const std::string& path, bool withAudio, int fps = 30,
+                      bool keepEveryFrame = false);
     // Sizes left at 0 take the window's.
     std::string Start(VideoRecorder::Options options);
     bool Pause();
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<FrameReadback> readback_;
     int64_t lastIssued_ = -1;
     bool stopping_ = false;
+    bool keepEveryFrame_ = false;
 };
 
 }  // namespace zarvel::platform

@@ -46,6 +46,7 @@ struct VideoRecorder::Session {
     // Shared with the worker.
     std::mutex m;
     std::condition_variable cv;
+    std::condition_variable room;  // the encoder took a frame
     std::deque<Picture> frames;
     std::vector<std::vector<uint8_t>> pool;  // picture buffers to reuse
     std::vector<float> audio;
@@ -87,6 +88,7 @@ struct VideoRecorder::Session {
                     pic = std::move(frames.front());
                     frames.pop_front();
                     havePic = true;
+                    room.notify_all();
                 }
                 end = stopping && frames.empty() && audio.empty();
             }
@@ -102,6 +104,7 @@ struct VideoRecorder::Session {
             }
             if (!err.empty()) {
                 failed = true;
+                room.notify_all();
                 break;
             }
             if (end) break;
@@ -263,7 +266,11 @@ bool VideoRecorder::PushFrame(const uint8_t* rows, int width, int height, ptrdif
     pic.height = height;
     pic.pts = pts;
     {
-        std::lock_guard lock(s->m);
+        std::unique_lock lock(s->m);
+        if (s->opt.keepEveryFrame)
+            s->room.wait(lock, [&] {
+                return s->failed || s->frames.size() < size_t(s->opt.queueFrames);
+            });
         if (s->frames.size() >= size_t(s->opt.queueFrames)) {
             // The encoder is behind: the oldest frame goes, the game never waits.
             s->pool.push_back(std::move(s->frames.front().rgba));

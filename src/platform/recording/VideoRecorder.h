@@ -32,6 +32,9 @@ public:
         double queueAudio = 4.0;    // seconds of sound waiting for the encoder
         std::string thumbnailPath;  // empty: the video's name with "-thumb.png"
         int encoderThreads = 2;
+        // Runs that are not in real time (headless) keep every frame: a full queue makes
+        // the game wait for the encoder instead of dropping the oldest frame.
+        bool keepEveryFrame = false;
     };
 
     // The outcome of one recording, delivered once its file is complete (or has failed).
