@@ -190,7 +190,6 @@ int GameRuntime::Run(const Options& o) {
     Notifications::Open(dataDir, reminders, !o.headless);
 
     ScriptedInput script;
-    ScriptedInput::screenCentreOf = [](GameObject* go) { return ScreenCentreOf(go); };
     if (!o.inputFile.empty()) {
         if (auto err = script.Load(o.inputFile); !err.empty()) {
             std::cerr << "zarvel: " << o.inputFile << ": " << err << "\n";

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/GestureSynth.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScreenLocator.h"
 
 namespace zarvel::platform {
 namespace {
@@ -118,7 +120,8 @@ std::string ScriptedInput::Apply(double now) {
             if (!target)
                 return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
                        " is not an active object";
-            std::optional<Vec2> at = screenCentreOf ? screenCentreOf(target) : std::nullopt;
+            const auto* locator = Engine::Get().GetSystem<ScreenLocator>();
+            std::optional<Vec2> at = locator ? locator->ScreenCentreOf(target) : std::nullopt;
             if (!at)
                 return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
                        " is not an interface object";

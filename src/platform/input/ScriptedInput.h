@@ -23,9 +23,6 @@ public:
         int line = 0;
     };
 
-    // Screen centre of an interface object, given by the interface layer.
-    static inline std::function<std::optional<Vec2>(GameObject*)> screenCentreOf;
-
     // Empty string on success, otherwise "line N: reason".
     std::string Parse(const std::string& text);
     std::string Load(const std::string& path);

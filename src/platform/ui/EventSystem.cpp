@@ -45,7 +45,7 @@ PointerTarget* EventSystem::TargetAt(Vec2 screen) {
 }
 
 bool EventSystem::PressReaches(GameObject* go) {
-    auto centre = ScreenCentreOf(go);
+    auto centre = platform::ScreenCentreOf(go);
     if (!centre || !go->activeInHierarchy()) return false;
     PointerTarget* t = TargetAt(*centre);
     if (!t) return false;
@@ -132,6 +132,10 @@ void EventSystem::BeginFrame() {
     if (dragging_ && dragTarget_) dragTarget_->OnDrag(e);
     if (press_) press_->OnPointerHeld(e);
     lastPos_ = pos;
+}
+
+std::optional<Vec2> EventSystem::ScreenCentreOf(GameObject* go) const {
+    return platform::ScreenCentreOf(go);
 }
 
 }  // namespace zarvel::platform

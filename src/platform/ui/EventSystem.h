@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/input/ScreenLocator.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace zarvel::platform {
@@ -9,8 +10,9 @@ class GameObject;
 
 // Routes the pointer to the interface at the start of every frame, right after input:
 // down, held, up, click and drags (see PointerTarget for the rules).
-class EventSystem : public EngineSystem {
+class EventSystem : public EngineSystem, public ScreenLocator {
 public:
+    std::optional<Vec2> ScreenCentreOf(GameObject* go) const override;
     EventSystem();
     ~EventSystem() override;
     int order() const override { return -100; }
