@@ -41,6 +41,8 @@ void CreateButton(const char* code, const SpriteRef& icon, int count, int index)
     if (icon) iconImage->sprite = *icon;
     auto* number = Child(go, "Number", {28, -34}, {48, 30})->AddComponent<Text>();
     number->fontSize = 22;
+    number->bestFit = true;  // taller scripts shrink to the box
+    number->minSize = 12;
     auto* lock = Child(go, "IconLock", {0, 0}, {96, 96});
     auto* lockImage = lock->AddComponent<Image>();
     lockImage->color = Color{0, 0, 0, 0.55f};

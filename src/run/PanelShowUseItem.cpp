@@ -49,6 +49,8 @@ GameObject* BuildPanel(GameObject* parent, int slot) {
     bar->fillMethod = Image::FillMethod::Horizontal;
     auto* number = Child(go, "Number", {20, 10}, {80, 24})->AddComponent<Text>();
     number->fontSize = 20;
+    number->bestFit = true;  // taller scripts shrink to the box
+    number->minSize = 12;
     Animator::AddDialogAnimator(go)->controller = AnimatorController::Panel();
     return go;
 }

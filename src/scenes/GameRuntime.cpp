@@ -14,6 +14,7 @@
 #include "platform/assets/GltfModel.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
@@ -31,6 +32,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/text/TextStats.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Canvas.h"
 #include "scenes/AdvertsBuilder.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
@@ -236,7 +239,18 @@ int GameRuntime::Run(const Options& o) {
     StateDump::AddSection("Modules", [] { return ModulesToJson(); });
     StateDump::AddSection("notifications", [] { return Notifications::Get().ToJson(); });
     StateDump::AddSection("textStats", [] {
-        return nlohmann::json{{"notdef", TextStats::notdefCount()}};
+        // Every shown text that needs more room than its box gives, by path.
+        nlohmann::json overflow = nlohmann::json::array();
+        for (Canvas* canvas : Canvas::Active())
+            canvas->Walk([&](const Canvas::Node& node) {
+                auto* text = node.object->GetComponent<Text>();
+                if (!text || !text->enabled() || !text->Overflows()) return;
+                std::string path;
+                for (Transform* t = &node.object->transform(); t; t = t->parent())
+                    path = "/" + t->gameObject()->name() + path;
+                overflow.push_back(path);
+            });
+        return nlohmann::json{{"notdef", TextStats::notdefCount()}, {"overflow", overflow}};
     });
     GameBindings::Install();
     AdvertsBuilder::Build();

@@ -69,6 +69,14 @@ const TextLayoutResult& Text::layout() {
     return LayoutFor(r, c ? c->scaleFactor() : 1);
 }
 
+bool Text::Overflows() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt || text.empty()) return false;
+    const UiRect r = rt->rect();
+    const Vec2 need = layout().size;
+    return need.x > r.size.x + 0.5f || need.y > r.size.y + 0.5f;
+}
+
 void Text::Populate(UiMesh& mesh, const Canvas::Node& node) {
     const UiRect& r = node.frame.rect;
     const TextLayoutResult& lay = LayoutFor(r, node.canvasScale);

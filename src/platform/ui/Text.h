@@ -36,6 +36,8 @@ public:
     const TextLayoutResult& layout();
     // The size used by the last layout (below fontSize when best fit shrank it).
     float shownSize() const { return cachedSettings_.fontSize; }
+    // Whether the text, as laid out now, needs more room than its rectangle gives.
+    bool Overflows();
     // Size the text needs when laid out in a box as wide as its rectangle.
     Vec2 preferredSize() { return layout().size; }
 

@@ -226,9 +226,14 @@ TEST_F(Widgets, BestFitShrinksTextUntilItFits) {
     EXPECT_LT(t->shownSize(), 40);
     EXPECT_GE(t->shownSize(), 8);
     EXPECT_LE(lay.size.y, 60.5f);
+    EXPECT_FALSE(t->Overflows());
     t->text = "OK";  // a short text keeps the full size
     t->layout();
     EXPECT_FLOAT_EQ(t->shownSize(), 40);
+    // Without best fit the long note needs more room than its box.
+    t->text = "Share this game with your friends to unlock Stela for free.";
+    t->bestFit = false;
+    EXPECT_TRUE(t->Overflows());
 }
 
 TEST_F(Widgets, HierarchyOrderIsDrawingOrderAndListsAreClipped) {
