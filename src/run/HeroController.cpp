@@ -25,6 +25,7 @@
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/EnemyController.h"
+#include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
 #include "run/MagnetController.h"
 #include "run/MessageSaveMe.h"
@@ -145,6 +146,9 @@ void HeroController::Update() {
     }
     if (p.y < -50 || p.x > 10 || p.x < -10) {
         // Left the world: the run is over.
+        platform::Log::Get().info(
+            "runner left the world at ({:.1f}, {:.1f}), clip {}, score {:.0f}", p.x, p.y,
+            TypeAniRunName(mesAniRunNow), Modules::scorePlayer);
         Modules::startViewOnline = false;
         Modules::Race().ResetRoom();
         Modules::statusGame = StatusGame::over;
@@ -1606,6 +1610,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             CallAniNew(aniMoveUp, TypeAniRun::balloonUp, false, 1, 0, kNoCap);
             if (!aniHero || !aniHero->GetState(aniMoveUp)) FlyBalloon();  // no rising clip
             if (auto* cam = CameraController::Current()) cam->UpdateDeltaPoint({0, 3, 0});
+            if (auto* high = HighItemsController::Current()) high->ResetAllItems();
             break;
         }
         case T::missions:
@@ -1751,7 +1756,7 @@ bool CoverShown() {
     platform::GameObject* cover = Modules::panelBGEffectBonus;
     if (!cover) return true;  // nothing to wait for
     auto* a = cover->GetComponent<platform::Animator>();
-    return !a || a->IsInState("BGEffectBonusRoadShow") || a->IsInState("Idle");
+    return !a || a->IsInState("BGEffectBonusRoadShow");
 }
 void TriggerOn(platform::GameObject* go, const char* trigger) {
     if (!go) return;

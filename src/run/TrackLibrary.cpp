@@ -577,7 +577,8 @@ public:
         const float L = d.lengthTerrain;
         if (floor) {
             d.ground.push_back(ParseObject(
-                {{"kind", "floor"}, {"name", "Floor"}, {"size", {22, 0.5, L}}, {"y", -0.25}},
+                // Thick enough that a roll's fast drop at top speed cannot step through it.
+                {{"kind", "floor"}, {"name", "Floor"}, {"size", {22, 3, L}}, {"y", -1.5}},
                 where + ".floor", d.theme, 0));
             for (int l = -1; l <= 1; ++l)
                 d.ground.push_back(ParseObject({{"kind", "rail"},

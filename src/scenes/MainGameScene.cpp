@@ -22,6 +22,7 @@
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "run/WorldBendState.h"
+#include "scenes/AirItemsBuilder.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/RunDialogs.h"
@@ -179,6 +180,7 @@ void MainGameScene::Build(Scene&) {
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
 
     RunDialogs::Build(canvas, play, p);
+    AirItemsBuilder::Build(Modules::poolOthers);
     if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "platform/core/Math.h"
+#include "platform/data/MeshData.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/data/MeshData.h"
 #include "run/TrackLibrary.h"
 
 namespace zarvel::platform {
