@@ -79,6 +79,8 @@ void AutoPlayer::Swipe(int dir) {
 void AutoPlayer::Update() {
     const float dt = float(platform::Time::deltaTime);
     cooldown_ -= dt;
+    if (Modules::statusGame == StatusGame::over && lastStatus_ != StatusGame::over) ++crashes;
+    lastStatus_ = Modules::statusGame;
     if (!GestureSynth::idle() || cooldown_ > 0) return;
     switch (Modules::statusGame) {
         case StatusGame::menu:
@@ -128,8 +130,9 @@ void AutoPlayer::Offer() {
     GameObject* box = Modules::mesSaveMeBox;
     auto* mes = box ? box->GetComponent<MessageSaveMe>() : nullptr;
     if (!mes || !box->activeInHierarchy() || !mes->mesShow || mes->tunTime < 20) return;
-    if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price())
-        TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"));
+    if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price()) {
+        if (TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"))) ++revives;
+    }
     else
         TapObject(Modules::GetChildGameObject(box, "PanelOutside"));
     waited_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "run/AutoPlayer.h"
 #include "run/BarrierInformation.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
@@ -29,6 +30,15 @@ void GameBindings::Install() {
         auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
                                             : nullptr;
         return hero ? hero->DumpState() : nlohmann::json(nullptr);
+    });
+    StateDump::AddSection("autoplay", []() -> nlohmann::json {
+        GameObject* canvas = GameObject::Find("/Canvas");
+        auto* a = canvas ? canvas->GetComponent<AutoPlayer>() : nullptr;
+        if (!a) return nullptr;
+        return {{"runsStarted", a->runsStarted},
+                {"gestures", a->gestures},
+                {"crashes", a->crashes},
+                {"revives", a->revives}};
     });
     StateDump::AddSection("run", [] {
         nlohmann::json items = nlohmann::json::object();
