@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -79,6 +80,16 @@ void AutoPlayer::Swipe(int dir) {
 void AutoPlayer::Update() {
     const float dt = float(platform::Time::deltaTime);
     cooldown_ -= dt;
+    // A line a minute of game time for the soak: the scene must not grow.
+    if (platform::Time::time >= nextStats_) {
+        nextStats_ = platform::Time::time + 60;
+        auto& e = platform::Engine::Get();
+        platform::Log::Get().info(
+            "autoplay stats: minute {:.0f}, objects {}, behaviours {}, runs {}, crashes {}, "
+            "revives {}",
+            platform::Time::time / 60, e.objectCount(), e.behaviourCount(), runsStarted, crashes,
+            revives);
+    }
     if (Modules::statusGame == StatusGame::over && lastStatus_ != StatusGame::over) ++crashes;
     lastStatus_ = Modules::statusGame;
     if (!GestureSynth::idle() || cooldown_ > 0) return;

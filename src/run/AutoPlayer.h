@@ -74,6 +74,7 @@ private:
     float lastZ_ = 0;
     bool boardUsed_ = false, boosterUsed_ = false;
     StatusGame lastStatus_ = StatusGame::menu;
+    double nextStats_ = 0;
 };
 
 }  // namespace zarvel
