@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
     const long o1 = half(objects, false), o2 = half(objects, true);
     const long r1 = half(rss, false), r2 = half(rss, true);
     std::printf("objects: peak %ld in the first half, %ld in the second\n", o1, o2);
-    std::printf("resident memory: peak %ld KiB in the first half, %ld KiB in the second\n", r1,
-                r2);
+    std::printf("resident memory: peak %ld KiB in the first half, %ld KiB in the second\n", r1, r2);
     const bool flat = o2 <= o1 + o1 / 20 + 50 && r2 <= r1 + r1 / 20 + 8192;
     std::cout << (flat ? "flat" : "GROWING") << "\n";
     return status == 0 && flat ? 0 : 1;

@@ -143,8 +143,7 @@ void AutoPlayer::Offer() {
     if (!mes || !box->activeInHierarchy() || !mes->mesShow || mes->tunTime < 20) return;
     if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price()) {
         if (TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"))) ++revives;
-    }
-    else
+    } else
         TapObject(Modules::GetChildGameObject(box, "PanelOutside"));
     waited_ = 0;
 }

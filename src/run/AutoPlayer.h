@@ -42,7 +42,7 @@ public:
     // Counts for the soak: gestures made, runs started.
     int gestures = 0;
     int runsStarted = 0;
-    int crashes = 0;   // runs that reached the crash state (revived or not)
+    int crashes = 0;  // runs that reached the crash state (revived or not)
     int revives = 0;
 
 private:

@@ -39,6 +39,8 @@ void AirItemsBuilder::Build(GameObject* poolOthers) {
     if (!poolOthers || HighItemsController::Current()) return;  // built once per game
     auto* holder = GameObject::Create("HighItems", &poolOthers->transform());
     auto* high = holder->AddComponent<HighItemsController>();
+    // At the runners' flight height (20) plus half their height, where they can be reached.
+    high->heighItems = 21.2f;
     for (int i = 0; i < kAirCoins; ++i)
         high->listCoins.push_back(
             Make(holder, "coin", TypeItems::coin, {1, 1, 0.2f}, Color::FromHex(0xffd60a)));
