@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "GameBoot.h"
 #include "platform/app/SdlBackend.h"
 #include "platform/app/Settings.h"
 #include "platform/assets/GltfModel.h"
@@ -40,60 +41,10 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 
-// The game as GameRuntime starts it, without its loop: the loading scene, then the menu.
-bool Boot(const fs::path& dir, bool draw, std::string& err) {
-    Log::Get().set_level(spdlog::level::warn);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Screen::width = 540;
-    Screen::height = 960;
-    Random::InitState(1);
-    GameRuntime::DeclareSettings();
-    Modules::ResetToDefaults();
-    if (auto e = PlayerPrefs::Open(dir.string()); !e.empty()) return err = e, false;
-    // The store is keyed by the device: a fixed one, so the save below reads back.
-    Device::SetDeviceIdOverride("Bench1");
-    SaveLoadData::khoaBiMat = "Bench";
-    SaveLoadData::SaveData("SaveGameGuide", "NO", true);
-    if (auto e = Renderer::Install(draw); !e.empty()) return err = e, false;
-    SetModelNodeHook(ModelMeshes::AddRenderers);
-    Engine::Get().AddSystem<PhysicsWorld>();
-    GameBindings::Install();
-    GameScenes::RegisterAll();
-    SceneManager::LoadScene(GameScenes::kLoading);
-    for (int i = 0; i < 60 * 8 && !PageMainGame::Current(); ++i) Engine::Get().Frame(1.0 / 60);
-    if (!PageMainGame::Current()) return err = "the main scene did not load", false;
-    return true;
-}
-
-HeroController* Runner() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                  : nullptr;
-}
-
-// Starts a run and, once it plays, the flight with the magnet and two more timers.
-bool StartFlight(std::string& err) {
-    auto& engine = Engine::Get();
-    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60);
-    PageMainGame::Current()->ClickPlayGame(false);
-    for (int i = 0; i < 60 * 6 && Modules::statusGame != StatusGame::play; ++i)
-        engine.Frame(1.0 / 60);
-    for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60);
-    HeroController* hero = Runner();
-    if (!hero || Modules::statusGame != StatusGame::play) return err = "no run", false;
-    hero->RunFunctionItem(TypeItems::magnet, 0, false);
-    hero->RunFunctionItem(TypeItems::xpoint, 0, false);
-    hero->RunFunctionItem(TypeItems::sneaker, 0, false);
-    hero->RunFunctionItem(TypeItems::jetpack, 0, false);
-    // Up at flight height and the first air coins laid.
-    for (int i = 0; i < 90; ++i) engine.Frame(1.0 / 60);
-    return true;
-}
-
 // Keeps the flight and its timers going for as long as the benchmark runs.
 void KeepFlying(long frame) {
     if (frame % 120 != 0) return;
-    if (HeroController* hero = Runner(); hero && Modules::statusGame == StatusGame::play)
+    if (HeroController* hero = bench::Runner(); hero && Modules::statusGame == StatusGame::play)
         for (TypeItems t : {TypeItems::jetpack, TypeItems::magnet, TypeItems::xpoint})
             hero->RunFunctionItem(t, hero->transform().position().x, false);
 }
@@ -116,7 +67,7 @@ void Finish(benchmark::State& state) {
 void BM_BusiestFrameHeadless(benchmark::State& state) {
     std::string err;
     const fs::path dir = fs::temp_directory_path() / "zarvel-bench-busiest";
-    if (!Boot(dir, false, err) || !StartFlight(err)) {
+    if (!bench::Boot(dir, false, err) || !bench::StartFlight(err)) {
         state.SkipWithError(err.c_str());
         return;
     }
@@ -144,7 +95,7 @@ void BM_BusiestFrameDrawn(benchmark::State& state) {
     Engine::Shutdown();
     std::string err;
     const fs::path dir = fs::temp_directory_path() / "zarvel-bench-busiest-drawn";
-    if (!Boot(dir, true, err) || !StartFlight(err)) {
+    if (!bench::Boot(dir, true, err) || !bench::StartFlight(err)) {
         state.SkipWithError(err.c_str());
         return;
     }

@@ -33,6 +33,7 @@
 #include "run/PanelShowUseItem.h"
 #include "run/PlaySparksSkis.h"
 #include "run/TerrainController.h"
+#include "run/TrackLibrary.h"
 #include "state/Modules.h"
 #include "state/RaceSession.h"
 
@@ -1911,7 +1912,7 @@ void HeroController::OnTriggerEnter(platform::Collider* other) {
             SetHeroX(at.x);
             item->ResetItem();
             go->SetActive(false);
-            RunFunctionItem(TypeItems::balloon, at.x, false);
+            TakeBalloon(at.x);
             return;
         case TypeItems::challenge:
             valueChallenge = item->valueText;
@@ -1937,6 +1938,24 @@ void HeroController::OnTriggerEnter(platform::Collider* other) {
             break;
     }
     PickUp(go, *item);
+}
+
+void HeroController::TakeBalloon(float x) {
+    if (myHotAirBalloon) platform::GameObject::Destroy(myHotAirBalloon);
+    // The runner's own balloon, looking like the one picked up; it carries nothing.
+    myHotAirBalloon = platform::GameObject::Create("HotAirBalloon", &transform());
+    myHotAirBalloon->transform().SetLocalPosition({0, 3.8f, 0});
+    TrackObjectDesc d;
+    d.kind = "powerUp";
+    d.name = "HotAirBalloon";
+    d.size = {3.2f, 3.2f, 3.2f};
+    d.color = platform::Color::FromHex(0xff7ad9);
+    d.item = TrackItemData{};
+    d.item->typeItem = TypeItems::balloon;
+    if (TrackLibrary::decorate) TrackLibrary::decorate(myHotAirBalloon, d);
+    for (auto* c : myHotAirBalloon->GetComponentsInChildren<platform::Collider>(true))
+        c->SetEnabled(false);
+    RunFunctionItem(TypeItems::balloon, x, false);
 }
 
 void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {
