@@ -33,7 +33,14 @@ constexpr float kLaneX = 5.0f;
 constexpr float kHalfRunner = 0.7f;
 // Heights over the runner's feet: what a jump clears and what a roll slips under.
 constexpr float kJumpClears = 2.2f;
+constexpr float kLowBarrier = 2.0f;  // a barrier this tall, standing on the ground, is jumped
 constexpr float kRollUnder = 1.3f;
+
+// Low enough to jump: measured from the runner's feet, or, when the runner has sunk a
+// little into the floor after a drop, by the barrier's own height on the ground.
+bool Jumpable(const AutoPlayer::Seen& o) {
+    return o.top <= kJumpClears || (o.top - o.bottom <= kLowBarrier && o.bottom <= 1.0f);
+}
 
 HeroController* Runner() {
     return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
@@ -232,7 +239,7 @@ float AutoPlayer::LaneDanger(int lane, float within) const {
     float first = kInf;
     for (const auto& o : obstacles_) {
         if (o.leave < -0.05f || o.arrive > within || !Blocks(o, lane)) continue;
-        const bool jumpable = o.top <= kJumpClears, rollable = o.bottom >= kRollUnder;
+        const bool jumpable = Jumpable(o), rollable = o.bottom >= kRollUnder;
         // Passable ones count when they are too close to answer any more, unless the
         // runner is already over or under them.
         if ((jumpable || rollable) && o.arrive > 0.12f) continue;
@@ -350,7 +357,7 @@ void AutoPlayer::Drive() {
     // 2. A low barrier to jump or a high one to roll under.
     for (const auto& o : obstacles_) {
         if (!Blocks(o, lane) || o.leave < 0) continue;
-        if (o.top <= kJumpClears && o.arrive <= jumpLead && o.arrive > -0.05f) {
+        if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {
             if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
                 Swipe(2);
             else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
@@ -359,8 +366,7 @@ void AutoPlayer::Drive() {
                 Swipe(2);
             return;
         }
-        if (o.top > kJumpClears && o.bottom >= kRollUnder && o.arrive <= rollLead &&
-            o.arrive > -0.05f) {
+        if (!Jumpable(o) && o.bottom >= kRollUnder && o.arrive <= rollLead && o.arrive > -0.05f) {
             if (!hero->isDown) Swipe(3);
             return;
         }

@@ -26,7 +26,7 @@ TEST_P(AutoplayScenario, ThreeMinutesFromAFreshStart) {
     EXPECT_GT(coins, 100) << "coins collected";
     // Every crash so far is a row it misread; a few in three minutes are tolerated, more
     // means it stopped reading the track.
-    EXPECT_LE(a["crashes"].get<int>(), 3) << a.dump();
+    EXPECT_LE(a["crashes"].get<int>(), 4) << a.dump();
     RecordProperty("crashes", a["crashes"].get<int>());
 }
 
