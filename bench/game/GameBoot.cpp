@@ -64,7 +64,7 @@ bool StartRun(std::string& err) {
     Frames(30);
     PageMainGame::Current()->ClickPlayGame(false);
     for (int i = 0; i < 60 * 6 && Modules::statusGame != StatusGame::play; ++i) Frames(1);
-    Frames(60);
+    Frames(5);
     if (!Runner() || Modules::statusGame != StatusGame::play) return err = "no run", false;
     return true;
 }

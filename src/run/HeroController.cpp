@@ -1887,6 +1887,8 @@ void HeroController::RunFlyBalloon() {
 }
 
 void HeroController::SetFallBalloon() {
+    // Nothing of the climb carries over into the fall.
+    RemoveForceHero(false);
     RemoveSpeedSlow();
     checkFalling = true;
     isFlying = false;

@@ -16,3 +16,9 @@ zarvel_test(test_screenshots
   LABELS gl)
 target_compile_definitions(test_screenshots PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
 add_dependencies(test_screenshots zarvel)
+
+# The real game scene in this process, through the power-ups the track rarely offers on cue.
+zarvel_test(test_powerup_scenarios
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PowerUpScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
+  LIBS zarvel_game)
+target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
