@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -32,7 +33,14 @@ constexpr float kLaneX = 5.0f;
 constexpr float kHalfRunner = 0.7f;
 // Heights over the runner's feet: what a jump clears and what a roll slips under.
 constexpr float kJumpClears = 2.2f;
+constexpr float kLowBarrier = 2.0f;  // a barrier this tall, standing on the ground, is jumped
 constexpr float kRollUnder = 1.3f;
+
+// Low enough to jump: measured from the runner's feet, or, when the runner has sunk a
+// little into the floor after a drop, by the barrier's own height on the ground.
+bool Jumpable(const AutoPlayer::Seen& o) {
+    return o.top <= kJumpClears || (o.top - o.bottom <= kLowBarrier && o.bottom <= 1.0f);
+}
 
 HeroController* Runner() {
     return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
@@ -79,13 +87,29 @@ void AutoPlayer::Swipe(int dir) {
 void AutoPlayer::Update() {
     const float dt = float(platform::Time::deltaTime);
     cooldown_ -= dt;
+    // A line a minute of game time for the soak: the scene must not grow.
+    if (platform::Time::time >= nextStats_) {
+        nextStats_ = platform::Time::time + 60;
+        auto& e = platform::Engine::Get();
+        platform::Log::Get().info(
+            "autoplay stats: minute {:.0f}, objects {}, behaviours {}, runs {}, crashes {}, "
+            "revives {}",
+            platform::Time::time / 60, e.objectCount(), e.behaviourCount(), runsStarted, crashes,
+            revives);
+    }
+    if (Modules::statusGame == StatusGame::over && lastStatus_ != StatusGame::over) ++crashes;
+    lastStatus_ = Modules::statusGame;
     if (!GestureSynth::idle() || cooldown_ > 0) return;
     switch (Modules::statusGame) {
         case StatusGame::menu:
             Menu();
             break;
         case StatusGame::over:
-            Offer();
+            // The run has ended on a page of its own (best score, boxes, rankings).
+            if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy())
+                Menu();
+            else
+                Offer();
             break;
         case StatusGame::play:
             waited_ += dt;
@@ -128,9 +152,9 @@ void AutoPlayer::Offer() {
     GameObject* box = Modules::mesSaveMeBox;
     auto* mes = box ? box->GetComponent<MessageSaveMe>() : nullptr;
     if (!mes || !box->activeInHierarchy() || !mes->mesShow || mes->tunTime < 20) return;
-    if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price())
-        TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"));
-    else
+    if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price()) {
+        if (TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"))) ++revives;
+    } else
         TapObject(Modules::GetChildGameObject(box, "PanelOutside"));
     waited_ = 0;
 }
@@ -219,7 +243,7 @@ float AutoPlayer::LaneDanger(int lane, float within) const {
     float first = kInf;
     for (const auto& o : obstacles_) {
         if (o.leave < -0.05f || o.arrive > within || !Blocks(o, lane)) continue;
-        const bool jumpable = o.top <= kJumpClears, rollable = o.bottom >= kRollUnder;
+        const bool jumpable = Jumpable(o), rollable = o.bottom >= kRollUnder;
         // Passable ones count when they are too close to answer any more, unless the
         // runner is already over or under them.
         if ((jumpable || rollable) && o.arrive > 0.12f) continue;
@@ -337,7 +361,7 @@ void AutoPlayer::Drive() {
     // 2. A low barrier to jump or a high one to roll under.
     for (const auto& o : obstacles_) {
         if (!Blocks(o, lane) || o.leave < 0) continue;
-        if (o.top <= kJumpClears && o.arrive <= jumpLead && o.arrive > -0.05f) {
+        if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {
             if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
                 Swipe(2);
             else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
@@ -346,8 +370,7 @@ void AutoPlayer::Drive() {
                 Swipe(2);
             return;
         }
-        if (o.top > kJumpClears && o.bottom >= kRollUnder && o.arrive <= rollLead &&
-            o.arrive > -0.05f) {
+        if (!Jumpable(o) && o.bottom >= kRollUnder && o.arrive <= rollLead && o.arrive > -0.05f) {
             if (!hero->isDown) Swipe(3);
             return;
         }

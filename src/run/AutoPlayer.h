@@ -3,6 +3,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "state/StatusGame.h"
 
 namespace zarvel::platform {
 class GameObject;
@@ -41,6 +42,8 @@ public:
     // Counts for the soak: gestures made, runs started.
     int gestures = 0;
     int runsStarted = 0;
+    int crashes = 0;  // runs that reached the crash state (revived or not)
+    int revives = 0;
 
 private:
     void Menu();
@@ -70,6 +73,8 @@ private:
     platform::GameObject* lastSegment_ = nullptr;
     float lastZ_ = 0;
     bool boardUsed_ = false, boosterUsed_ = false;
+    StatusGame lastStatus_ = StatusGame::menu;
+    double nextStats_ = 0;
 };
 
 }  // namespace zarvel

@@ -99,7 +99,7 @@ void BarrierController::FixedUpdate() {
         // Horn and lights only for a train in the runner's lane or the next one.
         if (std::fabs(h.y - p.y) <= 7 && std::fabs(h.x - p.x) <= 5 &&
             platform::Random::Range(0, 100) < percentPlay) {
-            Modules::PlayAudioClipFree(audioHorn, false);
+            Modules::PlayAudioClipFree(audioHorn ? audioHorn : Modules::audioHorn, false);
             if (listLights) listLights->SetActive(true);
             hornPlayed = true;
         }

@@ -38,7 +38,10 @@ void CreateButton(const char* code, const SpriteRef& icon, int count, int index)
     auto* plate = go->AddComponent<Image>();
     plate->color = Color::FromHex(0x1d3557);
     auto* iconImage = Child(go, "Icon", {0, 6}, {64, 64})->AddComponent<Image>();
-    if (icon) iconImage->sprite = *icon;
+    if (icon)
+        iconImage->sprite = *icon;
+    else
+        iconImage->color = Color::FromHex(std::string(code) == "headStart" ? 0xff9f1c : 0xffd60a);
     auto* number = Child(go, "Number", {28, -34}, {48, 30})->AddComponent<Text>();
     number->fontSize = 22;
     number->bestFit = true;  // taller scripts shrink to the box

@@ -25,6 +25,7 @@
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/EnemyController.h"
+#include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
 #include "run/MagnetController.h"
 #include "run/MessageSaveMe.h"
@@ -32,6 +33,7 @@
 #include "run/PanelShowUseItem.h"
 #include "run/PlaySparksSkis.h"
 #include "run/TerrainController.h"
+#include "run/TrackLibrary.h"
 #include "state/Modules.h"
 #include "state/RaceSession.h"
 
@@ -145,6 +147,9 @@ void HeroController::Update() {
     }
     if (p.y < -50 || p.x > 10 || p.x < -10) {
         // Left the world: the run is over.
+        platform::Log::Get().info(
+            "runner left the world at ({:.1f}, {:.1f}), clip {}, score {:.0f}", p.x, p.y,
+            TypeAniRunName(mesAniRunNow), Modules::scorePlayer);
         Modules::startViewOnline = false;
         Modules::Race().ResetRoom();
         Modules::statusGame = StatusGame::over;
@@ -1606,6 +1611,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             CallAniNew(aniMoveUp, TypeAniRun::balloonUp, false, 1, 0, kNoCap);
             if (!aniHero || !aniHero->GetState(aniMoveUp)) FlyBalloon();  // no rising clip
             if (auto* cam = CameraController::Current()) cam->UpdateDeltaPoint({0, 3, 0});
+            if (auto* high = HighItemsController::Current()) high->ResetAllItems();
             break;
         }
         case T::missions:
@@ -1751,7 +1757,7 @@ bool CoverShown() {
     platform::GameObject* cover = Modules::panelBGEffectBonus;
     if (!cover) return true;  // nothing to wait for
     auto* a = cover->GetComponent<platform::Animator>();
-    return !a || a->IsInState("BGEffectBonusRoadShow") || a->IsInState("Idle");
+    return !a || a->IsInState("BGEffectBonusRoadShow");
 }
 void TriggerOn(platform::GameObject* go, const char* trigger) {
     if (!go) return;
@@ -1881,6 +1887,8 @@ void HeroController::RunFlyBalloon() {
 }
 
 void HeroController::SetFallBalloon() {
+    // Nothing of the climb carries over into the fall.
+    RemoveForceHero(false);
     RemoveSpeedSlow();
     checkFalling = true;
     isFlying = false;
@@ -1906,7 +1914,7 @@ void HeroController::OnTriggerEnter(platform::Collider* other) {
             SetHeroX(at.x);
             item->ResetItem();
             go->SetActive(false);
-            RunFunctionItem(TypeItems::balloon, at.x, false);
+            TakeBalloon(at.x);
             return;
         case TypeItems::challenge:
             valueChallenge = item->valueText;
@@ -1932,6 +1940,24 @@ void HeroController::OnTriggerEnter(platform::Collider* other) {
             break;
     }
     PickUp(go, *item);
+}
+
+void HeroController::TakeBalloon(float x) {
+    if (myHotAirBalloon) platform::GameObject::Destroy(myHotAirBalloon);
+    // The runner's own balloon, looking like the one picked up; it carries nothing.
+    myHotAirBalloon = platform::GameObject::Create("HotAirBalloon", &transform());
+    myHotAirBalloon->transform().SetLocalPosition({0, 3.8f, 0});
+    TrackObjectDesc d;
+    d.kind = "powerUp";
+    d.name = "HotAirBalloon";
+    d.size = {3.2f, 3.2f, 3.2f};
+    d.color = platform::Color::FromHex(0xff7ad9);
+    d.item = TrackItemData{};
+    d.item->typeItem = TypeItems::balloon;
+    if (TrackLibrary::decorate) TrackLibrary::decorate(myHotAirBalloon, d);
+    for (auto* c : myHotAirBalloon->GetComponentsInChildren<platform::Collider>(true))
+        c->SetEnabled(false);
+    RunFunctionItem(TypeItems::balloon, x, false);
 }
 
 void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {

@@ -197,6 +197,8 @@ public:
 
     // Power-ups.
     void RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy);
+    // A balloon picked up at x: the runner's own balloon, then the flight.
+    void TakeBalloon(float x);
     void RemoveSkisItem(bool setAni);
     void RemovePowerItem();
     void RemoveMagnetItem(bool setAni);

@@ -55,6 +55,23 @@ GameObject* BuildPanel(GameObject* parent, int slot) {
     return go;
 }
 
+Color IconColor(TypeItems t) {
+    switch (t) {
+        case TypeItems::hoverboard:
+            return Color::FromHex(0x4cc9f0);
+        case TypeItems::sneaker:
+            return Color::FromHex(0x80ed99);
+        case TypeItems::magnet:
+            return Color::FromHex(0xe63946);
+        case TypeItems::jetpack:
+            return Color::FromHex(0xff9f1c);
+        case TypeItems::xpoint:
+            return Color::FromHex(0xffd60a);
+        default:
+            return Color::FromHex(0xb388ff);
+    }
+}
+
 void Trigger(GameObject* go, const char* name) {
     if (auto* a = go->GetComponent<Animator>()) a->SetTrigger(name);
 }
@@ -146,7 +163,12 @@ PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
     panel->codeItemNow = codeItem;
     panel->timeUseItem = GetTimeItemUse(codeItem);
     if (auto* t = go->transform().Find("Icon"))
-        if (auto* img = t->gameObject()->GetComponent<Image>(); img && icon) img->sprite = *icon;
+        if (auto* img = t->gameObject()->GetComponent<Image>()) {
+            if (icon)
+                img->sprite = *icon;
+            else
+                img->color = IconColor(codeItem);  // no picture: the power-up's colour
+        }
     if (auto* t = go->transform().Find("Number"))
         if (auto* text = t->gameObject()->GetComponent<Text>())
             text->SetText(codeItem == TypeItems::hoverboard ? std::to_string(Modules::totalSkis - 1)

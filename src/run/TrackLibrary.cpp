@@ -577,7 +577,8 @@ public:
         const float L = d.lengthTerrain;
         if (floor) {
             d.ground.push_back(ParseObject(
-                {{"kind", "floor"}, {"name", "Floor"}, {"size", {22, 0.5, L}}, {"y", -0.25}},
+                // Thick enough that a roll's fast drop at top speed cannot step through it.
+                {{"kind", "floor"}, {"name", "Floor"}, {"size", {22, 3, L}}, {"y", -1.5}},
                 where + ".floor", d.theme, 0));
             for (int l = -1; l <= 1; ++l)
                 d.ground.push_back(ParseObject({{"kind", "rail"},
@@ -985,34 +986,38 @@ struct Placed {
     float near, far;
     Need need;
     Vec3 centre, size;
+    float speedMove = 0;  // z per physics step at speed 1 (negative: toward the runner)
 };
 
 // Obstacles a runner meets (shown when the segment is placed), in segment coordinates.
 std::vector<Placed> Obstacles(const TrackTemplateDesc& d) {
     std::vector<Placed> out;
-    std::function<void(const std::vector<TrackObjectDesc>&, Vec3)> walk = [&](const auto& list,
-                                                                              Vec3 base) {
-        for (const auto& o : list) {
-            const Vec3 p = base + o.position;
-            if (o.barrier && o.kind != "wallLeft" && o.kind != "wallRight") {
-                const float lanePos = p.x / kLaneWidth;
-                const int lane = int(std::lround(lanePos));
-                if (std::fabs(lanePos - float(lane)) * kLaneWidth <= 1.5f && lane >= -1 &&
-                    lane <= 1) {
-                    const float half = 0.5f * o.size.z * o.scale.z;
-                    Need need = Need::block;
-                    if (o.kind == "barrierLow") need = Need::jump;
-                    if (o.kind == "barrierHigh") need = Need::roll;
-                    if (o.kind == "trainRamp") need = Need::free;
-                    out.push_back(
-                        {o.kind, lane, p.z - half, p.z + half, need, p, o.size * o.scale});
+    std::function<void(const std::vector<TrackObjectDesc>&, Vec3, float)> walk =
+        [&](const auto& list, Vec3 base, float groupMove) {
+            for (const auto& o : list) {
+                const Vec3 p = base + o.position;
+                const float move = o.controller && o.controller->speedMove != 0
+                                       ? o.controller->speedMove
+                                       : groupMove;
+                if (o.barrier && o.kind != "wallLeft" && o.kind != "wallRight") {
+                    const float lanePos = p.x / kLaneWidth;
+                    const int lane = int(std::lround(lanePos));
+                    if (std::fabs(lanePos - float(lane)) * kLaneWidth <= 1.5f && lane >= -1 &&
+                        lane <= 1) {
+                        const float half = 0.5f * o.size.z * o.scale.z;
+                        Need need = Need::block;
+                        if (o.kind == "barrierLow") need = Need::jump;
+                        if (o.kind == "barrierHigh") need = Need::roll;
+                        if (o.kind == "trainRamp") need = Need::free;
+                        out.push_back({o.kind, lane, p.z - half, p.z + half, need, p,
+                                       o.size * o.scale, move});
+                    }
                 }
+                walk(o.children, p, move);
             }
-            walk(o.children, p);
-        }
-    };
-    walk(d.containDisplays, Vec3(0));
-    walk(d.listObjectChilds, Vec3(0));
+        };
+    walk(d.containDisplays, Vec3(0), 0);
+    walk(d.listObjectChilds, Vec3(0), 0);
     // A train reached by a ramp that ends at its near end is run over, not dodged.
     for (auto& train : out)
         if (train.kind == "train")
@@ -1057,6 +1062,128 @@ int TrackLibrary::CountObstacles(const TrackTemplateDesc& desc) {
     for (const auto& o : Obstacles(desc))
         if (o.kind != "trainRamp") ++n;
     return n;
+}
+
+namespace {
+
+// One runner state on the way through a row: its lane, what it is doing since when, and
+// when it made its last gesture (times in steps).
+struct Way {
+    int lane;
+    int action;  // 0 running, 1 jumping, 2 rolling, 3 changing lane from `from`
+    int since;
+    int from;
+    int lastGesture;
+};
+
+}  // namespace
+
+std::vector<std::string> TrackLibrary::CheckRows(float maxSpeedGame,
+                                                 const RunnerTimings& rt) const {
+    std::vector<std::string> problems;
+    const float v = tuning_.numEditSpeed * maxSpeedGame;
+    constexpr float dt = 0.025f;
+    auto steps = [&](float seconds) { return int(std::lround(seconds / dt)); };
+    const int laneSteps = steps(rt.laneChange), reactionSteps = steps(rt.reaction);
+    for (const auto& scene : scenes_) {
+        if (scene.bonus || scene.codes.empty()) continue;
+        const size_t n = scene.codes.size();
+        for (size_t i = 0; i < n; ++i) {
+            // The code at each of the two places, or any of its substitutions.
+            auto choices = [&](const std::string& code) {
+                std::vector<const TrackTemplateDesc*> out;
+                if (const auto* t = FindTemplate(code)) {
+                    out.push_back(t);
+                    for (const auto& alt : t->listTerrainRan)
+                        if (const auto* a = FindTemplate(alt)) out.push_back(a);
+                }
+                return out;
+            };
+            for (const auto* a : choices(scene.codes[i]))
+                for (const auto* b : choices(scene.codes[(i + 1) % n])) {
+                    // Both segments along z, the runner starting at the rear of the first.
+                    std::vector<Placed> obstacles;
+                    for (auto o : Obstacles(*a)) obstacles.push_back(o);
+                    const float shift = 0.5f * a->lengthTerrain + 0.5f * b->lengthTerrain;
+                    for (auto o : Obstacles(*b)) {
+                        o.near += shift, o.far += shift;
+                        obstacles.push_back(o);
+                    }
+                    const float start = -0.5f * a->lengthTerrain;
+                    const float length = a->lengthTerrain + b->lengthTerrain;
+                    const int total = steps(length / v);
+                    // In the way at step k for a runner in that lane doing that.
+                    // The rear of the first segment is the previous row's end, checked with
+                    // it; the runner comes in on any lane with a reaction window in hand.
+                    const int skip = reactionSteps;
+                    auto hit = [&](int lane, const Way& w, int k) {
+                        if (k < skip) return false;
+                        const float t = float(k) * dt;
+                        const float z = start + v * t;
+                        for (const auto& o : obstacles) {
+                            if (o.lane != lane || o.need == Need::free) continue;
+                            // A train driving toward the runner closes in faster.
+                            const float dz =
+                                o.speedMove < 0 ? -o.speedMove * maxSpeedGame / 0.02f * t : 0.0f;
+                            if (z + 0.6f < o.near - dz || z - 0.6f > o.far - dz) continue;
+                            const float in = float(k - w.since) * dt;
+                            if (o.need == Need::jump && w.action == 1 && in >= rt.jumpClearFrom &&
+                                in <= rt.jumpClearTo)
+                                continue;
+                            if (o.need == Need::roll && w.action == 2 && in <= rt.rollClearTo)
+                                continue;
+                            return true;
+                        }
+                        return false;
+                    };
+                    std::vector<Way> ways;
+                    for (int lane = -1; lane <= 1; ++lane)
+                        ways.push_back({lane, 0, 0, lane, -reactionSteps});
+                    int reached = 0;
+                    for (int k = 1; k <= total && !ways.empty(); ++k) {
+                        std::vector<Way> next;
+                        auto keep = [&](Way w) {
+                            const bool inLane = w.action != 3 || k - w.since >= laneSteps / 2;
+                            const int lane = inLane ? w.lane : w.from;
+                            if (hit(lane, w, k)) return;
+                            // One state per lane, action and timing is enough.
+                            for (const auto& o : next)
+                                if (o.lane == w.lane && o.action == w.action &&
+                                    o.since == w.since && o.from == w.from &&
+                                    std::min(k - o.lastGesture, reactionSteps) ==
+                                        std::min(k - w.lastGesture, reactionSteps))
+                                    return;
+                            next.push_back(w);
+                        };
+                        for (Way w : ways) {
+                            // Actions run out.
+                            const int in = k - w.since;
+                            if ((w.action == 1 && float(in) * dt > rt.jumpClearTo + 0.1f) ||
+                                (w.action == 2 && float(in) * dt > rt.rollClearTo) ||
+                                (w.action == 3 && in >= laneSteps))
+                                w.action = 0, w.from = w.lane;
+                            keep(w);
+                            // A jump or a roll may be cut short by the next gesture; a lane
+                            // change runs to its end.
+                            if (w.action == 3 || k - w.lastGesture < reactionSteps) continue;
+                            keep({w.lane, 1, k, w.lane, k});
+                            keep({w.lane, 2, k, w.lane, k});
+                            for (int d : {-1, 1})
+                                if (w.lane + d >= -1 && w.lane + d <= 1)
+                                    keep({w.lane + d, 3, k, w.lane, k});
+                        }
+                        ways = std::move(next);
+                        if (!ways.empty()) reached = k;
+                    }
+                    if (ways.empty())
+                        problems.push_back(scene.name + ": " + a->codeTerrain + ", " +
+                                           b->codeTerrain + ": no way through after " +
+                                           std::to_string(float(reached) * dt) + " s (z " +
+                                           std::to_string(start + v * float(reached) * dt) + ")");
+                }
+        }
+    }
+    return problems;
 }
 
 std::vector<std::string> TrackLibrary::CheckFairness(float maxSpeedGame) const {

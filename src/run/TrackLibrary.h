@@ -164,6 +164,18 @@ public:
     // Fairness of every template for the current tuning and top speed: one line per
     // problem, empty when the content is fair.
     std::vector<std::string> CheckFairness(float maxSpeedGame) const;
+    // The runner's own timings, in seconds, for the row check.
+    struct RunnerTimings {
+        float laneChange = 0.25f;     // moveLeftRight at numSpeedAct x speedMoveLeftRight
+        float jumpClearFrom = 0.15f;  // a jump's feet above a low barrier from...
+        float jumpClearTo = 0.75f;    // ...to, hover included
+        float rollClearTo = 0.6f;     // a roll stays low this long
+        float reaction = 0.4f;        // the least time between two gestures
+    };
+    // Every row a scene can show (each pair of neighbouring codes, with their
+    // substitutions) at top speed: a way through exists with those timings. A problem
+    // names the scene, the codes and the moment no way goes past.
+    std::vector<std::string> CheckRows(float maxSpeedGame, const RunnerTimings& timings) const;
     // Obstacles a runner meets in a template (its difficulty, roughly).
     static int CountObstacles(const TrackTemplateDesc& desc);
 

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "run/AutoPlayer.h"
 #include "run/BarrierInformation.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
@@ -47,6 +48,15 @@ void GameBindings::Install() {
         auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
                                             : nullptr;
         return hero ? hero->DumpState() : nlohmann::json(nullptr);
+    });
+    StateDump::AddSection("autoplay", []() -> nlohmann::json {
+        GameObject* player = GameObject::Find("/AutoPlayer");
+        auto* a = player ? player->GetComponent<AutoPlayer>() : nullptr;
+        if (!a) return nullptr;
+        return {{"runsStarted", a->runsStarted},
+                {"gestures", a->gestures},
+                {"crashes", a->crashes},
+                {"revives", a->revives}};
     });
     StateDump::AddSection("run", [] {
         nlohmann::json items = nlohmann::json::object();

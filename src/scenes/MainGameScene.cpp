@@ -25,6 +25,7 @@
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "run/WorldBendState.h"
+#include "scenes/AirItemsBuilder.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/RunDialogs.h"
@@ -218,7 +219,10 @@ void MainGameScene::Build(Scene&) {
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
 
     RunDialogs::Build(canvas, play, p);
-    if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
+    AirItemsBuilder::Build(Modules::poolOthers);
+    // On an object of its own: the pages that follow a run hide the main page's canvas.
+    if (Settings::Get("autoplay") == "true")
+        GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
 

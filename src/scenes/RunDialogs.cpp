@@ -20,8 +20,9 @@ using namespace platform;
 
 namespace {
 
-// The cover of the bonus road: fades in on "TriOpen" and holds in "BGEffectBonusRoadShow"
-// (the screen is covered), fades out on "TriClose" and deactivates itself.
+// The cover of the bonus road: fades in as it is shown (or on "TriOpen") and holds in
+// "BGEffectBonusRoadShow" (the screen is covered), fades out on "TriClose" and deactivates
+// itself.
 std::shared_ptr<const AnimatorController> CoverController() {
     using P = AnimatorProperty;
     auto open = std::make_shared<AnimatorClip>();
@@ -36,14 +37,11 @@ std::shared_ptr<const AnimatorController> CoverController() {
     close->length = 0.3f;
     close->Add(P::Alpha, {{0, Vec4(1)}, {0.3f, Vec4(0)}}).On(0.3f, "DeactiveBox", true);
     auto c = std::make_shared<AnimatorController>();
-    c->AddState("Hidden", nullptr)
-        .AddState("Open", open)
-        .AddState("BGEffectBonusRoadShow", show)
-        .AddState("Close", close);
+    c->AddState("Open", open).AddState("BGEffectBonusRoadShow", show).AddState("Close", close);
     c->AddTransition("", "Open", "TriOpen")
         .AddTransition("Open", "BGEffectBonusRoadShow")
         .AddTransition("", "Close", "TriClose");
-    c->defaultState = "Hidden";
+    c->defaultState = "Open";
     return c;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelMeshes.h"
+#include "run/BarrierController.h"
 #include "run/ItemInformation.h"
 
 namespace zarvel {
@@ -522,6 +523,18 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
                         : k == "barrierBlock" ? "BarrierTall"
                                               : "Train";
     if (!FitModel(go, model, -h, h)) Part(go, cube_, Mat(d.color), Vec3(0), s);
+    if (auto* ctrl = go->GetComponent<BarrierController>(); ctrl && k == "train") {
+        // Headlamps on the face toward the runner, lit with the horn.
+        auto* lights = GameObject::Create("Lights", &go->transform());
+        const Color lamp = Color::FromHex(0xfff3c4);
+        for (float x : {-h.x + 0.7f, h.x - 0.7f})
+            Part(lights, sphere_, Mat(lamp, lamp, true), {x, -h.y + 1.1f, -h.z - 0.08f},
+                 {0.7f, 0.7f, 0.12f});
+        Part(lights, cube_, Mat(Color::FromHex(0xff4d4d), Color::FromHex(0xff3030), true),
+             {0, h.y - 0.5f, -h.z - 0.08f}, {1.2f, 0.3f, 0.1f});
+        lights->SetActive(false);
+        ctrl->listLights = lights;
+    }
 }
 
 void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {

@@ -100,6 +100,37 @@ TEST_F(TrackLibraryTest, ContentIsFair) {
     for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
+TEST_F(TrackLibraryTest, EveryRowLeavesAWayThroughAtTopSpeed) {
+    for (const auto& p : library.CheckRows(Modules::maxSpeedGame, {})) ADD_FAILURE() << p;
+}
+
+TEST_F(TrackLibraryTest, ARowWithNoWayThroughNamesItsSceneCodesAndMoment) {
+    auto row = [](const std::string& objects) {
+        return Segments(R"({"codeTerrain": "A", "theme": "t", "lengthTerrain": 60,
+                            "containDisplays": [)" +
+                        objects + R"(]}, {"codeTerrain": "B", "theme": "t", "lengthTerrain": 36})");
+    };
+    // A jump in the only open lane: a way through.
+    TrackLibrary open;
+    ASSERT_EQ(open.LoadText(row(R"({"kind": "barrierBlock", "lane": -1, "z": 16},
+                                   {"kind": "barrierBlock", "lane": 0, "z": 16},
+                                   {"kind": "barrierLow", "lane": 1, "z": 16})"),
+                            Scenes(R"("A", "B", "B")")),
+              "");
+    EXPECT_TRUE(open.CheckRows(1.5f, {}).empty());
+    // Two trains and a block: none.
+    TrackLibrary shut;
+    ASSERT_EQ(shut.LoadText(row(R"({"kind": "barrierBlock", "lane": -1, "z": 16},
+                                   {"kind": "barrierBlock", "lane": 0, "z": 16},
+                                   {"kind": "barrierBlock", "lane": 1, "z": 16})"),
+                            Scenes(R"("A", "B", "B")")),
+              "");
+    const auto problems = shut.CheckRows(1.5f, {});
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("s: A, B: no way through after 0.7"), std::string::npos)
+        << problems[0];
+}
+
 TEST_F(TrackLibraryTest, EarlyCodesAreOpenAndDifficultyGrows) {
     const int front = library.tuning().maxShowTerrainFront;
     for (const auto& s : library.scenes()) {

@@ -2,6 +2,7 @@
 zarvel_test(test_scenarios
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/StartupScenarioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CrashScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ShellScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TextFitScenarioTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AutoplayScenarioTest.cpp
   LIBS zarvel_game
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
@@ -15,3 +16,9 @@ zarvel_test(test_screenshots
   LABELS gl)
 target_compile_definitions(test_screenshots PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
 add_dependencies(test_screenshots zarvel)
+
+# The real game scene in this process, through the power-ups the track rarely offers on cue.
+zarvel_test(test_powerup_scenarios
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PowerUpScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
+  LIBS zarvel_game)
+target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)

@@ -348,8 +348,9 @@ TEST_F(DecoratorTest, ScenePoolsShareMaterialsAndMeshes) {
             meshes.insert(r->mesh.get());
         }
         EXPECT_GT(renderers.size(), 40 * codes.size());
-        EXPECT_LE(materials.size(), 40u) << renderers.size() << " renderers";
-        EXPECT_LE(meshes.size(), 64u);
+        // Every power-up model appears in every normal scene.
+        EXPECT_LE(materials.size(), 44u) << renderers.size() << " renderers";
+        EXPECT_LE(meshes.size(), 80u);
 
         // A second copy of every segment makes nothing new.
         const size_t madeMaterials = pool.materialCount(), madeMeshes = pool.meshCount();

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+
+namespace zarvel::platform {
+class GameObject;
+}
+
+namespace zarvel {
+
+// Lays coin lanes in the air ahead of a flying runner (jetpack, hoverbike, trampoline),
+// with the odd power-up beside them, from pools that live as long as the game.
+class HighItemsController : public platform::Behaviour {
+public:
+    float heighItems = 27.0f;
+    float farMaxItems = 50.0f;
+    platform::Vec2 rangeChange{15, 30};
+    int percentItems = 5;
+    std::vector<platform::GameObject*> listCoins;
+    std::vector<platform::GameObject*> listItems;
+    bool lockAllItem = true;
+    int oldIndexCoins = 0;
+    int runCoinLane = 0;
+    int totalCoinLane = 15;
+    int indexLane = 0;
+    int oldLane = 0;
+    float distance = 5.0f;
+
+    void FixedUpdate() override;
+    // Hides every air coin and air power-up.
+    void ResetAllItems();
+    // The one on the shared pool object, when it exists.
+    static HighItemsController* Current();
+
+private:
+    void Place(platform::GameObject* go, float x);
+    void PlaceItems();
+    int DrawLaneLength() const;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,117 @@
+// The real game, headless and in this process (as the benchmarks start it), through the
+// power-ups' paths: a jetpack flight over an air lane that ends in a fall, the magnet
+// pulling coins from the other lanes, the multiplier on the score, and the bonus road that
+// a barrier ends instead of the run.
+#include <gtest/gtest.h>
+
+#include "GameBoot.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "run/HeroController.h"
+#include "run/HighItemsController.h"
+#include "run/PanelShowUseItem.h"
+#include "run/TerrainController.h"
+#include "state/Modules.h"
+#include "support/TempDir.h"
+
+namespace zarvel::test {
+namespace {
+
+class PowerUpScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(bench::Boot(dir.path() + "/data", false, err)) << err;
+        ASSERT_TRUE(bench::StartRun(err)) << err;
+        hero = bench::Runner();
+        ASSERT_NE(hero, nullptr);
+    }
+    void TearDown() override {
+        platform::Engine::Shutdown();
+        platform::PlayerPrefs::Close();
+    }
+    TempDir dir;
+    HeroController* hero = nullptr;
+};
+
+TEST_F(PowerUpScenario, AJetpackFlightCollectsAnAirLaneAndEndsInAFall) {
+    Modules::timeUseRocket = {3, 3};
+    const int before = Modules::coinPlayer;
+    hero->RunFunctionItem(TypeItems::jetpack, 0, false);
+    EXPECT_TRUE(Modules::useRocket);
+    bench::Frames(120);
+    EXPECT_GT(hero->transform().position().y, 15.0f) << "at flight height";
+    auto* high = HighItemsController::Current();
+    ASSERT_NE(high, nullptr);
+    int laid = 0;
+    for (auto* c : high->listCoins) laid += c->activeInHierarchy();
+    EXPECT_GT(laid, 3) << "an air lane ahead";
+    bench::Frames(120);
+    EXPECT_GT(Modules::coinPlayer, before + 5) << "air coins collected";
+    // The timer runs out: the runner falls back to the street and the lane is cleared.
+    for (int i = 0; i < 300 && Modules::useRocket; ++i) bench::Frames(1);
+    EXPECT_FALSE(Modules::useRocket);
+    EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, 1.0f);
+    bench::Frames(120);
+    EXPECT_LT(hero->transform().position().y, 1.0f) << "back on the street";
+    EXPECT_EQ(Modules::statusGame, StatusGame::play);
+    for (auto* c : high->listCoins) EXPECT_FALSE(c->activeInHierarchy());
+}
+
+TEST_F(PowerUpScenario, TheMultiplierCountsTheScoreTwiceAsFast) {
+    auto rate = [&] {
+        const float s0 = Modules::scorePlayer;
+        bench::Frames(60);
+        return Modules::scorePlayer - s0;
+    };
+    // Out of harm's way so the run goes on: a hoverboard absorbs what it meets.
+    Modules::totalSkis = 3;
+    hero->UseSkis();
+    const float single = rate();
+    hero->RunFunctionItem(TypeItems::xpoint, 0, false);
+    const float doubled = rate();
+    EXPECT_EQ(Modules::xPointPlayer, 2);
+    // The speed climbs a little meanwhile; the multiplier doubles.
+    EXPECT_NEAR(doubled / single, 2.0f, 0.25f);
+}
+
+TEST_F(PowerUpScenario, ABarrierOnTheBonusRoadEndsTheBonusRoadNotTheRun) {
+    hero->RunFunctionItem(TypeItems::roadBonus, 0, false);
+    EXPECT_EQ(Modules::statusGame, StatusGame::bonusEffect);
+    for (int i = 0; i < 60 * 20 && !(Modules::useBonus && Modules::statusGame == StatusGame::play);
+         ++i)
+        bench::Frames(1);
+    ASSERT_EQ(Modules::statusGame, StatusGame::play) << "on the bonus road";
+    ASSERT_TRUE(Modules::useBonus);
+    hero->ColliderWithBarrier(HeroObstacleFacts::Falling::front);
+    EXPECT_EQ(Modules::statusGame, StatusGame::bonusEffect);
+    for (int i = 0; i < 60 * 5 && Modules::statusGame != StatusGame::play; ++i) bench::Frames(1);
+    EXPECT_EQ(Modules::statusGame, StatusGame::play) << "back in the city, still running";
+    EXPECT_FALSE(Modules::useBonus);
+    EXPECT_FALSE(hero->lastTypeDie) << "no crash";
+}
+
+TEST_F(PowerUpScenario, ABalloonFlightRisesToTheNextSceneAndLands) {
+    const int scene = TerrainController::Main()->indexScenesNow;
+    hero->TakeBalloon(0);
+    EXPECT_EQ(Modules::statusGame, StatusGame::flyScene);
+    float top = 0;
+    for (int i = 0; i < 60 * 40 && Modules::statusGame == StatusGame::flyScene; ++i) {
+        bench::Frames(1);
+        top = std::max(top, hero->transform().position().y);
+    }
+    // Up to the balloon's height; the climb's momentum carries it a little higher.
+    EXPECT_GE(top, hero->balloonHeight);
+    EXPECT_LE(top, hero->balloonHeight + 15);
+    EXPECT_NE(TerrainController::Main()->indexScenesNow, scene) << "a new city below";
+    EXPECT_EQ(Modules::statusGame, StatusGame::play) << "landed";
+    ASSERT_NE(hero->myHotAirBalloon, nullptr);
+    EXPECT_NE(hero->myHotAirBalloon->transform().parent(), &hero->transform())
+        << "the balloon stays where it landed";
+    bench::Frames(200);
+    EXPECT_EQ(hero->myHotAirBalloon, nullptr) << "and is gone 3 s later";
+}
+
+}  // namespace
+}  // namespace zarvel::test
