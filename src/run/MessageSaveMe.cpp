@@ -1,5 +1,7 @@
 #include "run/MessageSaveMe.h"
 
+#include "state/DialogBehaviour.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -46,11 +48,12 @@ void MessageSaveMe::ButtonSaveMeClick() {
     if (tunTime >= totalTime) return;  // too late
     Modules::PlayAudioClipFree(Modules::audioButton, false);
     if (!Modules::HandleReborn()) {
-        // The buy-keys dialog comes with the shop; without it the offer simply ends.
-        if (Modules::mesNotEnoughKey) {
-            Modules::mesNotEnoughKey->SetActive(true);
-            if (auto* a = Modules::mesNotEnoughKey->GetComponent<Animator>())
-                a->SetTrigger("TriOpen");
+        // Too few keys: the buy-keys dialog says how many a revive needs; without one the
+        // offer simply ends.
+        if (auto* buy = Modules::mesNotEnoughKey
+                            ? Modules::mesNotEnoughKey->GetComponent<DialogBehaviour>()
+                            : nullptr) {
+            buy->StartShowMessage();
         } else {
             tunTime = totalTime;
             mesShow = false;

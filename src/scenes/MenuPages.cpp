@@ -26,6 +26,7 @@
 #include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"
+#include "ui/MessageBuyKeys.h"
 #include "ui/MessageRate.h"
 #include "ui/MessageSetting.h"
 #include "ui/MessageTimeCount.h"
@@ -453,6 +454,27 @@ void BuildRate(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     page->rateBox = box;
 }
 
+void BuildBuyKeys(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
+    GameObject* panel = nullptr;
+    auto* box = Dialog(canvas, "MesNotEnoughKey", {380, 340}, &panel);
+    auto* buy = box->AddComponent<MessageBuyKeys>();
+    buy->pageMainMenu = menu;
+    buy->textTitle = Title(panel, 120);
+    Icon(panel, "IconKey", "icon_key", {-70, 30}, {64, 64});
+    menu->textTotalKeySave =
+        UiBuilder::Label(UiBuilder::Rect("TextTotalKey", panel, {30, 30}, {120, 60}), "", 40, kWhite);
+    menu->textNeedKeys =
+        UiBuilder::Label(UiBuilder::Rect("TextNeedKeys", panel, {0, -30}, {320, 44}), "", 26, kGold);
+    menu->textNeedKeys->bestFit = true;
+    auto apply = ButtonAt(panel, "ButtonApply", {-90, -110}, {160, 64}, kGreen, 24);
+    apply.button->onClick.AddListener([buy] { buy->ButtonApply(); });
+    buy->textApply = apply.text;
+    auto cancel = ButtonAt(panel, "ButtonCancel", {90, -110}, {160, 64}, kBlue, 24);
+    cancel.button->onClick.AddListener([buy] { buy->ButtonCancel(); });
+    buy->textCancel = cancel.text;
+    page->published.mesNotEnoughKey = box;
+}
+
 // ---- the pages ------------------------------------------------------------------------
 
 // A page container: a root object with the page's behaviour on its child "MainCamera"
@@ -543,6 +565,7 @@ void MenuPages::Build(const Parts& parts) {
     BuildPause(parts.canvas, page, menu);
     BuildSettings(parts.canvas, page, menu, parts.curvedWorld);
     BuildRate(parts.canvas, page, menu);
+    BuildBuyKeys(parts.canvas, page, menu);
     menu->textTapToPlay = nullptr;
     if (auto* tap = page->containUIMenu->transform().Find("ButtonTapToPlay/Text"))
         menu->textTapToPlay = tap->gameObject()->GetComponent<Text>();

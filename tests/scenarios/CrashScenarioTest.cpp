@@ -220,4 +220,22 @@ TEST_F(CrashScenario, ADamagedStockOrLevelReadsAsItsDefault) {
     EXPECT_EQ(s["Modules"]["totalKey"], 10);
 }
 
+// Without the keys a revive costs, the too-few-keys dialog says what it needs; cancel ends
+// the run.
+TEST_F(CrashScenario, TooFewKeysOpenTheBuyKeysDialog) {
+    TutorialDone();
+    Save({{"SaveKey", "0"}});
+    auto shown = Run(12.5, std::string(kTap) + Click(12.0, kRevive));
+    EXPECT_EQ(shown["shell"]["openDialogs"], nlohmann::json::array({"MesNotEnoughKey"}));
+    EXPECT_EQ(shown["shell"]["visibleTexts"]["/Canvas/MesNotEnoughKey/Panel/TextNeedKeys"],
+              "NEED KEYS: 1");
+    TutorialDone();
+    Save({{"SaveKey", "0"}});
+    auto ended = Run(13.5, std::string(kTap) + Click(12.0, kRevive) +
+                               Click(13.0, "/Canvas/MesNotEnoughKey/Panel/ButtonCancel"));
+    EXPECT_EQ(ended["shell"]["openDialogs"], nlohmann::json::array());
+    EXPECT_NE(ended["Modules"]["statusGame"], "play");
+    EXPECT_EQ(ended["Modules"]["totalKey"], 0);
+}
+
 }  // namespace
