@@ -25,6 +25,7 @@
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiArt.h"
+#include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/ListResourcesGame.h"
 #include "startup/LoadController.h"
@@ -112,6 +113,18 @@ void LoadingScene::Build(Scene&) {
         else
             listResources->listIconLang.push_back(nullptr);
     }
+    // The power-up timers' icons (hoverboard, sneakers, magnet, jetpack, multiplier,
+    // hoverbike), the rewards' (coins, keys, hoverboards, head starts, score boosters), the
+    // boosters' and the placeholder avatar.
+    for (const char* art : {"icon_hoverboard", "icon_sneakers", "icon_magnet", "icon_jetpack",
+                            "icon_multiplier", "icon_hoverbike"})
+        listResources->listIconItem.push_back(UiArt::Get(art));
+    for (const char* art :
+         {"icon_coin", "icon_key", "icon_hoverboard", "icon_headstart", "icon_scorebooster"})
+        listResources->listIconBonus.push_back(UiArt::Get(art));
+    listResources->iconHeadStart = UiArt::Get("icon_headstart");
+    listResources->iconScoreBooster = UiArt::Get("icon_scorebooster");
+    listResources->iconAvatarNull = UiArt::Get("icon_avatar");
     for (int i = 0; i < FontLibrary::kLanguageCount; ++i) {
         auto pair = FontLibrary::ForLanguage(i);
         listResources->listFontLangA.push_back(pair.headings);
