@@ -51,13 +51,14 @@ protected:
         zarvel::platform::PlayerPrefs::Close();
         return v;
     }
-    // A fresh player who has done the tutorial already, with keys for revives.
+    // A player who has done the tutorial and had the first-run bonus, with keys for revives.
     void TutorialDone(const std::vector<std::pair<std::string, std::string>>& more = {}) {
         std::filesystem::remove_all(data());
         Run(1, "");
         auto values = more;
         values.emplace_back("SaveGameGuide", "NO");
         values.emplace_back("SaveKey", "10");
+        values.emplace_back("SaveBonusWinFirst", "1;0;0");  // the first-run bonus is behind
         Save(values);
     }
     TempDir dir;
