@@ -114,6 +114,8 @@ void PageOpenMysteryBox::LeavePage() {
 }
 
 void PageOpenMysteryBox::CreateItemBonus() {
+    // The flash of the opening gives way to the reward.
+    Drop(explosionUse);
     Trigger(effectAuraUse, "TriOpen");
     const int kind = KindOfDraw(Random::Range(0, 100));
     Drop(itemBonus);

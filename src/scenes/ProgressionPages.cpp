@@ -300,6 +300,7 @@ void BuildBonusFirst(GameObject* canvas, PageMainGame* page, PageMainMenu* menu)
         message->ButtonCloseBox();
     });
     Animator::AddDialogAnimator(box);
+    box->AddComponent<DeactiveMessageBox>();
     box->SetActive(false);
     page->published.bonusFirstBox = box;
     Modules::bonusFirstBox = box;
