@@ -6,4 +6,5 @@ zarvel_test(test_progression
           ${CMAKE_CURRENT_LIST_DIR}/OfferFetchTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/MysteryBoxTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FreeRewardTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/RunPickupTest.cpp
   LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB)

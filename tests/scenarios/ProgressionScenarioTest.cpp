@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "lang/AllLanguages.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/SaveLoadData.h"
@@ -132,6 +133,26 @@ TEST_F(ProgressionScenario, TheFirstGameOverPaysItsBonusOnceAcrossRelaunches) {
     EXPECT_EQ(again["Modules"]["statusGame"], "menu");
     EXPECT_LT(Int(again, "totalCoin") - coins, 5000);
     EXPECT_EQ(again["Modules"]["listSkisUnlock"], nlohmann::json::array({"001", "002"}));
+}
+
+TEST_F(ProgressionScenario, AFreeKeyAfterAWatchedVideoThenTheCooldown) {
+    Player(true);
+    // The last free key long ago.
+    ASSERT_EQ(PlayerPrefs::Open(data()), "");
+    for (const char* part : {"Year", "Month", "Day", "Hour", "Minute", "Second"})
+        PlayerPrefs::SetInt(std::string("GetKey") + part, std::string(part) == "Year" ? 2020 : 1);
+    PlayerPrefs::Close();
+    const std::string view = "/Canvas/GetKeysBox/Panel/ButtonViewAds";
+    auto s = Run(16, "4.0 click /Canvas/ContainUIMenu/ButtonKey\n4.5 click " + view +
+                         "\n15.0 click " + view + "\n");
+    EXPECT_TRUE(Open(s, "GetKeysBox"));
+    EXPECT_EQ(Int(s, "totalKey"), 11) << "one key for the one video; the second press waits";
+    EXPECT_EQ(s["Modules"]["itemBonusViewAds"], "Key");
+    ASSERT_EQ(PlayerPrefs::Open(data()), "");
+    EXPECT_GT(PlayerPrefs::GetInt("GetKeyYear", 0), 2020) << "the cooldown started again";
+    PlayerPrefs::Close();
+    EXPECT_EQ(s["shell"]["visibleTexts"]["/Canvas/GetKeysBox/Panel/ButtonViewAds/Text"],
+              zarvel::AllLanguages::menuPleaseWait[0]);
 }
 
 }  // namespace
