@@ -51,6 +51,27 @@ int AddClamped(int count, int value) {
     return int(std::min<long long>(static_cast<long long>(count) + value, INT_MAX));
 }
 
+// A record of one kind and the saves of its in-use and completed copies.
+struct Record {
+    std::string& use;
+    std::string& old;
+    void (*saveUse)();
+    void (*saveOld)();
+};
+
+// The record done: remembered as the last completed one, no longer in use, its panel
+// hidden and its reward paid, all in one transaction so a crash neither loses the reward
+// nor pays it twice.
+void Complete(const Record& r, GameObject* panel, int indexBonus, int valueBonus) {
+    PlayerPrefs::Batch batch;
+    r.old = r.use;
+    r.saveOld();
+    r.use.clear();
+    r.saveUse();
+    Show(panel, false);
+    Modules::BonusMissionsChallenge(indexBonus, "", valueBonus, Vec3(0));
+}
+
 }  // namespace
 
 void Modules::ResetMissions() {
@@ -138,15 +159,8 @@ bool Modules::EatItemMissions() {
         return false;
     }
     newMissions = false;
-    {
-        PlayerPrefs::Batch batch;
-        dataMissionsOld = dataMissionsUse;
-        SaveDataMissionsOld();
-        dataMissionsUse = "";
-        SaveDataMissions();
-        Show(panelMissions, false);
-        BonusMissionsChallenge(indexBonusMissions, "", totalBonusMissions, Vec3(0));
-    }
+    Complete({dataMissionsUse, dataMissionsOld, SaveDataMissions, SaveDataMissionsOld},
+             panelMissions, indexBonusMissions, totalBonusMissions);
     return true;
 }
 
@@ -161,15 +175,8 @@ bool Modules::EatItemChallenge(int indexText) {
         return false;
     }
     newChallenge = false;
-    {
-        PlayerPrefs::Batch batch;
-        dataChallengeOld = dataChallengeUse;
-        SaveDataChallengeOld();
-        dataChallengeUse = "";
-        SaveDataChallenge();
-        Show(panelChallenge, false);
-        BonusMissionsChallenge(indexBonusChallenge, "", totalBonusChallenge, Vec3(0));
-    }
+    Complete({dataChallengeUse, dataChallengeOld, SaveDataChallenge, SaveDataChallengeOld},
+             panelChallenge, indexBonusChallenge, totalBonusChallenge);
     return true;
 }
 

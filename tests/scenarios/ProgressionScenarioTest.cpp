@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "SavedValues.h"
 #include "lang/AllLanguages.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "state/SaveLoadData.h"
 
 namespace {
 
-using zarvel::SaveLoadData;
 using zarvel::platform::PlayerPrefs;
 
 constexpr const char* kDevice = "ProgTest01";
@@ -64,13 +63,6 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return run.State();
     }
-    // Saved values, written as the game writes them.
-    void Save(const std::vector<std::pair<std::string, std::string>>& values) {
-        ASSERT_EQ(PlayerPrefs::Open(data()), "");
-        SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
-        for (const auto& [k, v] : values) SaveLoadData::SaveData(k, v, true);
-        PlayerPrefs::Close();
-    }
     // A player past the tutorial; bonusDone says whether the first-run bonus is behind too.
     void Player(bool bonusDone, const std::vector<std::pair<std::string, std::string>>& more = {}) {
         std::filesystem::remove_all(data());
@@ -79,7 +71,7 @@ protected:
         values.emplace_back("SaveGameGuide", "NO");
         values.emplace_back("SaveKey", "10");
         if (bonusDone) values.emplace_back("SaveBonusWinFirst", "1;0;0");
-        Save(values);
+        SaveValues(data(), kDevice, values);
     }
     static int Int(const nlohmann::json& s, const char* field) { return s["Modules"][field]; }
 
