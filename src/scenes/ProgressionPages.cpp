@@ -254,7 +254,7 @@ void BuildRunPanels(PageMainGame* page) {
     if (!play) return;
     auto& p = page->published;
     auto* missions = GameObject::Create("PanelMissions", &play->transform());
-    missions->AddComponent<RectTransform>()->Place({0, 1}, {16, -146}, {150, 52}, {0, 1});
+    missions->AddComponent<RectTransform>()->Place({0, 1}, {16, -160}, {150, 52}, {0, 1});
     UiBuilder::RoundedImage(missions, 16, Color{0, 0, 0, 0.35f})->raycastTarget = false;
     Picture(missions, "IconMissions", "icon_mission", {-45, 0}, {40, 40});
     auto* holder = UiBuilder::Rect("TextMissions", missions, {25, 0}, {90, 40});

@@ -147,4 +147,17 @@ TEST_F(ProgressionScenario, AFreeKeyAfterAWatchedVideoThenTheCooldown) {
               zarvel::AllLanguages::menuPleaseWait[0]);
 }
 
+TEST_F(ProgressionScenario, TheWordShowsAsTheRunStartsAndGoesAfterAMoment) {
+    Serve("/GetChallenge.php", "9;Quvix;RUN;1;2,3");
+    const std::string letters = "/Canvas/ContainUIPlay/PanelChallenge/Content/Text";
+    Player(true);
+    auto start = Run(7.0, kTap);
+    EXPECT_EQ(start["Modules"]["dataChallengeUse"], "9;Quvix;RUN;1;2,3");
+    EXPECT_EQ(start["Modules"]["listTextRequire"], nlohmann::json::array({"R", "U", "N"}));
+    EXPECT_TRUE(start["shell"]["visibleTexts"].contains(letters)) << start["shell"]["visibleTexts"];
+    Player(true);
+    auto later = Run(9.5, kTap);
+    EXPECT_FALSE(later["shell"]["visibleTexts"].contains(letters));
+}
+
 }  // namespace
