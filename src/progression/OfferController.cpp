@@ -27,10 +27,11 @@ void OfferController::StartShowMessage(bool updateLanguages) {
     const Kind& k = kind();
     if (updateLanguages) UpdateLanguage();
     HandleFailLoad();
+    // An unreadable record in use is dropped by the reset, and a new one fetched.
+    if (!k.use->empty()) k.reset();
     if (!k.use->empty()) {
         *k.autoGet = false;
         ShowOffer(*k.use, true);
-        k.reset();
         return;
     }
     StartFetch();

@@ -5,6 +5,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Image.h"
@@ -77,7 +78,14 @@ void Complete(const Record& r, GameObject* panel, int indexBonus, int valueBonus
 void Modules::ResetMissions() {
     if (dataMissionsUse.empty()) return;
     auto m = MissionRecords::ParseMission(dataMissionsUse, listMissions.size());
-    if (!m) return;
+    if (!m) {
+        // A record the game cannot count (an older layout, a damaged save) is dropped, so
+        // the next menu asks for a new one instead of counting against nothing.
+        Log::Get().warn("dropping the unreadable mission in use '{}'", dataMissionsUse);
+        dataMissionsUse.clear();
+        SaveDataMissions();
+        return;
+    }
     indexItemMissions = m->item;
     totalItemMissions = m->total;
     indexBonusMissions = m->bonusKind;
@@ -88,7 +96,12 @@ void Modules::ResetMissions() {
 void Modules::ResetChallenge() {
     if (dataChallengeUse.empty()) return;
     auto c = MissionRecords::ParseChallenge(dataChallengeUse);
-    if (!c) return;
+    if (!c) {
+        Log::Get().warn("dropping the unreadable challenge in use '{}'", dataChallengeUse);
+        dataChallengeUse.clear();
+        SaveDataChallenge();
+        return;
+    }
     listTextRequire = c->letters;
     listTextColect.clear();
     indexBonusChallenge = c->bonusKind;
@@ -219,6 +232,8 @@ void Modules::BonusMissionsChallenge(int indexBonus, const std::string& title, i
                                      Vec3 /*pointShow*/) {
     const int shown = AddBonus(indexBonus, valueBonus);
     if (!panelBonus) return;
+    // Shown anew, so a second reward gets its own moment on screen.
+    Show(panelBonus, false);
     Show(panelBonus, true);
     const auto& children = panelBonus->transform().children();
     if (children.size() < 2) return;

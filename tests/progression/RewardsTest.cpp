@@ -118,6 +118,19 @@ TEST_F(RewardsTest, LettersCountOnlyInOrderAndStartAgainEveryRun) {
     EXPECT_EQ(Stored("SaveDataChallengeOld"), "c1;x;RUN;1;5,6");
 }
 
+TEST_F(RewardsTest, AnUnreadableRecordInUseIsDroppedNotCounted) {
+    Modules::dataMissionsUse = "1;20;5;0;300";  // five fields
+    Modules::dataChallengeUse = "Z;A;R";
+    Modules::SaveDataMissions();
+    Modules::ResetGame();
+    EXPECT_EQ(Modules::dataMissionsUse, "");
+    EXPECT_EQ(Modules::dataChallengeUse, "");
+    EXPECT_EQ(Stored("SaveDataMissions"), "");
+    const int coins = Modules::totalCoin;
+    EXPECT_FALSE(Modules::EatItemMissions());
+    EXPECT_EQ(Modules::totalCoin, coins);
+}
+
 TEST_F(RewardsTest, AWatchedVideoPaysOneKeyOrOneToTwoHoverboards) {
     Modules::totalKey = 3;
     Modules::itemBonusViewAds = "Key";
