@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "run/BarrierController.h"
 #include "run/BarrierInformation.h"
+#include "run/ButtonItemBuy.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
 #include "run/EnemyController.h"
@@ -1615,14 +1616,18 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         }
         case T::missions:
-        case T::challenge:
-            // Counted by the missions and the challenge; a letter shows the challenge panel
-            // for a moment.
-            if (codeItem == T::challenge && Modules::panelChallenge) {
-                Modules::panelChallenge->SetActive(true);
+        case T::challenge: {
+            // A completed mission or word pays at once; boosters won show their buttons.
+            const bool done = codeItem == T::missions ? Modules::EatItemMissions()
+                                                      : Modules::EatItemChallenge(indexChallenge);
+            const int kind = codeItem == T::missions ? Modules::indexBonusMissions
+                                                     : Modules::indexBonusChallenge;
+            if (done && (kind == 3 || kind == 4)) ButtonItemBuy::ReCreateButtonItemBuys();
+            // A letter shows the challenge panel for a moment.
+            if (codeItem == T::challenge && !done && Modules::panelChallenge)
                 Invoke("AudoHideChallenge", 2.0);
-            }
             break;
+        }
         case T::roadBonus:
             SetLaneFollowItem(pointXItems);
             Modules::distanceEnemy = 2;

@@ -75,9 +75,11 @@ void MessageSaveMe::PanelOutsideClick() {
 }
 
 void MessageSaveMe::EndOffer() {
-    // The one-time first-game-over bonus comes with the mystery boxes; the game over runs
-    // until then.
-    Modules::HandleGameOver();
+    // The very first game over pays its one-time bonus, whose dialog then runs the game over.
+    if (Modules::bonusFirst < 1)
+        Modules::ShowBonusFirst();
+    else
+        Modules::HandleGameOver();
 }
 
 void MessageSaveMe::Close() {

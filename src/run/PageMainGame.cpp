@@ -1,7 +1,5 @@
 #include "run/PageMainGame.h"
 
-#include "state/AdvertFront.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +21,7 @@
 #include "run/ShadowFixed.h"
 #include "run/SkisController.h"
 #include "run/TerrainController.h"
+#include "state/AdvertFront.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -49,6 +48,7 @@ PageMainGame::PageMainGame() {
     RegisterMethod("HideCarPolice", [this] { HideCarPolice(); });
     RegisterMethod("CheckAvatarEnemy", [this] { CheckAvatarEnemy(); });
     RegisterMethod("ResetGame", [this] { ResetGame(); });
+    RegisterMethod("HideChallenge", [] { Show(Modules::panelChallenge, false); });
     // Bound to the end of the page's play transition.
     RegisterMethod("StartMainGame", [this] { StartMainGame(); });
 }
@@ -310,6 +310,12 @@ void PageMainGame::HandOverRun() {
 }
 
 void PageMainGame::ShowMissionsChallenge() {
+    // Once with the progress so far; the word goes again after a moment.
+    if (!Modules::dataMissionsUse.empty()) Modules::UpdateValueMissions();
+    if (!Modules::dataChallengeUse.empty()) {
+        Modules::UpdateValueChallenge();
+        Invoke("HideChallenge", 2.0);
+    }
     Show(Modules::panelMissions, !Modules::dataMissionsUse.empty());
     Show(Modules::panelChallenge, !Modules::dataChallengeUse.empty());
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
+#include "scenes/ProgressionPages.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
@@ -561,7 +562,9 @@ void MenuPages::Build(const Parts& parts) {
     // The main page's interface goes with its container.
     parts.containMainGame->AddComponent<ShowWithPage>()->linked.push_back(parts.canvas);
 
+    ProgressionPages::BuildDialogs(parts.canvas, page, menu);
     BuildMenu(page, menu);
+    ProgressionPages::BuildPages(parts.canvas, page, menu);
     BuildPause(parts.canvas, page, menu);
     BuildSettings(parts.canvas, page, menu, parts.curvedWorld);
     BuildRate(parts.canvas, page, menu);

@@ -372,6 +372,31 @@ public:
     static void SaveDataChallenge();
     static void SaveDataMissionsOld();
     static void SaveDataChallengeOld();
+    // Missions, the challenge and their rewards. The record in use is parsed at every
+    // menu and run; pickups advance it and a completion pays at once.
+    static void ResetMissions();
+    static void ResetChallenge();
+    static void UpdateValueMissions();
+    static void UpdateValueChallenge();
+    // A mission item picked up; true when it completed the mission.
+    static bool EatItemMissions();
+    // A letter picked up at that position of the word (out of order is ignored); true when
+    // it completed the word.
+    static bool EatItemChallenge(int indexText);
+    // Pays a reward of a kind (0 coins, 1 keys, 2 hoverboards, 3 headstarts, 4 boosters)
+    // and shows it on the banner; an empty title hides the banner's title.
+    static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus,
+                                       platform::Vec3 pointShow);
+    // Adds to the count of a reward kind with its coin rounding or cap, saved; returns the
+    // amount shown to the player (after the coin rounding, before the cap).
+    static int AddBonus(int indexBonus, int valueBonus);
+    // Coins paid as a reward: at least 100, then the nearest hundred (halves to even).
+    static int RoundCoinBonus(int value);
+    // The free reward a watched video pays (itemBonusViewAds "Key" or "Skis").
+    static void RewardKeysSkis();
+    // The one-time bonus of the first game over; the game over follows its dialog.
+    static void ShowBonusFirst();
+
     // The eight settings keys, in their fixed order.
     static void SaveSettingValue();
 

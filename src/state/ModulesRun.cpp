@@ -41,8 +41,9 @@ void Modules::ResetGame() {
     pitchCoin = 0.95f;
     oldTime = 0;
     showScorePlay = runGameOverEffect = getPointFirst = false;
-    // Missions and the challenge are reset by their own controllers once they exist in the
-    // scene; the registry part is all here.
+    // The mission's count and the challenge's letters start again with every run.
+    ResetMissions();
+    ResetChallenge();
     Hide(panelCrackGlass);
     if (auto* rivals = listResources ? listResources->GetComponent<RivalListSource>() : nullptr)
         rivals->CallStart();

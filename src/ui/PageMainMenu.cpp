@@ -7,6 +7,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
+#include "progression/ChallengeController.h"
+#include "progression/CooldownKey.h"
+#include "progression/CooldownSkis.h"
+#include "progression/MissionsController.h"
 #include "run/PageMainGame.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
@@ -79,6 +83,8 @@ void PageMainMenu::Start() {
 
 void PageMainMenu::CallStart() {
     RefreshLinks();
+    if (missionsController) missionsController->StartShowMessage(false);
+    if (challengeController) challengeController->StartShowMessage(false);
     CheckTapNow();
 }
 
@@ -137,6 +143,9 @@ void PageMainMenu::ChangeAllLanguage() {
     LocalText::SetA(textButOnline, AllLanguages::menuOnline);
     LocalText::SetB(textNoteGetFree, AllLanguages::menuGetFree);
     LocalText::FontA(textNeedKeys);
+    LocalText::SetA(textTitleBonusFirst, AllLanguages::playBonusTitle);
+    LocalText::SetB(textContentBonusFirst, AllLanguages::playBonusContent);
+    LocalText::SetA(textButtonBonusFirst, AllLanguages::playBonusButton);
     if (Modules::panelGameGuide)
         if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
             LocalText::FontA(guide->gameObject()->GetComponent<Text>());
@@ -216,26 +225,33 @@ void PageMainMenu::ButtonShopClick() {
     SwitchFromMain(Modules::containShopItem);
 }
 
-// The dialogs of the free rewards, the missions, the challenge and the online race come
-// with their own work; until then their buttons are switched off and these open nothing.
+// The online race comes with its own work; until then its button is switched off.
 void PageMainMenu::ButtonOnlineClick() {
     DeactiveMessageBox::PlayButtonSound();
 }
 
 void PageMainMenu::ButtonSkisMenuClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!cooldownSkis || !getSkisBox) return DeactiveMessageBox::PlayButtonSound();
+    cooldownSkis->ShowMessageBox();
+    DeactiveMessageBox::OpenBox(getSkisBox);
 }
 
 void PageMainMenu::ButtonKeyMenuClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!cooldownKey || !getKeysBox) return DeactiveMessageBox::PlayButtonSound();
+    cooldownKey->ShowMessageBox();
+    DeactiveMessageBox::OpenBox(getKeysBox);
 }
 
 void PageMainMenu::ButtonMissionsClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!missionsController || !missionsBox) return DeactiveMessageBox::PlayButtonSound();
+    missionsController->UpdateLanguage();
+    DeactiveMessageBox::OpenBox(missionsBox);
 }
 
 void PageMainMenu::ButtonChallengeClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!challengeController || !challengeBox) return DeactiveMessageBox::PlayButtonSound();
+    challengeController->UpdateLanguage();
+    DeactiveMessageBox::OpenBox(challengeBox);
 }
 
 void PageMainMenu::ButtonSettingClick() {

@@ -10,6 +10,10 @@ class Text;
 namespace zarvel {
 
 class ButtonStatus;
+class ChallengeController;
+class CooldownKey;
+class CooldownSkis;
+class MissionsController;
 class PageMainGame;
 
 // The menu side of the main page: its buttons, the key and hoverboard counters, the
@@ -25,6 +29,12 @@ public:
                          *challengeBox = nullptr, *listLanguageBox = nullptr, *rateBox = nullptr,
                          *shareFBBox = nullptr, *inviteFBBox = nullptr, *networkBox = nullptr,
                          *roomBox = nullptr, *findOpponentsBox = nullptr;
+
+    // The behaviours of the missions, challenge and free-reward dialogs.
+    MissionsController* missionsController = nullptr;
+    ChallengeController* challengeController = nullptr;
+    CooldownKey* cooldownKey = nullptr;
+    CooldownSkis* cooldownSkis = nullptr;
 
     // Menu counters.
     platform::Text *textSkis = nullptr, *textKey = nullptr;

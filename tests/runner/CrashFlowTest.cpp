@@ -22,6 +22,7 @@ public:
         dialog = box->AddComponent<MessageSaveMe>();
         box->SetActive(false);
         Modules::mesSaveMeBox = box;
+        Modules::bonusFirst = 1;  // past the one-time bonus of the very first game over
     }
     void SideHit(HeroController* hero) {
         hero->ResponseSideContact(TypeCollider::right, std::nullopt);

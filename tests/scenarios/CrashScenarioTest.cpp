@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "SavedValues.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "state/SaveLoadData.h"
 
@@ -35,29 +36,18 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return run.State();
     }
-    // Saved values, written as the game writes them.
     void Save(const std::vector<std::pair<std::string, std::string>>& values) {
-        using zarvel::SaveLoadData;
-        ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
-        SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
-        for (const auto& [k, v] : values) SaveLoadData::SaveData(k, v, true);
-        zarvel::platform::PlayerPrefs::Close();
+        SaveValues(data(), kDevice, values);
     }
-    std::string Load(const std::string& key) {
-        using zarvel::SaveLoadData;
-        EXPECT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
-        SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
-        std::string v = SaveLoadData::LoadData(key, true);
-        zarvel::platform::PlayerPrefs::Close();
-        return v;
-    }
-    // A fresh player who has done the tutorial already, with keys for revives.
+    std::string Load(const std::string& key) { return LoadValue(data(), kDevice, key); }
+    // A player who has done the tutorial and had the first-run bonus, with keys for revives.
     void TutorialDone(const std::vector<std::pair<std::string, std::string>>& more = {}) {
         std::filesystem::remove_all(data());
         Run(1, "");
         auto values = more;
         values.emplace_back("SaveGameGuide", "NO");
         values.emplace_back("SaveKey", "10");
+        values.emplace_back("SaveBonusWinFirst", "1;0;0");  // the first-run bonus is behind
         Save(values);
     }
     TempDir dir;

@@ -22,3 +22,14 @@ zarvel_test(test_powerup_scenarios
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PowerUpScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
   LIBS zarvel_game)
 target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
+
+# Missions, boxes and free rewards through the real game, with a loopback web service.
+if(NOT TARGET PkgConfig::ZARVEL_TEST_HTTPLIB)
+  pkg_check_modules(ZARVEL_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+zarvel_test(test_progression_scenarios
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgressionScenarioTest.cpp
+  LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+target_compile_definitions(test_progression_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
+add_dependencies(test_progression_scenarios zarvel)

@@ -350,7 +350,7 @@ TEST_F(DecoratorTest, ScenePoolsShareMaterialsAndMeshes) {
         EXPECT_GT(renderers.size(), 40 * codes.size());
         // Every power-up model appears in every normal scene.
         EXPECT_LE(materials.size(), 44u) << renderers.size() << " renderers";
-        EXPECT_LE(meshes.size(), 80u);
+        EXPECT_LE(meshes.size(), 96u);  // kinds, not copies: the mission items add a few
 
         // A second copy of every segment makes nothing new.
         const size_t madeMaterials = pool.materialCount(), madeMeshes = pool.meshCount();
