@@ -23,6 +23,7 @@
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "run/WorldBendState.h"
+#include "scenes/AchievementPage.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/RunDialogs.h"
@@ -212,6 +213,7 @@ void MainGameScene::Build(Scene&) {
     if (Settings::Get("autoplay") == "true") canvas->AddComponent<AutoPlayer>();
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
+    AchievementPage::Build({page, terrain, &content});
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;
