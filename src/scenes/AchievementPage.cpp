@@ -178,7 +178,8 @@ nlohmann::json Rows(GameObject* list) {
 nlohmann::json Section() {
     auto* page = dynamic_cast<PageAchievement*>(PageBehaviour::Of(Modules::containAchievement));
     if (!page) return nullptr;
-    auto shown = [](GameObject* go) { return go && go->activeInHierarchy(); };
+    // Indicators and the log-in count as shown on their own tab, whichever tab is open.
+    auto shown = [](GameObject* go) { return go && go->activeSelf(); };
     auto said = [](Text* t) { return t ? t->text : std::string(); };
     nlohmann::json tab = nullptr;
     for (GameObject* t : {page->parentListFriend, page->parentListCountry, page->parentListWorld,
