@@ -120,10 +120,7 @@ void PageAchievement::CallStart() {
     Invoke("GetScoreFacebook", 0);
     InvokeRepeating("GetBoardScoreFacebook", 0, 1);
 
-    if (PageShown()) {
-        PostScore();
-        GetScoreWorld();
-    }
+    if (PageShown()) PostScore();
     Invoke("PostScoreWorld", 0);
 }
 
@@ -192,7 +189,12 @@ void PageAchievement::Update() {
 
 void PageAchievement::PostScore() {
     // Only replies move the flag: once accepted, later openings fetch at the first poll.
-    StartTask(ScoreRequests::Post([this](bool accepted) { statusPost = accepted; }));
+    // The world list follows the post's answer, whatever it is, so that an accepted best
+    // is already on it.
+    StartTask(ScoreRequests::Post([this](bool accepted) {
+        statusPost = accepted;
+        if (PageShown()) GetScoreWorld();
+    }));
 }
 
 void PageAchievement::PostScoreWorld() {

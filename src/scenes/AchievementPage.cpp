@@ -145,8 +145,17 @@ GameObject* Tab(GameObject* canvas, const std::string& name) {
     return tab;
 }
 
+// A picture in an image: "placeholder" while it shows the default one, else its size.
+std::string PictureState(const Image* image) {
+    if (!image || !image->sprite) return "none";
+    if (Modules::iconAvatarNull && image->sprite.texture == Modules::iconAvatarNull->texture)
+        return "placeholder";
+    return std::to_string(int(image->sprite.size().x)) + "x" +
+           std::to_string(int(image->sprite.size().y));
+}
+
 // The page's boards as the state dump shows them: each row's number, name, value, whether
-// it is on the row-line colour and whether its own picture arrived.
+// it is on the row-line colour and its picture.
 nlohmann::json Rows(GameObject* list) {
     nlohmann::json rows = nlohmann::json::array();
     Transform* content = list && !list->IsDestroyed() ? list->transform().Find("Content") : nullptr;
@@ -159,18 +168,13 @@ nlohmann::json Rows(GameObject* list) {
     for (Transform* row : content->children()) {
         if (row->gameObject()->IsDestroyed()) continue;
         Transform* a = row->Find("Avatar");
-        auto* avatar = a ? a->gameObject()->GetComponent<Image>() : nullptr;
         auto* background = row->gameObject()->GetComponent<Image>();
-        const bool placeholder = !avatar || !Modules::iconAvatarNull ||
-                                 avatar->sprite.texture == Modules::iconAvatarNull->texture;
-        rows.push_back({{"index", text(row, "Index")},
-                        {"name", text(row, "Name")},
-                        {"score", text(row, "Score")},
-                        {"line", background && background->color == Modules::colorListLine},
-                        {"avatar", placeholder ? "placeholder" : "loaded"},
-                        {"avatarSize", avatar ? std::to_string(int(avatar->sprite.size().x)) + "x" +
-                                                    std::to_string(int(avatar->sprite.size().y))
-                                              : ""}});
+        rows.push_back(
+            {{"index", text(row, "Index")},
+             {"name", text(row, "Name")},
+             {"score", text(row, "Score")},
+             {"line", background && background->color == Modules::colorListLine},
+             {"avatar", PictureState(a ? a->gameObject()->GetComponent<Image>() : nullptr)}});
     }
     return rows;
 }
@@ -181,6 +185,10 @@ nlohmann::json Section() {
     // Indicators and the log-in count as shown on their own tab, whichever tab is open.
     auto shown = [](GameObject* go) { return go && go->activeSelf(); };
     auto said = [](Text* t) { return t ? t->text : std::string(); };
+    // The run's score-to-beat panel fetches its rival's picture the same way.
+    GameObject* rival = Modules::panelHighScoreNow
+                            ? Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar")
+                            : nullptr;
     nlohmann::json tab = nullptr;
     for (GameObject* t : {page->parentListFriend, page->parentListCountry, page->parentListWorld,
                           page->parentListMultiplayer})
@@ -200,7 +208,8 @@ nlohmann::json Section() {
             {"login", shown(page->panelFBLogin)},
             {"world", Rows(page->panelTopWorld)},
             {"country", Rows(page->panelTopCountry)},
-            {"multiplayer", Rows(page->panelTopMultiplayer)}};
+            {"multiplayer", Rows(page->panelTopMultiplayer)},
+            {"rivalAvatar", PictureState(rival ? rival->GetComponent<Image>() : nullptr)}};
 }
 
 }  // namespace

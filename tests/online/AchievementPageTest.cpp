@@ -190,17 +190,19 @@ TEST_F(RankingsPage, TheBoardsFollowTheAcceptedPost) {
     holdPost = true;
     Open();
     Seconds(1.5f);
-    // The world list comes at once; country and multiplayer wait for the post's answer.
+    // Every board waits for the post's answer.
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(worldCount, 1);
+    EXPECT_EQ(worldCount, 0);
     EXPECT_EQ(countryCount, 0);
     EXPECT_EQ(multiplayerCount, 0);
     EXPECT_TRUE(page->panelLoadingC->activeSelf());
     EXPECT_TRUE(page->panelLoadingD->activeSelf());
-    EXPECT_FALSE(page->panelLoadingB->activeSelf());
+    EXPECT_TRUE(page->panelLoadingB->activeSelf());
     server.OpenGate();
     Seconds(1.5f);
     EXPECT_TRUE(page->statusPost);
+    EXPECT_EQ(worldCount, 1);
+    EXPECT_FALSE(page->panelLoadingB->activeSelf());
     EXPECT_EQ(countryCount, 1);
     EXPECT_EQ(multiplayerCount, 1);
     ASSERT_NE(page->panelTopCountry, nullptr);
@@ -266,6 +268,7 @@ TEST_F(RankingsPage, ARefusedPostKeepsTheBoardsWaitingUntilThePageCloses) {
     Seconds(3);
     EXPECT_EQ(posts, 1);  // not repeated
     EXPECT_FALSE(page->statusPost);
+    EXPECT_EQ(worldCount, 1) << "the world list needs no accepted post";
     EXPECT_EQ(countryCount, 0);
     EXPECT_EQ(multiplayerCount, 0);
     EXPECT_TRUE(page->panelLoadingC->activeSelf());

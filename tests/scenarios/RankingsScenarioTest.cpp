@@ -2,6 +2,7 @@
 // the posted scores the way the score service does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +38,10 @@ public:
         s.Get("/ann.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(Picture(), "image/png");
         });
-        s.Post("/GetScoreCountryZarvel.php",
-               [this](const httplib::Request&, httplib::Response& res) {
-                   res.set_content(Board("Linh;Null;4100\n", ""), "text/plain");
-               });
+        s.Post("/GetScoreCountryZarvel.php", [this](const httplib::Request&,
+                                                    httplib::Response& res) {
+            res.set_content(Board("Linh;" + server.Url("/ann.png") + ";4100\n", ""), "text/plain");
+        });
         s.Post("/GetDataMultiplayerZarvel.php",
                [](const httplib::Request&, httplib::Response& res) {
                    res.set_content("Ann;Null;3\n", "text/plain");
@@ -54,6 +55,8 @@ public:
         return posts;
     }
     zarvel::test::LoopbackServer server;
+    // Whether the boards list the posted player.
+    std::atomic<bool> listPlayer{true};
 
 private:
     // A 160 by 160 picture, warm at the bottom and cool at the top.
@@ -75,7 +78,7 @@ private:
     // The player's row, once posted, between the better and the worse ones.
     std::string Board(const std::string& above, const std::string& below) {
         std::lock_guard lock(mutex);
-        if (posts.empty()) return above + below;
+        if (posts.empty() || !listPlayer) return above + below;
         return above + "You;Null;" + posts.back().score + "\n" + below;
     }
     std::mutex mutex;
@@ -155,8 +158,7 @@ TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryB
     EXPECT_TRUE(page["offer"]) << "after a run the coins can be doubled";
     EXPECT_EQ(Names(page["world"]), (std::vector<std::string>{"Ann", "You", "Zed"}));
     EXPECT_EQ(ScoreOf(page["world"], "You"), bestText);
-    EXPECT_EQ(page["world"][0]["avatar"], "loaded");
-    EXPECT_EQ(page["world"][0]["avatarSize"], "128x128");
+    EXPECT_EQ(page["world"][0]["avatar"], "128x128");
     EXPECT_EQ(page["world"][1]["avatar"], "placeholder");
     EXPECT_EQ(page["world"][1]["index"], "2");
     EXPECT_TRUE(page["world"][1]["line"]);
@@ -185,6 +187,16 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsAndTheBackKeyLeadsHome)
     auto home = Run(8.0, "7.0 key back\n", {"--show-page", "ContainAchievement"});
     EXPECT_EQ(home["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
     EXPECT_EQ(home["Modules"]["statusGame"], "menu");
+}
+
+// The run's score-to-beat panel shows the next rival from the country board with the
+// rival's own picture.
+TEST_F(RankingsScenario, TheRunShowsTheRivalsPicture) {
+    fixture.listPlayer = false;
+    auto s = Run(8.0, "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n");
+    EXPECT_EQ(s["Modules"]["statusGame"], "play");
+    EXPECT_EQ(s["Modules"]["totalScoreNow"], 4100);
+    EXPECT_EQ(s["rankings"]["rivalAvatar"], "128x128");
 }
 
 }  // namespace
