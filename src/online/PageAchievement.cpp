@@ -15,7 +15,6 @@
 #include "run/CharacterCatalogue.h"
 #include "run/HeroController.h"
 #include "run/PageMainGame.h"
-#include "run/ShadowFixed.h"
 #include "services/ADSController.h"
 #include "startup/TextLoading.h"
 #include "state/DeactiveMessageBox.h"
@@ -153,29 +152,18 @@ void PageAchievement::ShowCounts() {
 }
 
 void PageAchievement::ShowCharacter(bool afterRun) {
-    if (mainCharacter) {
-        if (!mainCharacter->IsDestroyed()) {
-            if (auto* shadow = mainCharacter->GetComponentInChildren<ShadowFixed>(true))
-                shadow->RemoveShadow();
-            GameObject::Destroy(mainCharacter);
-        }
-        mainCharacter = nullptr;
-    }
-    for (GameObject* hero : Modules::listHeroUse) {
-        auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
-        if (!controller || controller->idHero != Modules::codeHeroUse) continue;
-        const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
-        if (!prefab || !*prefab) break;
-        Transform* parent =
-            Modules::containAchievement ? &Modules::containAchievement->transform() : nullptr;
-        mainCharacter = Instantiate(*prefab, parent, pointShowHero, EulerDegrees({0, 180, 0}));
-        mainCharacter->transform().SetLocalScale(scaleShowHero);
-        if (auto* copy = mainCharacter->GetComponent<HeroController>()) {
-            copy->SetupShowMenu(2);
-            // After a run the runner stands dazed by the crash.
-            copy->CallAniMenu(afterRun ? copy->aniOhNoMenu : copy->aniIdleMenu, 1.0f, true);
-        }
-        break;
+    CharacterCatalogue::RemoveCopy(mainCharacter);
+    Transform* parent =
+        Modules::containAchievement ? &Modules::containAchievement->transform() : nullptr;
+    mainCharacter = catalogue
+                        ? catalogue->CopyChosen(parent, pointShowHero, EulerDegrees({0, 180, 0}))
+                        : nullptr;
+    if (!mainCharacter) return;
+    mainCharacter->transform().SetLocalScale(scaleShowHero);
+    if (auto* copy = mainCharacter->GetComponent<HeroController>()) {
+        copy->SetupShowMenu(2);
+        // After a run the runner stands dazed by the crash.
+        copy->CallAniMenu(afterRun ? copy->aniOhNoMenu : copy->aniIdleMenu, 1.0f, true);
     }
 }
 
@@ -207,56 +195,57 @@ void PageAchievement::PostScoreWorld() {
     GetDataMultiplayer();
 }
 
-void PageAchievement::PlaceList(GameObject*& panel, GameObject* list, GameObject* parent,
-                                Vec3 point, GameObject* indicator) {
-    if (panel && !panel->IsDestroyed()) GameObject::Destroy(panel);
-    panel = list;
-    if (point != Vec3(0)) list->transform().SetLocalPosition(point);
-    if (auto* scroll = parent ? parent->GetComponent<ScrollRect>() : nullptr)
+void PageAchievement::LoadBoard(ScoreRequests::Board board) {
+    StartTask(ScoreRequests::FetchBoard(
+        board, [this, board](std::vector<BoardRow> rows) { FillBoard(board, rows); }));
+}
+
+void PageAchievement::FillBoard(ScoreRequests::Board board, const std::vector<BoardRow>& rows) {
+    using B = ScoreRequests::Board;
+    struct Slots {
+        const BoardTemplate* temp;
+        GameObject* parent;
+        GameObject*& panel;
+        SpriteList& avatars;
+        Vec3 point;
+        GameObject* indicator;
+    };
+    Slots s = board == B::World ? Slots{listTempWorld,   parentListWorld, panelTopWorld,
+                                        listAvatarWorld, pointListWorld,  panelLoadingB}
+              : board == B::Country
+                  ? Slots{listTempCountry,   parentListCountry, panelTopCountry,
+                          listAvatarCountry, pointListCountry,  panelLoadingC}
+                  : Slots{listTempMultiplayer,   parentListMultiplayer, panelTopMultiplayer,
+                          listAvatarMultiPlayer, pointListMultiplayer,  panelLoadingD};
+    if (rows.empty()) {
+        // No data: the world and country lists say they are still coming; the multiplayer
+        // list stays as it was.
+        if (board != B::Multiplayer) ShowLoading(s.indicator, true);
+        return;
+    }
+    if (!s.temp || !s.parent) return;
+    s.avatars.clear();
+    GameObject* list =
+        BoardList::Build(*s.temp, rows, &s.parent->transform(), s.avatars, PageShown());
+    if (s.panel && !s.panel->IsDestroyed()) GameObject::Destroy(s.panel);
+    s.panel = list;
+    if (s.point != Vec3(0)) list->transform().SetLocalPosition(s.point);
+    if (auto* scroll = s.parent->GetComponent<ScrollRect>())
         if (Transform* content = list->transform().Find("Content"))
             scroll->content = content->gameObject()->GetComponent<RectTransform>();
-    Show(indicator, false);
+    Show(s.indicator, false);
 }
 
 void PageAchievement::GetScoreWorld() {
-    StartTask(ScoreRequests::FetchBoard(ScoreRequests::Board::World, [this](auto rows) {
-        if (rows.empty()) {
-            ShowLoading(panelLoadingB, true);
-            return;
-        }
-        if (!listTempWorld || !parentListWorld) return;
-        listAvatarWorld.clear();
-        GameObject* list = BoardList::Build(*listTempWorld, rows, &parentListWorld->transform(),
-                                            listAvatarWorld, PageShown());
-        PlaceList(panelTopWorld, list, parentListWorld, pointListWorld, panelLoadingB);
-    }));
+    LoadBoard(ScoreRequests::Board::World);
 }
 
 void PageAchievement::GetScoreCountry() {
-    StartTask(ScoreRequests::FetchBoard(ScoreRequests::Board::Country, [this](auto rows) {
-        if (rows.empty()) {
-            ShowLoading(panelLoadingC, true);
-            return;
-        }
-        if (!listTempCountry || !parentListCountry) return;
-        listAvatarCountry.clear();
-        GameObject* list = BoardList::Build(*listTempCountry, rows, &parentListCountry->transform(),
-                                            listAvatarCountry, PageShown());
-        PlaceList(panelTopCountry, list, parentListCountry, pointListCountry, panelLoadingC);
-    }));
+    LoadBoard(ScoreRequests::Board::Country);
 }
 
 void PageAchievement::GetDataMultiplayer() {
-    StartTask(ScoreRequests::FetchBoard(ScoreRequests::Board::Multiplayer, [this](auto rows) {
-        // An empty multiplayer board leaves the list as it was.
-        if (rows.empty() || !listTempMultiplayer || !parentListMultiplayer) return;
-        listAvatarMultiPlayer.clear();
-        GameObject* list =
-            BoardList::Build(*listTempMultiplayer, rows, &parentListMultiplayer->transform(),
-                             listAvatarMultiPlayer, PageShown());
-        PlaceList(panelTopMultiplayer, list, parentListMultiplayer, pointListMultiplayer,
-                  panelLoadingD);
-    }));
+    LoadBoard(ScoreRequests::Board::Multiplayer);
 }
 
 // ---- friends --------------------------------------------------------------------------

@@ -119,9 +119,9 @@ private:
     void ShowCharacter(bool afterRun);
     void ShowTab(platform::GameObject* tab);
     void SetOfferColours(bool second);
-    void PlaceList(platform::GameObject*& panel, platform::GameObject* list,
-                   platform::GameObject* parent, platform::Vec3 point,
-                   platform::GameObject* indicator);
+    void LoadBoard(ScoreRequests::Board board);
+    // A board's rows into its list (replacing the one shown), its indicator off.
+    void FillBoard(ScoreRequests::Board board, const std::vector<BoardRow>& rows);
     CountUp score_, coins_;
     bool rewardPaid_ = false;
     // Lets the advertising front's completion find out that the page is gone.
