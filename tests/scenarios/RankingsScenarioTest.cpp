@@ -118,6 +118,12 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         return run.State();
     }
+    // With ZARVEL_SHOT_DIR set, the last frame is kept there under that name.
+    static std::vector<std::string> Shot(const std::string& name) {
+        const char* keep = std::getenv("ZARVEL_SHOT_DIR");
+        if (!keep || !*keep) return {};
+        return {"--screen", "540x960", "--screenshot", std::string(keep) + "/" + name};
+    }
     static std::vector<std::string> Names(const nlohmann::json& rows) {
         std::vector<std::string> names;
         if (rows.is_array())
@@ -136,10 +142,12 @@ protected:
 
 // The runner, left alone in the middle lane, crashes at about 10.3 s; the revive offer has
 // run out by 15 s and the new best shows; a tap moves on to the rankings.
+// docs/rankings-after-run.png and docs/rankings.png come from these two tests.
 TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryBoards) {
     auto s = Run(19.0,
                  "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
-                 "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n");
+                 "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n",
+                 Shot("rankings-after-run.png"));
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     const long best = std::lround(s["Modules"]["totalScore"].get<double>());
     ASSERT_GT(best, 5) << "a new best";
@@ -169,14 +177,10 @@ TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryB
         EXPECT_FALSE(page["loading"][board]) << board;
 }
 
-// From the menu the page shows the best score; the back key leads home. With
-// ZARVEL_SHOT_DIR set the page is kept as rankings.png (docs/screenshots.md).
+// From the menu the page shows the best score; the back key leads home.
 TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsAndTheBackKeyLeadsHome) {
-    const char* keep = std::getenv("ZARVEL_SHOT_DIR");
-    std::vector<std::string> extra{"--show-page", "ContainAchievement"};
-    if (keep && *keep)
-        extra.insert(extra.end(),
-                     {"--screen", "540x960", "--screenshot", std::string(keep) + "/rankings.png"});
+    std::vector<std::string> extra = Shot("rankings.png");
+    extra.insert(extra.end(), {"--show-page", "ContainAchievement"});
     auto s = Run(8.0, "", extra);
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     EXPECT_EQ(s["rankings"]["score"], "5");
