@@ -16,7 +16,7 @@ zarvel_test(test_rankings_scenario
   LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_rankings_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
-add_dependencies(test_rankings_scenario zarvel)
+add_dependencies(test_rankings_scenario zarvel zarvel_assets)
 
 # Screenshots of the real game: the loading page under xvfb-run, and in each script.
 zarvel_test(test_screenshots
