@@ -177,8 +177,8 @@ TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryB
         EXPECT_FALSE(page["loading"][board]) << board;
 }
 
-// From the menu the page shows the best score; the back key leads home.
-TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsAndTheBackKeyLeadsHome) {
+// From the menu the page shows the best score; the back key leads home, PLAY to a run.
+TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToARun) {
     std::vector<std::string> extra = Shot("rankings.png");
     extra.insert(extra.end(), {"--show-page", "ContainAchievement"});
     auto s = Run(8.0, "", extra);
@@ -191,6 +191,13 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsAndTheBackKeyLeadsHome)
     auto home = Run(8.0, "7.0 key back\n", {"--show-page", "ContainAchievement"});
     EXPECT_EQ(home["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
     EXPECT_EQ(home["Modules"]["statusGame"], "menu");
+
+    // PLAY from the menu's rankings starts a run at once.
+    auto play = Run(7.8, "7.0 click /ContainAchievement/Canvas/ButtonPlay\n",
+                    {"--show-page", "ContainAchievement"});
+    EXPECT_EQ(play["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
+    EXPECT_EQ(play["Modules"]["statusGame"], "start");
+    EXPECT_FALSE(play["Modules"]["autoTapPlay"]) << "taken by the run's start";
 }
 
 // The run's score-to-beat panel shows the next rival from the country board with the
