@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "online/ScoreRequests.h"
-#include "platform/http/HttpRequest.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -32,20 +31,7 @@ void LoadListEnemy::CallStart() {
 }
 
 void LoadListEnemy::PostScore() {
-    StartTask(PostTask());
-}
-
-Task LoadListEnemy::PostTask() {
-    if (ScoreRequests::DeviceId() == "Null") {
-        statusPost = true;
-        co_return;
-    }
-    HttpRequest request = HttpRequest::PostForm(ScoreRequests::PostAddress(), ScoreRequests::PostForm());
-    for (double waited = 0; !request.isDone() && waited < Modules::maxTime;
-         waited += Modules::requestTime)
-        co_await Seconds{Modules::requestTime};
-    HttpReply reply = co_await request;
-    statusPost = ScoreRequests::ApplyPostReply(reply.text());
+    StartTask(ScoreRequests::Post([this](bool accepted) { statusPost = accepted; }));
 }
 
 void LoadListEnemy::PostScoreWorld() {
@@ -57,20 +43,15 @@ void LoadListEnemy::PostScoreWorld() {
 }
 
 void LoadListEnemy::GetScoreCountry() {
-    StartTask(CountryTask());
+    StartTask(ScoreRequests::FetchBoard(ScoreRequests::Board::Country,
+                                        [](std::vector<BoardRow> rows) { AddRivals(rows); }));
 }
 
-Task LoadListEnemy::CountryTask() {
-    using Board = ScoreRequests::Board;
-    HttpRequest request = HttpRequest::PostForm(ScoreRequests::BoardAddress(Board::Country),
-                                                ScoreRequests::BoardForm(Board::Country));
-    for (double waited = 0; !request.isDone() && waited < Modules::maxTime;
-         waited += Modules::requestTime)
-        co_await Seconds{Modules::requestTime};
-    HttpReply reply = co_await request;
-    for (const BoardRow& row : ScoreRequests::ParseBoard(reply.text())) {
+void LoadListEnemy::AddRivals(const std::vector<BoardRow>& rows) {
+    for (const BoardRow& row : rows) {
         long long score = 0;
-        auto [p, ec] = std::from_chars(row.value.data(), row.value.data() + row.value.size(), score);
+        auto [p, ec] =
+            std::from_chars(row.value.data(), row.value.data() + row.value.size(), score);
         // A value that is no decimal integer is outside the protocol: the row is skipped.
         if (ec != std::errc() || p != row.value.data() + row.value.size()) continue;
         if (double(score) < Modules::totalScore) continue;

@@ -1,7 +1,8 @@
 #pragma once
+#include <vector>
+
+#include "online/ScoreRequests.h"
 #include "platform/core/Behaviour.h"
-#include "platform/core/Task.h"
-#include "platform/http/HttpForm.h"
 #include "state/RivalListSource.h"
 
 namespace zarvel {
@@ -22,8 +23,8 @@ public:
     void GetScoreFBNew();
 
 private:
-    platform::Task PostTask();
-    platform::Task CountryTask();
+    // Rows at or above the player's best join the rival lists, in the reply's order.
+    static void AddRivals(const std::vector<BoardRow>& rows);
 };
 
 }  // namespace zarvel

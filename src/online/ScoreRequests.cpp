@@ -2,14 +2,32 @@
 
 #include "online/GetCountryPlayer.h"
 #include "platform/device/Device.h"
+#include "platform/http/HttpRequest.h"
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
 
 namespace zarvel {
 
+using namespace platform;
+
 namespace {
 std::string OrNull(const std::string& s) {
     return s.empty() ? "Null" : s;
+}
+
+// The wait rule: look every Modules::requestTime seconds for up to Modules::maxTime, then
+// wait for the reply however long it takes; no request is ever abandoned. An empty
+// handle (nothing to send) completes at once.
+Task Exchange(HttpRequest request, std::function<void(const HttpReply&)> done) {
+    if (request.valid()) {
+        for (double waited = 0; !request.isDone() && waited < Modules::maxTime;
+             waited += Modules::requestTime)
+            co_await Seconds{Modules::requestTime};
+        HttpReply reply = co_await request;
+        done(reply);
+    } else {
+        done(HttpReply{});
+    }
 }
 }  // namespace
 
@@ -82,7 +100,8 @@ std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
             size_t f = 0;
             while (parts.size() < 3) {
                 size_t semi = line.find(';', f);
-                parts.emplace_back(line.substr(f, semi == std::string_view::npos ? line.npos : semi - f));
+                parts.emplace_back(
+                    line.substr(f, semi == std::string_view::npos ? line.npos : semi - f));
                 if (semi == std::string_view::npos) break;
                 f = semi + 1;
             }
@@ -99,6 +118,17 @@ std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
         start = end + 1;
     }
     return rows;
+}
+
+Task ScoreRequests::Post(std::function<void(bool)> done) {
+    if (DeviceId() == "Null") return Exchange({}, [done](const HttpReply&) { done(true); });
+    return Exchange(HttpRequest::PostForm(PostAddress(), PostForm()),
+                    [done](const HttpReply& reply) { done(ApplyPostReply(reply.text())); });
+}
+
+Task ScoreRequests::FetchBoard(Board board, std::function<void(std::vector<BoardRow>)> done) {
+    return Exchange(HttpRequest::PostForm(BoardAddress(board), BoardForm(board)),
+                    [done](const HttpReply& reply) { done(ParseBoard(reply.text())); });
 }
 
 }  // namespace zarvel

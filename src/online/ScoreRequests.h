@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Task.h"
 #include "platform/http/HttpForm.h"
 
 namespace zarvel {
@@ -37,6 +39,15 @@ public:
     static std::string StoredCountry();
     // The device identifier, or "Null".
     static std::string DeviceId();
+
+    // The score post as a task of its owner, polling finely for up to Modules::maxTime and
+    // then waiting for the reply however long it takes; done(accepted). A device without
+    // an identifier sends nothing and counts as accepted.
+    static platform::Task Post(std::function<void(bool accepted)> done);
+    // A board request the same way; done(rows), none for "null", the empty text or a
+    // failed transfer.
+    static platform::Task FetchBoard(Board board,
+                                     std::function<void(std::vector<BoardRow> rows)> done);
 };
 
 }  // namespace zarvel

@@ -18,6 +18,7 @@
 #include "run/HeroController.h"
 #include "run/ShadowFixed.h"
 #include "run/SkisController.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 
@@ -358,6 +359,26 @@ const platform::Prefab* CharacterCatalogue::PrefabOf(const GameObject* templateO
     for (const auto& [t, i] : templates_)
         if (t == templateObject) return &characters_[i].prefab;
     return nullptr;
+}
+
+GameObject* CharacterCatalogue::CopyChosen(Transform* parent, Vec3 position,
+                                           platform::Quat rotation) const {
+    for (GameObject* hero : Modules::listHeroUse) {
+        auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
+        if (!controller || controller->idHero != Modules::codeHeroUse) continue;
+        const platform::Prefab* prefab = PrefabOf(hero);
+        if (!prefab || !*prefab) return nullptr;
+        return Instantiate(*prefab, parent, position, rotation);
+    }
+    return nullptr;
+}
+
+void CharacterCatalogue::RemoveCopy(GameObject*& copy) {
+    if (copy && !copy->IsDestroyed()) {
+        if (auto* shadow = copy->GetComponentInChildren<ShadowFixed>(true)) shadow->RemoveShadow();
+        GameObject::Destroy(copy);
+    }
+    copy = nullptr;
 }
 
 const CharacterCatalogue::Character* CharacterCatalogue::Find(const std::string& idHero) const {

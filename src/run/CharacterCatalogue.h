@@ -47,6 +47,12 @@ public:
     std::vector<platform::GameObject*> MakeTemplates(platform::Transform* parent) const;
     // The prefab a template of MakeTemplates was built from, or null.
     const platform::Prefab* PrefabOf(const platform::GameObject* templateObject) const;
+    // A showcase copy of the chosen character (Modules::codeHeroUse among
+    // Modules::listHeroUse) for a page, or null when it has no template.
+    platform::GameObject* CopyChosen(platform::Transform* parent, platform::Vec3 position,
+                                     platform::Quat rotation) const;
+    // Takes a showcase copy away with its shadow; copy becomes null.
+    static void RemoveCopy(platform::GameObject*& copy);
 
 private:
     std::vector<Character> characters_;

@@ -394,6 +394,8 @@ void PageMainGame::UpdateAvatarEnemy() {
         if (picture && sprite) picture->sprite = *sprite;
     };
     if (!Modules::fbHighScore.empty() && !Modules::fbNameEnemy.empty()) {
+        show(Modules::iconAvatarNull);
+        if (!Modules::fbAvatarEnemy.empty()) LoadImage(Modules::fbAvatarEnemy.back());
         SetText(name, upper(Modules::fbNameEnemy.back()));
         Modules::totalScoreNow = Modules::fbHighScore.back();
     } else if (Modules::fbMyAvatar) {
@@ -411,6 +413,15 @@ void PageMainGame::UpdateAvatarEnemy() {
             std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - Modules::scorePlayer)));
     else if (Modules::fbHighScore.empty())
         Show(panel, false);
+}
+
+void PageMainGame::LoadImage(const std::string& url) {
+    if (!avatarDownloader) return;
+    avatarDownloader->Download(url, [url](SpriteRef sprite) {
+        if (!sprite || url == "Null" || !Modules::panelHighScoreNow) return;
+        if (auto* a = Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"))
+            if (auto* picture = a->GetComponent<Image>()) picture->sprite = *sprite;
+    });
 }
 
 void PageMainGame::InputButtonDown() {

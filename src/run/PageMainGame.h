@@ -15,6 +15,7 @@ class Text;
 
 namespace zarvel {
 
+class AvatarDownloader;
 class CharacterCatalogue;
 class HeroController;
 
@@ -44,6 +45,8 @@ public:
     // The menu side of the page (its buttons, dialogs and counters), started again after
     // every return to the menu.
     PageBehaviour* menuSide = nullptr;
+    // Where the rival's picture comes from; none leaves the placeholder.
+    AvatarDownloader* avatarDownloader = nullptr;
 
     // The references every other behaviour reaches through the registry.
     struct Published {
@@ -119,6 +122,7 @@ public:
     void HideCarPolice();
     void CheckAvatarEnemy();
     void UpdateAvatarEnemy();
+    void LoadImage(const std::string& url);
     // The mission and challenge panels, each only while one is in use.
     void ShowMissionsChallenge();
 

@@ -25,6 +25,7 @@
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "run/WorldBendState.h"
+#include "scenes/AchievementPage.h"
 #include "scenes/AirItemsBuilder.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
@@ -225,6 +226,7 @@ void MainGameScene::Build(Scene&) {
         GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
+    AchievementPage::Build({page, terrain, &content});
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

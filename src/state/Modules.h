@@ -184,6 +184,8 @@ using FloatList = std::vector<float>;
     X(std::string, linkPrivacyPolicy, LinkServiceLink("/Others/PrivacyPolicy.php"))           \
     X(float, requestTime, 0.1f)                                                               \
     X(float, maxTime, 10.0f)                                                                  \
+    /* Every other row of a board: a light grey */                                            \
+    X(platform::Color, colorListLine, (platform::Color{0.922f, 0.922f, 0.922f, 1.0f}))        \
     /* Rewards and advertising */                                                             \
     X(std::string, itemBonusViewAds, "Skis")                                                  \
     X(platform::Vec2, numberSkisBonus, (platform::Vec2{1.0f, 3.0f}))                          \

@@ -34,6 +34,9 @@ nlohmann::json ToJson(StatusGame v) {
 nlohmann::json ToJson(const platform::Vec2& v) {
     return nlohmann::json::array({Shortest(v.x), Shortest(v.y)});
 }
+nlohmann::json ToJson(const platform::Color& c) {
+    return nlohmann::json::array({Shortest(c.r), Shortest(c.g), Shortest(c.b), Shortest(c.a)});
+}
 nlohmann::json ToJson(const StringList& v) {
     return v;
 }

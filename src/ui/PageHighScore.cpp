@@ -26,25 +26,14 @@ void PageHighScore::CallStart() {
     target_ = Modules::totalScore;
     ShowScore();
 
-    if (myHero) {
-        if (auto* shadow = myHero->GetComponentInChildren<ShadowFixed>(true))
-            shadow->RemoveShadow();
-        GameObject::Destroy(myHero);
-        myHero = nullptr;
-    }
-    for (GameObject* hero : Modules::listHeroUse) {
-        auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
-        if (!controller || controller->idHero != Modules::codeHeroUse) continue;
-        const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
-        if (!prefab || !*prefab) break;
-        Transform* parent =
-            Modules::containHighScore ? &Modules::containHighScore->transform() : nullptr;
-        myHero = Instantiate(*prefab, parent, pointBeginHero, EulerDegrees(angleBeginHero));
-        if (auto* copy = myHero->GetComponent<HeroController>()) {
-            copy->SetupShowMenu(1);
-            copy->CallAniMenu(copy->aniActionMenu, 1.0f, true);
-        }
-        break;
+    CharacterCatalogue::RemoveCopy(myHero);
+    Transform* parent =
+        Modules::containHighScore ? &Modules::containHighScore->transform() : nullptr;
+    myHero = catalogue ? catalogue->CopyChosen(parent, pointBeginHero, EulerDegrees(angleBeginHero))
+                       : nullptr;
+    if (auto* copy = myHero ? myHero->GetComponent<HeroController>() : nullptr) {
+        copy->SetupShowMenu(1);
+        copy->CallAniMenu(copy->aniActionMenu, 1.0f, true);
     }
 }
 

@@ -112,15 +112,15 @@ TEST_F(CrashScenario, AnExpiredOfferEndsTheRunAndTheNextRunStarts) {
     EXPECT_EQ(Load("SaveCoin"), std::to_string(coins));
     EXPECT_EQ(Load("SaveScore"), std::to_string(std::lround(best)));
 
-    // A relaunch reads them back. Without a new best (and no rankings page yet) the run
-    // ends on the menu, from which the player starts the next run.
+    // A relaunch reads them back. Without a new best the run ends on the rankings page,
+    // whose PLAY starts the next run.
     auto relaunch = Run(1, "");
     EXPECT_EQ(relaunch["Modules"]["totalCoin"], coins);
     EXPECT_DOUBLE_EQ(relaunch["Modules"]["totalScore"].get<double>(), double(std::lround(best)));
 
     TutorialDone();
     TutorialDone();
-    auto next = Run(18.5, script);
+    auto next = Run(18.5, std::string(kTap) + "16.0 click /ContainAchievement/Canvas/ButtonPlay\n");
     EXPECT_EQ(next["Modules"]["statusGame"], "play");
     EXPECT_EQ(next["Modules"]["coinPlayer"], 0) << "a new run counts from zero";
     EXPECT_EQ(next["Modules"]["timeSaveMe"], 0) << "revives cost 1 key again";
@@ -129,7 +129,8 @@ TEST_F(CrashScenario, AnExpiredOfferEndsTheRunAndTheNextRunStarts) {
 TEST_F(CrashScenario, ATapOutsideTheDialogDeclinesTheRevive) {
     TutorialDone();
     auto s = Run(12.5, std::string(kTap) + Click(12.0, "/Canvas/MesSaveMeBox/PanelOutside"));
-    EXPECT_EQ(s["Modules"]["statusGame"], "menu");
+    EXPECT_EQ(s["Modules"]["statusGame"], "over");
+    EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     EXPECT_EQ(s["Modules"]["totalKey"], 10);
     EXPECT_EQ(s["run"]["saveMe"]["shown"], false);
 }

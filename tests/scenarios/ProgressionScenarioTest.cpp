@@ -115,14 +115,15 @@ TEST_F(ProgressionScenario, TheFirstGameOverPaysItsBonusOnceAcrossRelaunches) {
     Player(false);
     auto closed = Run(16, std::string(kTap) + close);
     EXPECT_FALSE(Open(closed, "BonusFirstBox"));
-    EXPECT_EQ(closed["Modules"]["statusGame"], "menu") << "the game over followed the dialog";
+    // The game over followed the dialog: no new best, so the rankings page.
+    EXPECT_EQ(closed["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     const int coins = Int(closed, "totalCoin");
     EXPECT_GE(coins, 5000);
 
     // Relaunched, the next run's game over is an ordinary one.
     auto again = Run(16, kTap);
     EXPECT_FALSE(Open(again, "BonusFirstBox"));
-    EXPECT_EQ(again["Modules"]["statusGame"], "menu");
+    EXPECT_EQ(again["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     EXPECT_LT(Int(again, "totalCoin") - coins, 5000);
     EXPECT_EQ(again["Modules"]["listSkisUnlock"], nlohmann::json::array({"001", "002"}));
 }

@@ -68,13 +68,14 @@ protected:
 const std::vector<std::string> kMainOnly = {"ContainMainGame"};
 
 TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
-    // The rankings, shop, characters and online work is not in the game yet: those
-    // buttons are switched off and lead nowhere.
+    // The shop, characters and online work is not in the game yet: those buttons are
+    // switched off and lead nowhere. TOP RUN opens the rankings.
     struct Case {
         const char* button;
         const char* dialog;  // opened by the press, or null
+        std::vector<std::string> pages = kMainOnly;
     } cases[] = {
-        {"ButtonTopRun", nullptr},
+        {"ButtonTopRun", nullptr, {"ContainAchievement"}},
         {"ButtonShop", nullptr},
         {"ButtonHero", nullptr},
         {"ButtonMissions", "MissionsBox"},
@@ -86,7 +87,7 @@ TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
     };
     for (const auto& c : cases) {
         auto s = Run(5, std::string("4.0 click ") + kMenu + c.button + "\n");
-        EXPECT_EQ(Names(s["shell"]["activePages"]), kMainOnly) << c.button;
+        EXPECT_EQ(Names(s["shell"]["activePages"]), c.pages) << c.button;
         auto open = Names(s["shell"]["openDialogs"]);
         if (c.dialog)
             EXPECT_EQ(open, std::vector<std::string>{c.dialog}) << c.button;
@@ -329,19 +330,22 @@ TEST_F(HighScoreScenario, TheBestScoreCountsUpAndEveryWayOutLeadsToOnePage) {
     EXPECT_EQ(Shown(Page(6), "/ContainHighScore/Canvas/PanelScore/TextTitleHighScore"),
               "NEW HIGH SCORE");
 
-    // Home and the back key (no rankings page yet) go to the menu; PLAY starts a run.
+    // Home goes to the menu, a tap or the back key on to the rankings; PLAY starts a run.
     struct Case {
         const char* script;
         const char* status;
+        std::vector<std::string> pages = kMainOnly;
     } cases[] = {
         {"5.0 click /ContainHighScore/Canvas/ButtonHome\n", "menu"},
-        {"5.0 key back\n", "menu"},
-        {"5.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n", "menu"},
+        {"5.0 key back\n", "menu", {"ContainAchievement"}},
+        {"5.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n",
+         "menu",
+         {"ContainAchievement"}},
         {"5.0 click /ContainHighScore/Canvas/ButtonPlay\n", "start"},
     };
     for (const auto& c : cases) {
         auto s = Page(5.8, c.script);
-        EXPECT_EQ(Names(s["shell"]["activePages"]), kMainOnly) << c.script;
+        EXPECT_EQ(Names(s["shell"]["activePages"]), c.pages) << c.script;
         EXPECT_EQ(s["Modules"]["statusGame"], c.status) << c.script;
         EXPECT_FALSE(s["Modules"]["autoTapPlay"]) << c.script;
     }

@@ -8,6 +8,17 @@ zarvel_test(test_scenarios
 target_compile_definitions(test_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
 add_dependencies(test_scenarios zarvel)
 
+# The rankings page against a loopback score service.
+if(NOT TARGET PkgConfig::ZARVEL_TEST_HTTPLIB)
+  pkg_check_modules(ZARVEL_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+zarvel_test(test_rankings_scenario
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/RankingsScenarioTest.cpp
+  LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+target_compile_definitions(test_rankings_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
+add_dependencies(test_rankings_scenario zarvel zarvel_assets)
+
 # Screenshots of the real game: the loading page under xvfb-run, and in each script.
 zarvel_test(test_screenshots
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenshotScenarioTest.cpp
