@@ -69,6 +69,13 @@ void ChangeImageClick::LateUpdate() {
     if (!rect || !camera) return;
     const UiRect r = rect->ScreenRect();
     const Vec2 foot{r.min.x + r.size.x * 0.5f, r.min.y + r.size.y * 0.12f};
+    if (clipRect) {
+        const UiRect clip = clipRect->ScreenRect();
+        const Vec2 mid = r.min + r.size * 0.5f;
+        const bool inside = mid.x >= clip.min.x && mid.x <= clip.max().x && mid.y >= clip.min.y &&
+                            mid.y <= clip.max().y;
+        if (thumbnail->activeSelf() != inside) thumbnail->SetActive(inside);
+    }
     thumbnail->transform().SetPosition(ScreenToWorld(*camera, foot, thumbnailDepth));
 }
 

@@ -7,7 +7,8 @@
 
 namespace zarvel::platform {
 class Image;
-}
+class RectTransform;
+}  // namespace zarvel::platform
 
 namespace zarvel {
 
@@ -24,7 +25,9 @@ public:
     platform::Image* myImage = nullptr;
     // The entry's small model, kept in the world over the entry's place on screen.
     platform::GameObject* thumbnail = nullptr;
-    float thumbnailDepth = 7.0f;  // distance in front of the camera
+    float thumbnailDepth = 7.0f;
+    // The list's visible area: the model hides while its entry is scrolled out of it.
+    platform::RectTransform* clipRect = nullptr;  // distance in front of the camera
     bool turnWhenFront = false;   // hoverboards turn while highlighted
     float speedTurn = 90.0f;      // degrees a second
     PageConstructHero* page = nullptr;
