@@ -163,6 +163,7 @@ void PageConstructHero::BuildEntry(const Tab& tab, int i) {
     GameObject* entry = tab.item->Build(&tab.content->transform());
     if (!entry) return;
     const std::string code = CodeOf((*tab.templates)[size_t(i)]);
+    entry->SetName(entry->name() + code);  // "Item002": one path per entry
     auto* click = entry->GetComponent<ChangeImageClick>();
     if (click) {
         click->codeObject = code;

@@ -21,6 +21,7 @@
 #include "progression/PageConstructHero.h"
 #include "progression/PageShopItems.h"
 #include "progression/UpgradesController.h"
+#include "scenes/ShopState.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
@@ -430,6 +431,7 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     hero->scaleShowThumHero = 0.32f;
     hero->scaleShowThumSkis = 0.5f;
     BottomButtons(canvas, hero);
+    ShopState::Install(hero);
     return canvas;
 }
 

@@ -57,13 +57,14 @@ protected:
 const std::vector<std::string> kMainOnly = {"ContainMainGame"};
 
 TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
-    // The rankings, shop, characters, missions, challenge, online and free-reward work is
-    // not in the game yet: those buttons are switched off and lead nowhere.
+    // The rankings, missions, challenge, online and free-reward work is not in the game
+    // yet: those buttons are switched off and lead nowhere (the shop and characters pages
+    // have scenarios of their own).
     struct Case {
         const char* button;
         const char* dialog;  // opened by the press, or null
     } cases[] = {
-        {"ButtonTopRun", nullptr},   {"ButtonShop", nullptr},      {"ButtonHero", nullptr},
+        {"ButtonTopRun", nullptr},
         {"ButtonMissions", nullptr}, {"ButtonChallenge", nullptr}, {"ButtonOnline", nullptr},
         {"ButtonSkis", nullptr},     {"ButtonKey", nullptr},       {"ButtonSetting", "MesSetting"},
     };
