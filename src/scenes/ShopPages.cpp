@@ -420,7 +420,7 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     hero->colorError = kRed;
     if (auto badge = UiArt::Get("badge_sale")) hero->iconSale = *badge;
     hero->saleHero = {"004", "007"};
-    hero->saleSkis = {"006", "010"};
+    hero->saleSkis = {"004", "009"};
 
     // The showcase stands in the middle of the page; the runner's height on the street.
     const float ground = Modules::pointHeroTerrain;
