@@ -36,9 +36,14 @@ void ButtonBuyItem::ButtonClick() {
     DeactiveMessageBox::PlayButtonSound();
     const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
     switch (ShopLedger::BuyGood(codeItem, price)) {
-        case ShopLedger::Result::notEnough: ShowError(AllLanguages::shopNotEnough); return;
-        case ShopLedger::Result::atMaximum: ShowError(AllLanguages::shopMaxNumber); return;
-        case ShopLedger::Result::bought: break;
+        case ShopLedger::Result::notEnough:
+            ShowError(AllLanguages::shopNotEnough);
+            return;
+        case ShopLedger::Result::atMaximum:
+            ShowError(AllLanguages::shopMaxNumber);
+            return;
+        case ShopLedger::Result::bought:
+            break;
     }
     if (textCoin) textCoin->SetText(std::to_string(Modules::totalCoin));
     if (codeItem != 3) {

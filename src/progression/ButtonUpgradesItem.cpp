@@ -30,9 +30,14 @@ void ButtonUpgradesItem::ButtonClick() {
     DeactiveMessageBox::PlayButtonSound();
     const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
     switch (ShopLedger::BuyUpgrade(codeItem, price)) {
-        case ShopLedger::Result::notEnough: ShowError(AllLanguages::shopNotEnough); return;
-        case ShopLedger::Result::atMaximum: ShowError(AllLanguages::shopMaxLevel); return;
-        case ShopLedger::Result::bought: break;
+        case ShopLedger::Result::notEnough:
+            ShowError(AllLanguages::shopNotEnough);
+            return;
+        case ShopLedger::Result::atMaximum:
+            ShowError(AllLanguages::shopMaxLevel);
+            return;
+        case ShopLedger::Result::bought:
+            break;
     }
     if (textCoin) textCoin->SetText(std::to_string(Modules::totalCoin));
     if (row) row->LoadDataNow();

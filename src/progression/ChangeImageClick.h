@@ -28,8 +28,8 @@ public:
     float thumbnailDepth = 7.0f;
     // The list's visible area: the model hides while its entry is scrolled out of it.
     platform::RectTransform* clipRect = nullptr;  // distance in front of the camera
-    bool turnWhenFront = false;   // hoverboards turn while highlighted
-    float speedTurn = 90.0f;      // degrees a second
+    bool turnWhenFront = false;                   // hoverboards turn while highlighted
+    float speedTurn = 90.0f;                      // degrees a second
     PageConstructHero* page = nullptr;
 
     void ButtonClick(const std::string& nameFunction);

@@ -17,7 +17,8 @@ void CountUpText::CountTo(float target) {
 
 void CountUpText::Update() {
     if (shown_ >= target_) return;
-    const float step = timeCountUp > 0 ? target_ / timeCountUp * platform::Time::deltaTime : target_;
+    const float step =
+        timeCountUp > 0 ? target_ / timeCountUp * platform::Time::deltaTime : target_;
     shown_ = std::min(target_, shown_ + std::max(step, 1.0f));
     Show();
 }

@@ -85,18 +85,42 @@ PageConstructHero::PageConstructHero() {
 }
 
 PageConstructHero::Tab PageConstructHero::HeroTab() {
-    return {true,           contentHero,          itemTempHero,           scrollHero,
-            &valueScrollHero, textValueHero,      &codeHeroChoose_,       &indexChooseHero_,
-            &mesLoadListHero_, &runLoadListHero_, &showErrorHero_,        &colorOriginButBuyHero_,
-            &valueOriginButBuyHero_, &Modules::listHeroUse, &saleHero, "ButtonHeroClick",
+    return {true,
+            contentHero,
+            itemTempHero,
+            scrollHero,
+            &valueScrollHero,
+            textValueHero,
+            &codeHeroChoose_,
+            &indexChooseHero_,
+            &mesLoadListHero_,
+            &runLoadListHero_,
+            &showErrorHero_,
+            &colorOriginButBuyHero_,
+            &valueOriginButBuyHero_,
+            &Modules::listHeroUse,
+            &saleHero,
+            "ButtonHeroClick",
             "ResetValueOriginHero"};
 }
 
 PageConstructHero::Tab PageConstructHero::SkisTab() {
-    return {false,          contentSkis,          itemTempSkis,           scrollSkis,
-            &valueScrollSkis, textValueSkis,      &codeSkisChoose_,       &indexChooseSkis_,
-            &mesLoadListSkis_, &runLoadListSkis_, &showErrorSkis_,        &colorOriginButBuySkis_,
-            &valueOriginButBuySkis_, &Modules::listSkisUse, &saleSkis, "ButtonSkisClick",
+    return {false,
+            contentSkis,
+            itemTempSkis,
+            scrollSkis,
+            &valueScrollSkis,
+            textValueSkis,
+            &codeSkisChoose_,
+            &indexChooseSkis_,
+            &mesLoadListSkis_,
+            &runLoadListSkis_,
+            &showErrorSkis_,
+            &colorOriginButBuySkis_,
+            &valueOriginButBuySkis_,
+            &Modules::listSkisUse,
+            &saleSkis,
+            "ButtonSkisClick",
             "ResetValueOriginSkis"};
 }
 
@@ -113,8 +137,10 @@ void PageConstructHero::CallStart() {
 }
 
 void PageConstructHero::ChangeAllLanguage() {
-    for (Text* t : {textCharactersA, textCharactersB}) LocalText::SetA(t, AllLanguages::heroCharacters);
-    for (Text* t : {textHoverboardA, textHoverboardB}) LocalText::SetA(t, AllLanguages::heroHoverboard);
+    for (Text* t : {textCharactersA, textCharactersB})
+        LocalText::SetA(t, AllLanguages::heroCharacters);
+    for (Text* t : {textHoverboardA, textHoverboardB})
+        LocalText::SetA(t, AllLanguages::heroHoverboard);
     LocalText::SetA(textPlay, AllLanguages::menuPlay);
     for (Text* t : {textKey, textCoin, textHighScore, textValueHero, textValueSkis})
         LocalText::FontA(t);

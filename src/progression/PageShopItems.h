@@ -24,12 +24,11 @@ public:
                    *textUpgradeB = nullptr, *textSingleUse = nullptr, *textPlay = nullptr;
     std::vector<platform::Text*> textBuy;
     platform::Text *textHoverboard = nullptr, *textHoverboardNote = nullptr,
-                   *textChestBox = nullptr, *textChestBoxNote = nullptr,
-                   *textHeadStart = nullptr, *textHeadStartNote = nullptr,
-                   *textScoreBooster = nullptr, *textScoreBoosterNote = nullptr;
+                   *textChestBox = nullptr, *textChestBoxNote = nullptr, *textHeadStart = nullptr,
+                   *textHeadStartNote = nullptr, *textScoreBooster = nullptr,
+                   *textScoreBoosterNote = nullptr;
     platform::Text *textJetpack = nullptr, *textSuperSneaker = nullptr, *textMagnet = nullptr,
-                   *textMultiplier = nullptr, *textHoverbike = nullptr,
-                   *textHoverboardU = nullptr;
+                   *textMultiplier = nullptr, *textHoverbike = nullptr, *textHoverboardU = nullptr;
     platform::Text *textJetpackNote = nullptr, *textSuperSneakerNote = nullptr,
                    *textMagnetNote = nullptr, *textMultiplierNote = nullptr,
                    *textHoverbikeNote = nullptr, *textHoverboardUNote = nullptr;

@@ -18,7 +18,9 @@ struct Good {
 
 bool GoodOf(int codeItem, Good& out) {
     switch (codeItem) {
-        case 2: out = {&Modules::totalSkis, &Modules::maxHoverboard, &Modules::SaveSkis}; return true;
+        case 2:
+            out = {&Modules::totalSkis, &Modules::maxHoverboard, &Modules::SaveSkis};
+            return true;
         case 4:
             out = {&Modules::totalHeadStart, &Modules::maxHeadstart, &Modules::SaveHeadStart};
             return true;
@@ -26,7 +28,8 @@ bool GoodOf(int codeItem, Good& out) {
             out = {&Modules::totalScoreBooster, &Modules::maxScorebooster,
                    &Modules::SaveScoreBooster};
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -37,13 +40,26 @@ struct Level {
 
 bool LevelOf(int codeItem, Level& out) {
     switch (codeItem) {
-        case 0: out = {&Modules::levelUpgradeRocket, &Modules::SaveLevelRocket}; return true;
-        case 1: out = {&Modules::levelUpgradePower, &Modules::SaveLevelPower}; return true;
-        case 2: out = {&Modules::levelUpgradeMagnet, &Modules::SaveLevelMagnet}; return true;
-        case 3: out = {&Modules::levelUpgradeXPoint, &Modules::SaveLevelXPoint}; return true;
-        case 4: out = {&Modules::levelUpgradeCable, &Modules::SaveLevelCable}; return true;
-        case 5: out = {&Modules::levelUpgradeSkis, &Modules::SaveLevelSkis}; return true;
-        default: return false;
+        case 0:
+            out = {&Modules::levelUpgradeRocket, &Modules::SaveLevelRocket};
+            return true;
+        case 1:
+            out = {&Modules::levelUpgradePower, &Modules::SaveLevelPower};
+            return true;
+        case 2:
+            out = {&Modules::levelUpgradeMagnet, &Modules::SaveLevelMagnet};
+            return true;
+        case 3:
+            out = {&Modules::levelUpgradeXPoint, &Modules::SaveLevelXPoint};
+            return true;
+        case 4:
+            out = {&Modules::levelUpgradeCable, &Modules::SaveLevelCable};
+            return true;
+        case 5:
+            out = {&Modules::levelUpgradeSkis, &Modules::SaveLevelSkis};
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -26,9 +26,8 @@ void UpgradesController::LoadDataNow() {
     const int level = ShopLedger::UpgradeLevel(codeItem);
     if (textCost) textCost->SetText(PriceText(ShopLedger::UpgradePrice(level, maxCost)));
     if (progressBox)
-        progressBox->SetFillAmount(Modules::maxLevelItem > 0
-                                       ? float(level) / float(Modules::maxLevelItem)
-                                       : 1.0f);
+        progressBox->SetFillAmount(
+            Modules::maxLevelItem > 0 ? float(level) / float(Modules::maxLevelItem) : 1.0f);
 }
 
 }  // namespace zarvel

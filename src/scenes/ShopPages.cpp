@@ -207,7 +207,8 @@ constexpr float kRowShort = 96, kRowTall = 176;
 
 void BuildUpgrades(GameObject* panel, PageShopItems* shop) {
     const UpgradeRow rows[] = {
-        {"ItemJetpack", "icon_jetpack", &PageShopItems::textJetpack, &PageShopItems::textJetpackNote},
+        {"ItemJetpack", "icon_jetpack", &PageShopItems::textJetpack,
+         &PageShopItems::textJetpackNote},
         {"ItemSneaker", "icon_sneakers", &PageShopItems::textSuperSneaker,
          &PageShopItems::textSuperSneakerNote},
         {"ItemMagnet", "icon_magnet", &PageShopItems::textMagnet, &PageShopItems::textMagnetNote},
@@ -258,8 +259,10 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop) {
         opener->maxHeightItem = kRowTall;
         down->AddComponent<Button>()->onClick.AddListener([opener] { opener->ButtonClick(); });
         shop->*r.note = Label(row, "TextDetail", {0, 0}, {420, 60}, 18, kPale);
-        (shop->*r.note)->gameObject()->GetComponent<RectTransform>()->Place(
-            {0.5f, 1}, {0, -kRowShort - 4}, {420, 64}, {0.5f, 1});
+        (shop->*r.note)
+            ->gameObject()
+            ->GetComponent<RectTransform>()
+            ->Place({0.5f, 1}, {0, -kRowShort - 4}, {420, 64}, {0.5f, 1});
 
         auto* controller = row->AddComponent<UpgradesController>();
         controller->codeItem = code;
@@ -387,8 +390,9 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     shade->raycastTarget = false;
     TopBar(canvas, hero->textCoin, hero->textKey, hero->textHighScore, hero->countHighScore);
     Tabs(
-        canvas, hero->textCharactersA, hero->textHoverboardA, "ButtonCharacters", "ButtonHoverboard",
-        [hero] { hero->ButtonBuyHeroClick(true); }, [hero] { hero->ButtonBuySkisClick(true); });
+        canvas, hero->textCharactersA, hero->textHoverboardA, "ButtonCharacters",
+        "ButtonHoverboard", [hero] { hero->ButtonBuyHeroClick(true); },
+        [hero] { hero->ButtonBuySkisClick(true); });
 
     const int heroes = int(Modules::listHeroUse.size()), boards = int(Modules::listSkisUse.size());
     Button* buy = nullptr;

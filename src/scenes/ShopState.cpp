@@ -43,7 +43,8 @@ json Entries(GameObject* content) {
     json out = json::array();
     if (!content) return out;
     for (auto* click : content->GetComponentsInChildren<ChangeImageClick>(true)) {
-        json e = {{"code", click->codeObject}, {"front", click->front()}, {"turned", click->turned()}};
+        json e = {
+            {"code", click->codeObject}, {"front", click->front()}, {"turned", click->turned()}};
         if (click->thumbnail && !click->thumbnail->IsDestroyed()) {
             e["thumbnail"] = click->thumbnail->name();
             e["layer"] = Layers::LayerToName(click->thumbnail->layer());
@@ -74,7 +75,8 @@ json HeroPage(const PageConstructHero* page) {
 json VisibleTexts() {
     json texts = json::object();
     for (GameObject* page : {Modules::containShopItem, Modules::containHeroConstruct}) {
-        Transform* canvas = page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
+        Transform* canvas =
+            page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
         if (!canvas || !canvas->gameObject()->activeInHierarchy()) continue;
         for (auto* text : canvas->gameObject()->GetComponentsInChildren<Text>(false))
             if (!text->text.empty()) texts[text->gameObject()->Path()] = text->text;
@@ -86,7 +88,9 @@ json VisibleTexts() {
 
 void ShopState::Install(const PageConstructHero* heroPage) {
     StateDump::AddSection("progression", [heroPage] {
-        return json{{"runner", Runner()}, {"powerUps", PowerUps()}, {"heroPage", HeroPage(heroPage)},
+        return json{{"runner", Runner()},
+                    {"powerUps", PowerUps()},
+                    {"heroPage", HeroPage(heroPage)},
                     {"visibleTexts", VisibleTexts()}};
     });
 }

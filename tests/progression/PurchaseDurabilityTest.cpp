@@ -26,9 +26,9 @@ struct Item {
 };
 constexpr Item kHeroes[] = {{"002", 6000},  {"003", 9000},  {"004", 12000},
                             {"005", 18000}, {"006", 25000}, {"007", 40000}};
-constexpr Item kBoards[] = {{"002", 0},     {"003", 4000},  {"004", 6000},  {"005", 8000},
-                            {"006", 10000}, {"007", 12000}, {"008", 15000}, {"009", 18000},
-                            {"010", 20000}};
+constexpr Item kBoards[] = {{"002", 0},     {"003", 4000},  {"004", 6000},
+                            {"005", 8000},  {"006", 10000}, {"007", 12000},
+                            {"008", 15000}, {"009", 18000}, {"010", 20000}};
 
 // Whatever is not owned yet, in catalogue order.
 template <size_t N>
@@ -71,7 +71,8 @@ Ledger Bought(const Counts& start) {
             ++l.purchases;
             l.spent += long(ShopLedger::UpgradePrice(i));
         }
-    l.purchases += long(Modules::listHeroUnlock.size() - 1) + long(Modules::listSkisUnlock.size() - 1);
+    l.purchases +=
+        long(Modules::listHeroUnlock.size() - 1) + long(Modules::listSkisUnlock.size() - 1);
     l.spent += UnlockedValue(kHeroes, Modules::listHeroUnlock) +
                UnlockedValue(kBoards, Modules::listSkisUnlock);
     return l;
@@ -81,9 +82,12 @@ Ledger Bought(const Counts& start) {
 bool BuyStep(long step) {
     using R = ShopLedger::Result;
     switch (step % 7) {
-        case 0: return ShopLedger::BuyGood(2, kPriceBoard) == R::bought;
-        case 1: return ShopLedger::BuyGood(4, kPriceHeadStart) == R::bought;
-        case 2: return ShopLedger::BuyGood(5, kPriceBooster) == R::bought;
+        case 0:
+            return ShopLedger::BuyGood(2, kPriceBoard) == R::bought;
+        case 1:
+            return ShopLedger::BuyGood(4, kPriceHeadStart) == R::bought;
+        case 2:
+            return ShopLedger::BuyGood(5, kPriceBooster) == R::bought;
         case 3:
         case 4: {
             const int code = int(step / 7 % 6);

@@ -58,8 +58,8 @@ TEST_F(Shop, GoodsStopAtTheirCapsAndTheExactPriceLeavesNothing) {
 }
 
 TEST_F(Shop, UpgradePricesDoubleUpToTheCapAndTheTopLevelIsRefused) {
-    const std::pair<int, const char*> prices[] = {{0, "500"},     {1, "1000"},    {5, "16000"},
-                                                  {8, "128000"},  {9, "256000"},  {10, "256000"}};
+    const std::pair<int, const char*> prices[] = {{0, "500"},    {1, "1000"},   {5, "16000"},
+                                                  {8, "128000"}, {9, "256000"}, {10, "256000"}};
     for (auto [level, shown] : prices)
         EXPECT_EQ(UpgradesController::PriceText(ShopLedger::UpgradePrice(level)), shown) << level;
 

@@ -30,8 +30,15 @@ protected:
     nlohmann::json Run(double seconds, const std::string& script = "",
                        const std::vector<std::string>& extra = {}) {
         auto input = dir.File("input.txt", script);
-        std::vector<std::string> args = {"--headless", "--data-dir", data(), "--device-id", kDevice,
-                                         "--seconds", std::to_string(seconds), "--input", input,
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         data(),
+                                         "--device-id",
+                                         kDevice,
+                                         "--seconds",
+                                         std::to_string(seconds),
+                                         "--input",
+                                         input,
                                          "--dump-state"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto run = RunGame(args);
@@ -48,8 +55,8 @@ protected:
 TEST_F(ShopScenario, AHoverboardIsBoughtWithEnoughCoinsAndRefusedWithTooFew) {
     Seed({{"SaveCoin", "1500"}, {"SaveSkis", "5"}});
     const std::string row = std::string(kShop) + "PanelBuyItem/ItemHoverboard/";
-    const std::string buy = "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + row +
-                            "ButtonBuy\n";
+    const std::string buy =
+        "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + row + "ButtonBuy\n";
     auto s = Run(5, buy);
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainShopItem"}));
     EXPECT_EQ(s["Modules"]["totalCoin"], 500);
@@ -82,8 +89,9 @@ TEST_F(ShopScenario, AMagnetUpgradeLengthensTheNextRunsMagnet) {
     std::filesystem::copy(data(), plain, std::filesystem::copy_options::recursive);
 
     const std::string up = std::string(kShop) + "PanelUpgrades/ScrollView/ListItems/ItemMagnet/";
-    auto s = Run(5.5, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + std::string(kShop) +
-                          "ButtonUpgrades\n5.0 click " + up + "AllElements/ButtonUpgrade\n");
+    auto s =
+        Run(5.5, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + std::string(kShop) +
+                     "ButtonUpgrades\n5.0 click " + up + "AllElements/ButtonUpgrade\n");
     EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 1);
     EXPECT_EQ(s["Modules"]["totalCoin"], 100);
     EXPECT_EQ(Shown(s, up + "AllElements/TextCost"), "1000");
@@ -105,12 +113,22 @@ TEST_F(ShopScenario, ABoughtCharacterAndBoardRunTheNextRun) {
     Seed({{"SaveCoin", "10000"}});
     const std::string heroes = std::string(kHero) + "PanelBuyHero/";
     const std::string boards = std::string(kHero) + "PanelBuySkis/";
-    const std::string script = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
-                               "4.5 click " + heroes + "PanelList/ScrollView/Content/Item002\n"
-                               "5.0 click " + heroes + "ButtonCoin\n"
-                               "5.5 click " + std::string(kHero) + "ButtonHoverboard\n"
-                               "6.0 click " + boards + "PanelList/ScrollView/Content/Item003\n"
-                               "6.5 click " + boards + "ButtonCoin\n";
+    const std::string script =
+        "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
+        "4.5 click " +
+        heroes +
+        "PanelList/ScrollView/Content/Item002\n"
+        "5.0 click " +
+        heroes +
+        "ButtonCoin\n"
+        "5.5 click " +
+        std::string(kHero) +
+        "ButtonHoverboard\n"
+        "6.0 click " +
+        boards +
+        "PanelList/ScrollView/Content/Item003\n"
+        "6.5 click " +
+        boards + "ButtonCoin\n";
     auto s = Run(6.8, script);
     EXPECT_EQ(s["Modules"]["totalCoin"], 0) << "6000 for Stella and 4000 for the board";
     EXPECT_EQ(s["Modules"]["codeHeroUse"], "002");
@@ -137,10 +155,16 @@ TEST_F(ShopScenario, ABoughtCharacterAndBoardRunTheNextRun) {
     EXPECT_EQ(s["progression"]["runner"]["idSkis"], "003");
 
     // Choosing Max again is free, and HOME brings him to the menu.
-    s = Run(6, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
-                 "4.5 click " + heroes + "PanelList/ScrollView/Content/Item001\n"
-                 "5.0 click " + heroes + "ButtonCoin\n"
-                 "5.5 click " + std::string(kHero) + "ButtonHome\n");
+    s = Run(6,
+            "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
+            "4.5 click " +
+                heroes +
+                "PanelList/ScrollView/Content/Item001\n"
+                "5.0 click " +
+                heroes +
+                "ButtonCoin\n"
+                "5.5 click " +
+                std::string(kHero) + "ButtonHome\n");
     EXPECT_EQ(s["Modules"]["codeHeroUse"], "001");
     EXPECT_EQ(s["Modules"]["totalCoin"], 0);
     EXPECT_EQ(s["Modules"]["statusGame"], "menu");
@@ -150,9 +174,13 @@ TEST_F(ShopScenario, ABoughtCharacterAndBoardRunTheNextRun) {
 TEST_F(ShopScenario, TooFewCoinsForACharacterSaysSoAndChangesNothing) {
     Seed({{"SaveCoin", "5999"}});
     const std::string heroes = std::string(kHero) + "PanelBuyHero/";
-    const std::string script = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
-                               "4.5 click " + heroes + "PanelList/ScrollView/Content/Item002\n"
-                               "5.0 click " + heroes + "ButtonCoin\n";
+    const std::string script =
+        "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
+        "4.5 click " +
+        heroes +
+        "PanelList/ScrollView/Content/Item002\n"
+        "5.0 click " +
+        heroes + "ButtonCoin\n";
     auto s = Run(5.3, script);
     EXPECT_EQ(Shown(s, heroes + "ButtonCoin/Text"), "NOT ENOUGH");
     EXPECT_EQ(s["Modules"]["totalCoin"], 5999);
