@@ -5,6 +5,7 @@
 #include "platform/app/StateDump.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "progression/ChangeImageClick.h"
 #include "progression/PageConstructHero.h"
@@ -48,6 +49,7 @@ json Entries(GameObject* content) {
         if (click->thumbnail && !click->thumbnail->IsDestroyed()) {
             e["thumbnail"] = click->thumbnail->name();
             e["layer"] = Layers::LayerToName(click->thumbnail->layer());
+            e["thumbnailShown"] = click->thumbnail->activeSelf();
         }
         out.push_back(e);
     }
@@ -66,6 +68,9 @@ json HeroPage(const PageConstructHero* page) {
               {"listBuilding", page->listBuilding()},
               {"entriesHero", Entries(page->contentHero)},
               {"entriesSkis", Entries(page->contentSkis)}};
+    for (auto [key, scroll] :
+         {std::pair{"scrollHero", page->scrollHero}, {"scrollSkis", page->scrollSkis}})
+        j[key] = scroll ? json(scroll->verticalNormalizedPosition()) : json(nullptr);
     if (GameObject* shown = page->heroChooseShow(); shown && !shown->IsDestroyed())
         j["showYaw"] = shown->transform().localEulerAngles().y;
     return j;

@@ -190,4 +190,39 @@ TEST_F(ShopScenario, TooFewCoinsForACharacterSaysSoAndChangesNothing) {
     EXPECT_EQ(s["progression"]["heroPage"]["codeHeroChoose"], "002");
 }
 
+TEST_F(ShopScenario, TheBoardListScrollsToTheBoardInUseAndOnlyItTurns) {
+    Seed({{"SaveSkisUnlock", "001;009"}, {"SaveSkisHero", "009"}});
+    auto s = Run(6, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + std::string(kHero) +
+                        "ButtonHoverboard\n");
+    auto& page = s["progression"]["heroPage"];
+    EXPECT_EQ(page["codeSkisChoose"], "009");
+    EXPECT_FALSE(page["listBuilding"]);
+    // Board 009 is in the third and last row of four: the list stands at its bottom.
+    EXPECT_NEAR(page["scrollSkis"].get<double>(), 0.0, 0.01);
+    ASSERT_EQ(page["entriesSkis"].size(), 10u);
+    for (auto& e : page["entriesSkis"]) {
+        const bool chosen = e["code"] == "009";
+        EXPECT_EQ(e["front"], chosen) << e;
+        EXPECT_EQ(e["layer"], chosen ? "Default" : "MCG-Night") << e;
+        EXPECT_EQ(e["turned"].get<double>() > 0, chosen)
+            << "only the highlighted board turns: " << e;
+        // The first row is scrolled out of view, and its models with it.
+        if (e["code"] == "001") EXPECT_FALSE(e["thumbnailShown"]) << e;
+    }
+    EXPECT_EQ(Shown(s, std::string(kHero) + "PanelBuySkis/ButtonCoin/Text"), "SELECTED");
+}
+
+TEST_F(ShopScenario, BackAndPlayLeaveTheShop) {
+    Seed({});
+    auto s = Run(5, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 key back\n");
+    EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
+    EXPECT_EQ(s["Modules"]["statusGame"], "menu");
+    EXPECT_TRUE(s["shell"]["openDialogs"].empty()) << "the key went home, not to the settings";
+
+    s = Run(5, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + std::string(kShop) +
+                   "ButtonPlay\n");
+    EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
+    EXPECT_EQ(s["Modules"]["statusGame"], "start") << "PLAY starts the run at once";
+}
+
 }  // namespace
