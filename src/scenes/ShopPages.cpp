@@ -250,7 +250,7 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop) {
         shop->textBuy.push_back(caption);
         auto* down = UiBuilder::Rect("ButDown", all, {196, 0}, {44, 44});
         UiBuilder::RoundedImage(down, 12, Color{1, 1, 1, 0.2f});
-        Label(down, "Arrow", {0, 0}, {40, 40}, 24)->text = "v";
+        Label(down, "Arrow", {0, 0}, {40, 40}, 24)->SetText("v");
         auto* opener = down->AddComponent<ButtonDownItem>();
         opener->listItems = content;
         opener->objParent = content;
