@@ -254,11 +254,9 @@ void PageConstructHero::LoadHeroChoose() {
     RebuildHeroShowcase();
     const int i = IndexOf(Modules::listHeroUse, codeHeroChoose_);
     auto* hero = i >= 0 ? Modules::listHeroUse[size_t(i)]->GetComponent<HeroController>() : nullptr;
-    ShowBadge(iconHeroSale, iconSale, saleHero.count(codeHeroChoose_) > 0);
-    if (!hero) return;
-    if (textNoteHero && size_t(hero->noteHero) < AllLanguages::heroInfoHero.size())
-        LocalText::SetB(textNoteHero, AllLanguages::heroInfoHero[size_t(hero->noteHero)]);
-    ShowPrice(HeroTab(), hero->costHero, hero->noteHero);
+    if (hero)
+        ShowChosen(HeroTab(), iconHeroSale, textNoteHero, AllLanguages::heroInfoHero,
+                   hero->noteHero, hero->costHero);
 }
 
 void PageConstructHero::LoadSkisChoose() {
@@ -285,14 +283,20 @@ void PageConstructHero::LoadSkisChoose() {
     }
     const int i = IndexOf(Modules::listSkisUse, codeSkisChoose_);
     auto* skis = i >= 0 ? Modules::listSkisUse[size_t(i)]->GetComponent<SkisController>() : nullptr;
-    ShowBadge(iconSkisSale, iconSale, saleSkis.count(codeSkisChoose_) > 0);
-    if (!skis) return;
-    if (textNoteSkis && size_t(skis->noteSkis) < AllLanguages::heroInfoHoverboard.size())
-        LocalText::SetB(textNoteSkis, AllLanguages::heroInfoHoverboard[size_t(skis->noteSkis)]);
-    ShowPrice(SkisTab(), skis->costSkis, skis->noteSkis);
+    if (skis)
+        ShowChosen(SkisTab(), iconSkisSale, textNoteSkis, AllLanguages::heroInfoHoverboard,
+                   skis->noteSkis, skis->costSkis);
 }
 
-void PageConstructHero::ShowPrice(const Tab& tab, float cost, int /*note*/) {
+void PageConstructHero::ShowChosen(const Tab& tab, Image* badge, Text* noteText,
+                                   const TextFamily& notes, int note, float cost) {
+    ShowBadge(badge, iconSale, tab.sale->count(*tab.choose) > 0);
+    if (noteText && note >= 0 && size_t(note) < notes.size())
+        LocalText::SetB(noteText, notes[size_t(note)]);
+    ShowPrice(tab, cost);
+}
+
+void PageConstructHero::ShowPrice(const Tab& tab, float cost) {
     std::string label = UpgradesController::PriceText(cost);
     const std::string& inUse = tab.hero ? Modules::codeHeroUse : Modules::codeSkisUse;
     const StringList& unlocked = tab.hero ? Modules::listHeroUnlock : Modules::listSkisUnlock;
@@ -315,21 +319,23 @@ void PageConstructHero::Update() {
 }
 
 void PageConstructHero::ButtonHeroClick(const std::string& codeHero) {
-    DeactiveMessageBox::PlayButtonSound();
-    codeHeroChoose_ = codeHero;
-    LoadHeroChoose();
-    if (contentHero)
-        for (auto* click : contentHero->GetComponentsInChildren<ChangeImageClick>(true))
-            if (click->codeObject != codeHero) click->CloseImageFront();
+    Choose(HeroTab(), codeHero);
 }
 
 void PageConstructHero::ButtonSkisClick(const std::string& codeSkis) {
+    Choose(SkisTab(), codeSkis);
+}
+
+void PageConstructHero::Choose(const Tab& tab, const std::string& code) {
     DeactiveMessageBox::PlayButtonSound();
-    codeSkisChoose_ = codeSkis;
-    LoadSkisChoose();
-    if (contentSkis)
-        for (auto* click : contentSkis->GetComponentsInChildren<ChangeImageClick>(true))
-            if (click->codeObject != codeSkis) click->CloseImageFront();
+    *tab.choose = code;
+    if (tab.hero)
+        LoadHeroChoose();
+    else
+        LoadSkisChoose();
+    if (tab.content)
+        for (auto* click : tab.content->GetComponentsInChildren<ChangeImageClick>(true))
+            if (click->codeObject != code) click->CloseImageFront();
 }
 
 void PageConstructHero::ButtonCoinHeroClick() {

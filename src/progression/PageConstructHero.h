@@ -88,7 +88,10 @@ private:
     void BuildEntry(const Tab& tab, int i);
     void LoadHeroChoose();
     void LoadSkisChoose();
-    void ShowPrice(const Tab& tab, float cost, int note);
+    void Choose(const Tab& tab, const std::string& code);
+    void ShowChosen(const Tab& tab, platform::Image* badge, platform::Text* noteText,
+                    const TextFamily& notes, int note, float cost);
+    void ShowPrice(const Tab& tab, float cost);
     void BuyOrSelect(const Tab& tab);
     void ShowMessageError(const Tab& tab);
     void ResetValueOrigin(const Tab& tab);
