@@ -13,6 +13,7 @@
 #include "progression/UpgradesController.h"
 #include "run/PanelShowUseItem.h"
 #include "state/LocalText.h"
+#include "state/PageBehaviour.h"
 #include "state/SaveLoadData.h"
 #include "ui/UiFixture.h"
 
@@ -127,6 +128,46 @@ TEST_F(Shop, TheBuyButtonReadsItsPriceLabelAndShowsARefusalForASecond) {
     EXPECT_EQ(Modules::totalScoreBooster, 3);
     EXPECT_EQ(coins->text, "100");
     EXPECT_EQ(note->text, LocalText::Of(AllLanguages::shopTotal) + " 3");
+}
+
+// Stands in for the mystery box page: counts its starts.
+class BoxPage : public PageBehaviour {
+public:
+    int starts = 0;
+    void CallStart() override { ++starts; }
+};
+
+TEST_F(Shop, ABoughtBoxOpensOnTheBoxPageOrWaitsWhenThereIsNone) {
+    auto* row = GameObject::Create("Row");
+    Text* cost = MakeText("TextCost", row);
+    cost->text = "500";
+    auto* buy = row->AddComponent<ButtonBuyItem>();
+    buy->codeItem = 3;
+    buy->textCost = cost;
+    Frames(1);
+
+    // No box page yet: the box is kept with the ones found in runs.
+    Modules::totalCoin = 800;
+    buy->ButtonClick();
+    EXPECT_EQ(Modules::totalCoin, 300);
+    EXPECT_EQ(Modules::totalMysteryBox, 1);
+    EXPECT_EQ(SaveLoadData::LoadData("SaveCoin", true), "300");
+
+    auto* shop = GameObject::Create("ContainShopItem");
+    auto* box = GameObject::Create("ContainOpenBox");
+    auto* page = GameObject::Create("MainCamera", &box->transform())->AddComponent<BoxPage>();
+    box->SetActive(false);
+    Modules::containShopItem = shop;
+    Modules::containOpenBox = box;
+    Modules::totalMysteryBox = 0;
+    Modules::totalCoin = 500;
+    buy->ButtonClick();
+    EXPECT_EQ(Modules::totalCoin, 0);
+    EXPECT_EQ(page->starts, 1) << "opened at once";
+    EXPECT_TRUE(box->activeSelf());
+    EXPECT_FALSE(shop->activeSelf());
+    EXPECT_EQ(Modules::nextPageOpenBox, "ShopItems");
+    EXPECT_EQ(Modules::totalMysteryBox, 0) << "the page opens the bought box, not a found one";
 }
 
 TEST_F(Shop, AnUpgradeShowsTheNextPriceAndARefusalInPlaceOfTheBar) {
