@@ -22,6 +22,7 @@
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"
 #include "platform/app/Settings.h"
+#include "progression/ListCharacterUse.h"
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiArt.h"
@@ -134,8 +135,11 @@ void LoadingScene::Build(Scene&) {
     listResources->iconAvatarNull = UiArt::Get("icon_avatar");
     LoadSounds(listResources);
     GameContent::Load();
-    Modules::listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
-    Modules::listSkisUse = GameContent::characters().MakeBoardTemplates(&resources->transform());
+    auto* characters = resources->AddComponent<ListCharacterUse>();
+    characters->listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
+    characters->listSkisUse =
+        GameContent::characters().MakeBoardTemplates(&resources->transform());
+    characters->CopyToModules();  // the menus are built before it starts
     auto* pool = GameObject::Create("PoolTerrains");
     GameContent::track().FillPool(*pool->AddComponent<CreatePoolTerrains>());
     auto* others = GameObject::Create("PoolOthers");

@@ -18,6 +18,7 @@
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
 #include "scenes/ProgressionPages.h"
+#include "scenes/ShopPages.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/Modules.h"
@@ -558,6 +559,8 @@ void MenuPages::Build(const Parts& parts) {
     Modules::containAchievement = p.containAchievement;
     Modules::containOpenBox = p.containOpenBox;
     GameObject* highScoreCanvas = BuildHighScore(page, parts.catalogue);
+    auto shopCanvases =
+        ShopPages::Build(p.containShopItem, p.containHeroConstruct, page, parts.catalogue);
 
     // The main page's interface goes with its container.
     parts.containMainGame->AddComponent<ShowWithPage>()->linked.push_back(parts.canvas);
@@ -577,6 +580,7 @@ void MenuPages::Build(const Parts& parts) {
     focus->mainCanvas = parts.canvas;
     focus->containUIMenu = page->containUIMenu;
     focus->pageCanvases = {highScoreCanvas};
+    focus->pageCanvases.insert(focus->pageCanvases.end(), shopCanvases.begin(), shopCanvases.end());
 }
 
 }  // namespace zarvel

@@ -68,16 +68,14 @@ protected:
 const std::vector<std::string> kMainOnly = {"ContainMainGame"};
 
 TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
-    // The shop, characters and online work is not in the game yet: those buttons are
-    // switched off and lead nowhere. TOP RUN opens the rankings.
+    // The online work is not in the game yet: its button is switched off and leads nowhere.
+    // TOP RUN opens the rankings; the shop and characters pages have scenarios of their own.
     struct Case {
         const char* button;
         const char* dialog;  // opened by the press, or null
         std::vector<std::string> pages = kMainOnly;
     } cases[] = {
         {"ButtonTopRun", nullptr, {"ContainAchievement"}},
-        {"ButtonShop", nullptr},
-        {"ButtonHero", nullptr},
         {"ButtonMissions", "MissionsBox"},
         {"ButtonChallenge", "ChallengeBox"},
         {"ButtonOnline", nullptr},

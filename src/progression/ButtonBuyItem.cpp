@@ -1,0 +1,66 @@
+#include "progression/ButtonBuyItem.h"
+
+#include <string>
+
+#include "platform/ui/Text.h"
+#include "progression/BuyItemController.h"
+#include "progression/ShopLedger.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
+#include "state/Modules.h"
+#include "state/PageBehaviour.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+ButtonBuyItem::ButtonBuyItem() {
+    RegisterMethod("ReturnValueTotal", [this] { ReturnValueTotal(); });
+}
+
+void ButtonBuyItem::Start() {
+    if (textNote) originColorNote = textNote->color;
+}
+
+void ButtonBuyItem::ShowError(const TextList& text) {
+    if (textNote) {
+        textNote->SetText(LocalText::Of(text));
+        textNote->color = colorNotCoin;
+    }
+    CancelInvoke("ReturnValueTotal");
+    Invoke("ReturnValueTotal", 1.0);
+}
+
+void ButtonBuyItem::ButtonClick() {
+    LocalText::FontB(textNote);
+    DeactiveMessageBox::PlayButtonSound();
+    const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
+    switch (ShopLedger::BuyGood(codeItem, price)) {
+        case ShopLedger::Result::notEnough:
+            ShowError(AllLanguages::shopNotEnough);
+            return;
+        case ShopLedger::Result::atMaximum:
+            ShowError(AllLanguages::shopMaxNumber);
+            return;
+        case ShopLedger::Result::bought:
+            break;
+    }
+    if (textCoin) textCoin->SetText(std::to_string(Modules::totalCoin));
+    if (codeItem != 3) {
+        if (textNote) textNote->SetText(BuyItemController::TotalText(codeItem));
+        return;
+    }
+    // The box opens at once on its own page, which comes back here afterwards. Without
+    // that page the box waits with the ones found in runs.
+    Modules::nextPageOpenBox = "ShopItems";
+    if (!PageBehaviour::SwitchPage(Modules::containShopItem, Modules::containOpenBox))
+        ++Modules::totalMysteryBox;
+}
+
+void ButtonBuyItem::ReturnValueTotal() {
+    if (!textNote) return;
+    textNote->SetText(BuyItemController::TotalText(codeItem));
+    textNote->color = originColorNote;
+}
+
+}  // namespace zarvel

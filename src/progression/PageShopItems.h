@@ -1,0 +1,50 @@
+#pragma once
+#include <vector>
+
+#include "state/PageBehaviour.h"
+
+namespace zarvel::platform {
+class Text;
+}
+
+namespace zarvel {
+
+class BuyItemController;
+class CountUpText;
+class PageMainGame;
+
+// The shop: single-use goods (hoverboards, mystery boxes, headstarts, score boosters) and
+// the six power-up upgrades, on two tabs, paid in coins.
+class PageShopItems : public PageBehaviour {
+public:
+    platform::Text *textKey = nullptr, *textCoin = nullptr, *textHighScore = nullptr;
+    CountUpText* countHighScore = nullptr;
+    platform::GameObject *panelBuyItem = nullptr, *panelUpgrades = nullptr;
+    platform::Text *textBuyItemA = nullptr, *textBuyItemB = nullptr, *textUpgradeA = nullptr,
+                   *textUpgradeB = nullptr, *textSingleUse = nullptr, *textPlay = nullptr;
+    std::vector<platform::Text*> textBuy;
+    platform::Text *textHoverboard = nullptr, *textHoverboardNote = nullptr,
+                   *textChestBox = nullptr, *textChestBoxNote = nullptr, *textHeadStart = nullptr,
+                   *textHeadStartNote = nullptr, *textScoreBooster = nullptr,
+                   *textScoreBoosterNote = nullptr;
+    platform::Text *textJetpack = nullptr, *textSuperSneaker = nullptr, *textMagnet = nullptr,
+                   *textMultiplier = nullptr, *textHoverbike = nullptr, *textHoverboardU = nullptr;
+    platform::Text *textJetpackNote = nullptr, *textSuperSneakerNote = nullptr,
+                   *textMagnetNote = nullptr, *textMultiplierNote = nullptr,
+                   *textHoverbikeNote = nullptr, *textHoverboardUNote = nullptr;
+    std::vector<BuyItemController*> listSingleItems;
+    PageMainGame* pageMainGame = nullptr;
+
+    void CallStart() override;
+    void ChangeAllLanguage() override;
+    void UpdateCoins();
+    void UpdateKeys();
+
+    void ButtonBuyItemClick();
+    void ButtonUpgradesClick();
+    void ButtonPlayClick();
+    void ButtonGoHomeClick();
+    void ButtonRankClick();
+};
+
+}  // namespace zarvel

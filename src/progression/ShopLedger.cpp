@@ -1,0 +1,156 @@
+#include "progression/ShopLedger.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/prefs/PlayerPrefs.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+namespace {
+
+struct Good {
+    int* count;
+    const int* cap;
+    void (*save)();
+};
+
+bool GoodOf(int codeItem, Good& out) {
+    switch (codeItem) {
+        case 2:
+            out = {&Modules::totalSkis, &Modules::maxHoverboard, &Modules::SaveSkis};
+            return true;
+        case 4:
+            out = {&Modules::totalHeadStart, &Modules::maxHeadstart, &Modules::SaveHeadStart};
+            return true;
+        case 5:
+            out = {&Modules::totalScoreBooster, &Modules::maxScorebooster,
+                   &Modules::SaveScoreBooster};
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Level {
+    int* level;
+    void (*save)();
+};
+
+bool LevelOf(int codeItem, Level& out) {
+    switch (codeItem) {
+        case 0:
+            out = {&Modules::levelUpgradeRocket, &Modules::SaveLevelRocket};
+            return true;
+        case 1:
+            out = {&Modules::levelUpgradePower, &Modules::SaveLevelPower};
+            return true;
+        case 2:
+            out = {&Modules::levelUpgradeMagnet, &Modules::SaveLevelMagnet};
+            return true;
+        case 3:
+            out = {&Modules::levelUpgradeXPoint, &Modules::SaveLevelXPoint};
+            return true;
+        case 4:
+            out = {&Modules::levelUpgradeCable, &Modules::SaveLevelCable};
+            return true;
+        case 5:
+            out = {&Modules::levelUpgradeSkis, &Modules::SaveLevelSkis};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Coins off and the good's own writes, all in one transaction.
+template <class Grant>
+void Spend(int price, Grant&& grant) {
+    platform::PlayerPrefs::Batch batch;
+    Modules::totalCoin -= price;
+    Modules::SaveCoin();
+    grant();
+}
+
+bool Owns(const StringList& list, const std::string& code) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+ShopLedger::Result Unlock(const std::string& code, int price, StringList& unlocked,
+                          std::string& inUse, void (*saveList)(), void (*saveUse)()) {
+    if (Owns(unlocked, code)) {
+        inUse = code;
+        saveUse();
+        return ShopLedger::Result::bought;
+    }
+    if (Modules::totalCoin < price) return ShopLedger::Result::notEnough;
+    Spend(price, [&] {
+        unlocked.push_back(code);
+        saveList();
+        inUse = code;
+        saveUse();
+    });
+    return ShopLedger::Result::bought;
+}
+
+}  // namespace
+
+int ShopLedger::GoodCount(int codeItem) {
+    Good g;
+    return GoodOf(codeItem, g) ? *g.count : 0;
+}
+
+int ShopLedger::GoodCap(int codeItem) {
+    Good g;
+    return GoodOf(codeItem, g) ? *g.cap : 0;
+}
+
+ShopLedger::Result ShopLedger::BuyGood(int codeItem, int price) {
+    if (Modules::totalCoin < price) return Result::notEnough;
+    Good g;
+    if (!GoodOf(codeItem, g)) return BuyCoinsOnly(price);
+    if (*g.count >= *g.cap) return Result::atMaximum;
+    Spend(price, [&] {
+        ++*g.count;
+        g.save();
+    });
+    return Result::bought;
+}
+
+int ShopLedger::UpgradeLevel(int codeItem) {
+    Level l;
+    return LevelOf(codeItem, l) ? *l.level : 0;
+}
+
+float ShopLedger::UpgradePrice(int level, float maxCost) {
+    return std::min(std::pow(2.0f, float(level + 1)) * 250.0f, maxCost);
+}
+
+ShopLedger::Result ShopLedger::BuyUpgrade(int codeItem, int price) {
+    if (Modules::totalCoin < price) return Result::notEnough;
+    Level l;
+    if (!LevelOf(codeItem, l) || *l.level >= Modules::maxLevelItem) return Result::atMaximum;
+    Spend(price, [&] {
+        ++*l.level;
+        l.save();
+    });
+    return Result::bought;
+}
+
+ShopLedger::Result ShopLedger::BuyHero(const std::string& code, int price) {
+    return Unlock(code, price, Modules::listHeroUnlock, Modules::codeHeroUse,
+                  &Modules::SaveListHeroUnlock, &Modules::SaveBodyHero);
+}
+
+ShopLedger::Result ShopLedger::BuySkis(const std::string& code, int price) {
+    return Unlock(code, price, Modules::listSkisUnlock, Modules::codeSkisUse,
+                  &Modules::SaveListSkisUnlock, &Modules::SaveSkisHero);
+}
+
+ShopLedger::Result ShopLedger::BuyCoinsOnly(int price) {
+    if (Modules::totalCoin < price) return Result::notEnough;
+    Spend(price, [] {});
+    return Result::bought;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,33 @@
+#include "progression/UpgradesController.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "progression/ShopLedger.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+std::string UpgradesController::PriceText(float price) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(price));
+    return buf;
+}
+
+void UpgradesController::Start() {
+    if (textNote) textNote->gameObject()->SetActive(false);
+    LoadDataNow();
+}
+
+void UpgradesController::LoadDataNow() {
+    const int level = ShopLedger::UpgradeLevel(codeItem);
+    if (textCost) textCost->SetText(PriceText(ShopLedger::UpgradePrice(level, maxCost)));
+    if (progressBox)
+        progressBox->SetFillAmount(
+            Modules::maxLevelItem > 0 ? float(level) / float(Modules::maxLevelItem) : 1.0f);
+}
+
+}  // namespace zarvel
