@@ -163,7 +163,7 @@ void HouseAdvert::BuildPage() {
     bg->color = Color::FromHex(0x14213d);
     bg->raycastTarget = true;  // the game below takes no taps while the advert shows
 
-    auto* stage = Box("Trailer", page_, Vec2(0.5f), Vec2(0, 60), Vec2(420, 420));
+    auto* stage = Box("Trailer", page_, Vec2(0.5f), Vec2(0, 90), Vec2(300, 300));
     frame_ = stage->AddComponent<Image>();
     frame_->preserveAspect = true;
     if (!pictures_.empty() && pictures_.front()) frame_->sprite = pictures_.front();
