@@ -410,7 +410,7 @@ void TrackDecorator::Decorate(GameObject* go, const TrackObjectDesc& d) {
     const std::string& k = d.kind;
     if (k == "segment")
         Segment(go, d);
-    else if (IsKind(k, {"floor", "rail", "roof"}))
+    else if (IsKind(k, {"floor", "rail", "roof", "trapPanel"}))
         Ground(go, d);
     else if (IsKind(k, {"barrierLow", "barrierHigh", "barrierBlock", "train", "trainRamp",
                         "wallLeft", "wallRight"}))
