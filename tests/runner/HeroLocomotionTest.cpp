@@ -1,4 +1,5 @@
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "lang/AllLanguages.h"
 #include "platform/anim/Animation.h"
