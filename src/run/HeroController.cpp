@@ -91,6 +91,11 @@ std::string Localised(const TextList& list) {
 
 }  // namespace
 
+HeroController* HeroController::Main() {
+    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+                                  : nullptr;
+}
+
 void HeroController::Awake() {
     body_ = gameObject()->GetComponent<platform::Rigidbody>();
     RegisterMethod("UpdateFarEnemy", [this] { UpdateFarEnemy(); });
@@ -1521,22 +1526,8 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             PanelShowUseItem::SetPanelShowItem(T::magnet, IconItem(2));
             break;
         case T::jetpack:
-            if (!Modules::useRocket) {
-                SetLaneFollowItem(pointXItems);
-                Modules::distanceEnemy = 2;
-                // A jetpack ends the other flights.
-                PanelShowUseItem::RemoveProgress(T::hoverbike);
-                HideSkisModel();
-                Modules::useCable = false;
-                Modules::useJumper = false;
-                Modules::useRocket = true;
-                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
-                CreateEffectItemFly(1.0f);
-                SetAniAddRocket();
-                JumpHero();
-            } else {
-                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
-            }
+        case T::hoverbike:
+            StartFlight(codeItem, pointXItems);
             break;
         case T::trampoline:
             SetLaneFollowItem(pointXItems);
@@ -1578,23 +1569,6 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         case T::mysteryBox:
             Modules::totalMysteryBox += 1;
-            break;
-        case T::hoverbike:
-            if (!Modules::useCable) {
-                SetLaneFollowItem(pointXItems);
-                Modules::distanceEnemy = 2;
-                PanelShowUseItem::RemoveProgress(T::jetpack);
-                HideSkisModel();
-                Modules::useRocket = false;
-                Modules::useJumper = false;
-                Modules::useCable = true;
-                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
-                CreateEffectItemFly(1.0f);
-                SetAniAddCable();
-                JumpHero();
-            } else {
-                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
-            }
             break;
         case T::balloon: {
             SetLaneFollowItem(pointXItems);
@@ -1673,6 +1647,31 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     }
 }
 
+// The jetpack or the hoverbike: up to flight height in the pickup's lane, ending the other
+// flight; picked up again, only its timer restarts.
+void HeroController::StartFlight(TypeItems kind, float x) {
+    const bool rocket = kind == TypeItems::jetpack;
+    bool& active = rocket ? Modules::useRocket : Modules::useCable;
+    const SpriteRef icon = IconItem(rocket ? 3 : 5);
+    if (active) {
+        PanelShowUseItem::SetPanelShowItem(kind, icon);
+        return;
+    }
+    SetLaneFollowItem(x);
+    Modules::distanceEnemy = 2;
+    PanelShowUseItem::RemoveProgress(rocket ? TypeItems::hoverbike : TypeItems::jetpack);
+    HideSkisModel();
+    Modules::useRocket = Modules::useCable = Modules::useJumper = false;
+    active = true;
+    PanelShowUseItem::SetPanelShowItem(kind, icon);
+    CreateEffectItemFly(1.0f);
+    if (rocket)
+        SetAniAddRocket();
+    else
+        SetAniAddCable();
+    JumpHero();
+}
+
 void HeroController::StartSkis() {
     PlaySound(Modules::audioUpSkis);
     PanelShowUseItem::SetPanelShowItem(TypeItems::hoverboard, IconItem(0));
@@ -1704,31 +1703,25 @@ void HeroController::RemoveMagnetItem(bool setAni) {
     if (setAni) SetAniRemoveMagnet();
 }
 
-void HeroController::RemoveRocketItem(bool setAni) {
-    Modules::useRocket = false;
+void HeroController::EndFlight(bool& flag, bool setAni) {
+    flag = false;
     if (setAni) {
         SetAniAfterFall();
         SetAniFalling();
     }
     RemoveEffectItemFly();
+}
+
+void HeroController::RemoveRocketItem(bool setAni) {
+    EndFlight(Modules::useRocket, setAni);
 }
 
 void HeroController::RemoveJumperItem(bool setAni) {
-    Modules::useJumper = false;
-    if (setAni) {
-        SetAniAfterFall();
-        SetAniFalling();
-    }
-    RemoveEffectItemFly();
+    EndFlight(Modules::useJumper, setAni);
 }
 
 void HeroController::RemoveCableItem(bool setAni) {
-    Modules::useCable = false;
-    if (setAni) {
-        SetAniAfterFall();
-        SetAniFalling();
-    }
-    RemoveEffectItemFly();
+    EndFlight(Modules::useCable, setAni);
 }
 
 void HeroController::RemoveXPointItem() {
