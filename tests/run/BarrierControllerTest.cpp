@@ -8,8 +8,10 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collision.h"
+#include "platform/render/MeshRenderer.h"
 #include "run/BarrierController.h"
 #include "run/BonusRoadDown.h"
+#include "run/ChangeLightFence.h"
 #include "run/HeroCollision.h"
 #include "run/ItemInformation.h"
 #include "state/Modules.h"
@@ -161,6 +163,25 @@ TEST_F(BarrierControllerTest, ABonusRoadPanelDipsSpringsBackThenDropsUnderTheRun
     panel->SetActive(true);
     EXPECT_FALSE(trap->statusRun) << "armed once per placement";
     EXPECT_EQ(HeroObstacleLookup::TrapOpenOf(other.gameObject), std::nullopt);
+}
+
+TEST_F(BarrierControllerTest, ASignalLightGoesRedGreenYellowRed) {
+    auto red = platform::Material::Create(platform::Color{1, 0, 0, 1});
+    auto green = platform::Material::Create(platform::Color{0, 1, 0, 1});
+    auto yellow = platform::Material::Create(platform::Color{1, 1, 0, 1});
+    auto* go = GameObject::Create("Signal");
+    auto* mesh = go->AddComponent<platform::MeshRenderer>(nullptr, red);
+    auto* light = go->AddComponent<ChangeLightFence>();
+    light->lightRed = red;
+    light->lightGreen = green;
+    light->lightYellow = yellow;
+    light->timeChange = {1, 1};
+    std::vector<platform::MaterialPtr> seen;
+    for (int i = 0; i < 60 * 5; ++i) {
+        platform::Engine::Get().Frame(1.0 / 60);
+        if (seen.empty() || seen.back() != mesh->material) seen.push_back(mesh->material);
+    }
+    EXPECT_EQ(seen, (std::vector<platform::MaterialPtr>{red, green, yellow, red, green}));
 }
 
 }  // namespace
