@@ -1680,6 +1680,16 @@ void HeroController::StartSkis() {
     Modules::SaveSkis();
     // The board under the runner's feet; it also picks up the coins it rides over.
     skisNow = AttachItem("Skis", int(TypeMagnet::hoverboard));
+    skisNow->transform().SetLocalPosition({0, 0.15f, 0});
+    TrackObjectDesc look;
+    look.kind = "powerUp";
+    look.name = "Skis";
+    look.size = {1.1f, 0.3f, 2.6f};
+    look.color = platform::Color::FromHex(0x4cc9f0);
+    look.item = TrackItemData{};
+    look.item->typeItem = TypeItems::hoverboard;
+    if (TrackLibrary::decorate) TrackLibrary::decorate(skisNow, look);
+    for (auto* c : skisNow->GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
     SetAniAddSkis();
 }
 
