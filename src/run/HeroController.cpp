@@ -24,6 +24,7 @@
 #include "run/BarrierInformation.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
+#include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -1548,6 +1549,8 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                 Modules::numberXpoint = Modules::xPointPlayer;
                 Modules::xPointPlayer += Modules::numberXpoint;
                 Modules::useXPoint = true;
+                EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0},
+                                     Modules::containEffectAddPoint, 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             }
             PanelShowUseItem::SetPanelShowItem(T::xpoint, IconItem(4));
@@ -1558,6 +1561,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         case T::scoreBooster:
             if (useBuy) {
                 Modules::xPointPlayer += 1;
+                EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             } else {
                 Modules::totalScoreBooster =
