@@ -42,11 +42,6 @@ bool Jumpable(const AutoPlayer::Seen& o) {
     return o.top <= kJumpClears || (o.top - o.bottom <= kLowBarrier && o.bottom <= 1.0f);
 }
 
-HeroController* Runner() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                  : nullptr;
-}
-
 bool InLane(float xMin, float xMax, int lane) {
     const float x = float(lane) * kLaneX;
     return xMin < x + kHalfRunner && xMax > x - kHalfRunner;
@@ -291,7 +286,7 @@ void AutoPlayer::FollowGuide(HeroController& hero) {
 }
 
 void AutoPlayer::Drive() {
-    HeroController* hero = Runner();
+    HeroController* hero = HeroController::Main();
     if (!hero) return;
     MeasuredSpeed();
     if (Modules::gameGuide == "YES" && Modules::panelGameGuide &&

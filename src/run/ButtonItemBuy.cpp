@@ -23,11 +23,6 @@ GameObject* Child(GameObject* parent, const char* name, Vec2 pos, Vec2 size) {
     return go;
 }
 
-HeroController* Runner() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                  : nullptr;
-}
-
 // One booster button: a round plate with the booster's icon, the count, and the lock shown
 // while the head start may not be used.
 void CreateButton(const char* code, const SpriteRef& icon, int count, int index) {
@@ -93,7 +88,7 @@ void ButtonItemBuy::ShowCount(int count) {
 
 void ButtonItemBuy::ClickButton() {
     if (Modules::statusGame != StatusGame::play) return;
-    HeroController* hero = Runner();
+    HeroController* hero = HeroController::Main();
     if (codeItem == "headStart") {
         if (!Modules::allowUseHoverbike) return;
         if (Modules::gameGuide == "YES") {

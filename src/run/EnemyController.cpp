@@ -1,6 +1,7 @@
 #include "run/EnemyController.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/Animation.h"
 #include "platform/core/GameObject.h"

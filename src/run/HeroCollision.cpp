@@ -4,12 +4,18 @@
 
 #include "platform/core/GameObject.h"
 #include "run/BarrierInformation.h"
+#include "run/BonusRoadDown.h"
 
 namespace zarvel {
 
+std::optional<bool> HeroObstacleLookup::TrapOpenOf(platform::GameObject* go) {
+    auto* trap = go ? go->GetComponentInParent<BonusRoadDown>() : nullptr;
+    if (!trap) return std::nullopt;
+    return trap->GetStatusTrap();
+}
+
 std::optional<HeroObstacleFacts> HeroObstacleLookup::BarrierOf(platform::GameObject* go) {
     if (!go) return std::nullopt;
-    if (barrier) return barrier(go);
     auto* b = go->GetComponent<BarrierInformation>();
     if (!b) return std::nullopt;
     HeroObstacleFacts f;

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <optional>
 
 #include "platform/core/Math.h"
@@ -25,20 +24,13 @@ struct HeroObstacleFacts {
     bool neverDestroy = false;
 };
 
-// Reading obstacle data off track objects: by default the BarrierInformation the track
-// puts on its obstacles; tests may put a lookup of their own in its place.
+// Reading obstacle data off track objects: the BarrierInformation the track puts on its
+// obstacles and the bonus road's floor panels.
 class HeroObstacleLookup {
 public:
-    using Barrier = std::function<std::optional<HeroObstacleFacts>(platform::GameObject*)>;
-    // Whether the object carries a bonus-road floor panel, and if so whether it is dropping.
-    using Trap = std::function<std::optional<bool>(platform::GameObject*)>;
-    static inline Barrier barrier;
-    static inline Trap trap;
-
     static std::optional<HeroObstacleFacts> BarrierOf(platform::GameObject* go);
-    static std::optional<bool> TrapOpenOf(platform::GameObject* go) {
-        return trap && go ? trap(go) : std::nullopt;
-    }
+    // Whether the object is a bonus-road floor panel, and if so whether it is dropping.
+    static std::optional<bool> TrapOpenOf(platform::GameObject* go);
 };
 
 // The geometry of one contact, as the contact-begin callback sees it.

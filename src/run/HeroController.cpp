@@ -25,6 +25,7 @@
 #include "run/ButtonItemBuy.h"
 #include "run/CameraController.h"
 #include "run/ChangeHeightFog.h"
+#include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -91,6 +92,11 @@ std::string Localised(const TextList& list) {
 }
 
 }  // namespace
+
+HeroController* HeroController::Main() {
+    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+                                  : nullptr;
+}
 
 void HeroController::Awake() {
     body_ = gameObject()->GetComponent<platform::Rigidbody>();
@@ -1522,22 +1528,8 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             PanelShowUseItem::SetPanelShowItem(T::magnet, IconItem(2));
             break;
         case T::jetpack:
-            if (!Modules::useRocket) {
-                SetLaneFollowItem(pointXItems);
-                Modules::distanceEnemy = 2;
-                // A jetpack ends the other flights.
-                PanelShowUseItem::RemoveProgress(T::hoverbike);
-                HideSkisModel();
-                Modules::useCable = false;
-                Modules::useJumper = false;
-                Modules::useRocket = true;
-                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
-                CreateEffectItemFly(1.0f);
-                SetAniAddRocket();
-                JumpHero();
-            } else {
-                PanelShowUseItem::SetPanelShowItem(T::jetpack, IconItem(3));
-            }
+        case T::hoverbike:
+            StartFlight(codeItem, pointXItems);
             break;
         case T::trampoline:
             SetLaneFollowItem(pointXItems);
@@ -1558,6 +1550,8 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                 Modules::numberXpoint = Modules::xPointPlayer;
                 Modules::xPointPlayer += Modules::numberXpoint;
                 Modules::useXPoint = true;
+                EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0},
+                                     Modules::containEffectAddPoint, 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             }
             PanelShowUseItem::SetPanelShowItem(T::xpoint, IconItem(4));
@@ -1568,6 +1562,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         case T::scoreBooster:
             if (useBuy) {
                 Modules::xPointPlayer += 1;
+                EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             } else {
                 Modules::totalScoreBooster =
@@ -1579,23 +1574,6 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         case T::mysteryBox:
             Modules::totalMysteryBox += 1;
-            break;
-        case T::hoverbike:
-            if (!Modules::useCable) {
-                SetLaneFollowItem(pointXItems);
-                Modules::distanceEnemy = 2;
-                PanelShowUseItem::RemoveProgress(T::jetpack);
-                HideSkisModel();
-                Modules::useRocket = false;
-                Modules::useJumper = false;
-                Modules::useCable = true;
-                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
-                CreateEffectItemFly(1.0f);
-                SetAniAddCable();
-                JumpHero();
-            } else {
-                PanelShowUseItem::SetPanelShowItem(T::hoverbike, IconItem(5));
-            }
             break;
         case T::balloon: {
             SetLaneFollowItem(pointXItems);
@@ -1678,6 +1656,31 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     }
 }
 
+// The jetpack or the hoverbike: up to flight height in the pickup's lane, ending the other
+// flight; picked up again, only its timer restarts.
+void HeroController::StartFlight(TypeItems kind, float x) {
+    const bool rocket = kind == TypeItems::jetpack;
+    bool& active = rocket ? Modules::useRocket : Modules::useCable;
+    const SpriteRef icon = IconItem(rocket ? 3 : 5);
+    if (active) {
+        PanelShowUseItem::SetPanelShowItem(kind, icon);
+        return;
+    }
+    SetLaneFollowItem(x);
+    Modules::distanceEnemy = 2;
+    PanelShowUseItem::RemoveProgress(rocket ? TypeItems::hoverbike : TypeItems::jetpack);
+    HideSkisModel();
+    Modules::useRocket = Modules::useCable = Modules::useJumper = false;
+    active = true;
+    PanelShowUseItem::SetPanelShowItem(kind, icon);
+    CreateEffectItemFly(1.0f);
+    if (rocket)
+        SetAniAddRocket();
+    else
+        SetAniAddCable();
+    JumpHero();
+}
+
 void HeroController::StartSkis() {
     PlaySound(Modules::audioUpSkis);
     PanelShowUseItem::SetPanelShowItem(TypeItems::hoverboard, IconItem(0));
@@ -1686,6 +1689,16 @@ void HeroController::StartSkis() {
     Modules::SaveSkis();
     // The board under the runner's feet; it also picks up the coins it rides over.
     skisNow = AttachItem("Skis", int(TypeMagnet::hoverboard));
+    skisNow->transform().SetLocalPosition({0, 0.15f, 0});
+    TrackObjectDesc look;
+    look.kind = "powerUp";
+    look.name = "Skis";
+    look.size = {1.1f, 0.3f, 2.6f};
+    look.color = platform::Color::FromHex(0x4cc9f0);
+    look.item = TrackItemData{};
+    look.item->typeItem = TypeItems::hoverboard;
+    if (TrackLibrary::decorate) TrackLibrary::decorate(skisNow, look);
+    for (auto* c : skisNow->GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
     SetAniAddSkis();
 }
 
@@ -1709,31 +1722,25 @@ void HeroController::RemoveMagnetItem(bool setAni) {
     if (setAni) SetAniRemoveMagnet();
 }
 
-void HeroController::RemoveRocketItem(bool setAni) {
-    Modules::useRocket = false;
+void HeroController::EndFlight(bool& flag, bool setAni) {
+    flag = false;
     if (setAni) {
         SetAniAfterFall();
         SetAniFalling();
     }
     RemoveEffectItemFly();
+}
+
+void HeroController::RemoveRocketItem(bool setAni) {
+    EndFlight(Modules::useRocket, setAni);
 }
 
 void HeroController::RemoveJumperItem(bool setAni) {
-    Modules::useJumper = false;
-    if (setAni) {
-        SetAniAfterFall();
-        SetAniFalling();
-    }
-    RemoveEffectItemFly();
+    EndFlight(Modules::useJumper, setAni);
 }
 
 void HeroController::RemoveCableItem(bool setAni) {
-    Modules::useCable = false;
-    if (setAni) {
-        SetAniAfterFall();
-        SetAniFalling();
-    }
-    RemoveEffectItemFly();
+    EndFlight(Modules::useCable, setAni);
 }
 
 void HeroController::RemoveXPointItem() {

@@ -222,6 +222,8 @@ public:
     static void AddCoin();
 
     platform::Rigidbody* body() const { return body_; }
+    // The playable runner (Modules::mainCharacter's), or none.
+    static HeroController* Main();
     // The runner's part of the headless state dump; enum values by name.
     nlohmann::json DumpState() const;
     // The clip started last by CallAniNew or CallAniMenu ("" before any).
@@ -238,6 +240,8 @@ private:
     void RemoveGuide();
     void DestroyBalloon();
     void StartSkis();
+    void StartFlight(TypeItems kind, float x);
+    void EndFlight(bool& flag, bool setAni);
     void PickUp(platform::GameObject* go, ItemInformation& item);
     void HideSkisModel();
     // A power-up's attachment on the runner, by name; typeMagnet < 0: no magnet.

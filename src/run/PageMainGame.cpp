@@ -54,8 +54,7 @@ PageMainGame::PageMainGame() {
 }
 
 HeroController* PageMainGame::Runner() const {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                  : nullptr;
+    return HeroController::Main();
 }
 
 PageMainGame::~PageMainGame() {

@@ -76,11 +76,6 @@ void Trigger(GameObject* go, const char* name) {
     if (auto* a = go->GetComponent<Animator>()) a->SetTrigger(name);
 }
 
-HeroController* Runner() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                  : nullptr;
-}
-
 }  // namespace
 
 PanelShowUseItem::PanelShowUseItem() {
@@ -233,7 +228,7 @@ void PanelShowUseItem::SetClosePanel() {
 
 void PanelShowUseItem::DestroyPanel() {
     if (handleContent)
-        if (auto* hero = Runner()) switch (codeItemNow) {
+        if (auto* hero = HeroController::Main()) switch (codeItemNow) {
                 case TypeItems::sneaker:
                     hero->RemovePowerItem();
                     break;

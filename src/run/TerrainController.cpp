@@ -98,8 +98,7 @@ void SetPlain(GameObject* go, const std::string& s) {
 }
 
 float GroundNear() {
-    auto* hero =
-        Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    auto* hero = HeroController::Main();
     return hero ? hero->GetGroundNear() : 0.0f;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "run/BarrierController.h"
+#include "run/BonusRoadDown.h"
 #include "run/CreatePoolTerrains.h"
 #include "run/ItemInformation.h"
 #include "run/TerrainController.h"
@@ -47,18 +48,31 @@ enum class Role { ground, obstacle, pickup, decoration, structure };
 
 const std::map<std::string, Role, std::less<>>& KindRoles() {
     static const std::map<std::string, Role, std::less<>> roles = {
-        {"floor", Role::ground},         {"rail", Role::ground},
-        {"roof", Role::ground},          {"barrierLow", Role::obstacle},
-        {"barrierHigh", Role::obstacle}, {"barrierBlock", Role::obstacle},
-        {"train", Role::obstacle},       {"trainRamp", Role::obstacle},
-        {"wallLeft", Role::obstacle},    {"wallRight", Role::obstacle},
-        {"coin", Role::pickup},          {"key", Role::pickup},
-        {"powerUp", Role::pickup},       {"tunnelStart", Role::pickup},
-        {"tunnelEnd", Role::pickup},     {"building", Role::decoration},
-        {"lamp", Role::decoration},      {"container", Role::decoration},
-        {"crane", Role::decoration},     {"tree", Role::decoration},
-        {"sign", Role::decoration},      {"pillar", Role::decoration},
-        {"bunting", Role::decoration},   {"segment", Role::structure},
+        {"floor", Role::ground},
+        {"rail", Role::ground},
+        {"roof", Role::ground},
+        {"trapPanel", Role::ground},
+        {"barrierLow", Role::obstacle},
+        {"barrierHigh", Role::obstacle},
+        {"barrierBlock", Role::obstacle},
+        {"train", Role::obstacle},
+        {"trainRamp", Role::obstacle},
+        {"wallLeft", Role::obstacle},
+        {"wallRight", Role::obstacle},
+        {"coin", Role::pickup},
+        {"key", Role::pickup},
+        {"powerUp", Role::pickup},
+        {"tunnelStart", Role::pickup},
+        {"tunnelEnd", Role::pickup},
+        {"building", Role::decoration},
+        {"lamp", Role::decoration},
+        {"container", Role::decoration},
+        {"crane", Role::decoration},
+        {"tree", Role::decoration},
+        {"sign", Role::decoration},
+        {"pillar", Role::decoration},
+        {"bunting", Role::decoration},
+        {"segment", Role::structure},
         {"holder", Role::structure},
     };
     return roles;
@@ -894,6 +908,8 @@ GameObject* BuildObject(const TrackObjectDesc& d, GameObject* parent,
         i->heightItem = d.item->heightItem;
         if (!d.item->objectOther.empty()) pending.push_back({go, d.item->objectOther});
     }
+    // The bonus road's floor panels that drop under the runner.
+    if (d.kind == "trapPanel") go->AddComponent<BonusRoadDown>();
     if (TrackLibrary::decorate) TrackLibrary::decorate(go, d);
     for (const auto& child : d.children) BuildObject(child, go, pending);
     return go;

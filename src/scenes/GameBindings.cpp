@@ -45,8 +45,7 @@ void GameBindings::Install() {
                 {"shareWindow", rec->shareWindow().isOpen()}};
     });
     StateDump::AddSection("hero", []() -> nlohmann::json {
-        auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                            : nullptr;
+        auto* hero = HeroController::Main();
         return hero ? hero->DumpState() : nlohmann::json(nullptr);
     });
     StateDump::AddSection("autoplay", []() -> nlohmann::json {
@@ -62,8 +61,7 @@ void GameBindings::Install() {
         nlohmann::json items = nlohmann::json::object();
         for (auto* p : PanelShowUseItem::All())
             items[std::string(TypeItemsName(p->codeItemNow))] = p->StepsLeft();
-        auto* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
-                                            : nullptr;
+        auto* hero = HeroController::Main();
         auto* mes =
             Modules::mesSaveMeBox ? Modules::mesSaveMeBox->GetComponent<MessageSaveMe>() : nullptr;
         nlohmann::json typeDie = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelMeshes.h"
 #include "run/BarrierController.h"
+#include "run/ChangeLightFence.h"
 #include "run/ItemInformation.h"
 
 namespace zarvel {
@@ -410,7 +411,7 @@ void TrackDecorator::Decorate(GameObject* go, const TrackObjectDesc& d) {
     const std::string& k = d.kind;
     if (k == "segment")
         Segment(go, d);
-    else if (IsKind(k, {"floor", "rail", "roof"}))
+    else if (IsKind(k, {"floor", "rail", "roof", "trapPanel"}))
         Ground(go, d);
     else if (IsKind(k, {"barrierLow", "barrierHigh", "barrierBlock", "train", "trainRamp",
                         "wallLeft", "wallRight"}))
@@ -555,6 +556,18 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
                 AddShape(m, cube, {x * (h.x + 2), 0, 0}, {4, s.y, 1.0f}, wall);
         });
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
+        if (d.kind == "tunnelStart") {
+            // A signal beside the mouth that changes by itself.
+            auto lit = [&](std::uint32_t hex) {
+                return Mat(Color::FromHex(hex), Color::FromHex(hex), true);
+            };
+            GameObject* lamp =
+                Part(go, sphere_, lit(0xff3b30), {h.x + 2.6f, h.y + 0.9f, -0.6f}, Vec3(0.9f));
+            auto* signal = lamp->AddComponent<ChangeLightFence>();
+            signal->lightRed = lit(0xff3b30);
+            signal->lightGreen = lit(0x34c759);
+            signal->lightYellow = lit(0xffcc00);
+        }
         return;
     }
     if (d.kind == "coin") {

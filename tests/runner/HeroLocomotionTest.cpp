@@ -1,4 +1,5 @@
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "lang/AllLanguages.h"
 #include "platform/anim/Animation.h"
@@ -6,6 +7,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "run/BarrierInformation.h"
 #include "run/SkisController.h"
 #include "runner/RunnerFixture.h"
 
@@ -238,19 +240,12 @@ TEST_F(RunnerTest, GroundProbeSkipsWhatIsNotGround) {
     // A barrier's roof above the middle lane is not ground unless it never goes away.
     auto* roof = Floor("Roof", {0, 0.8f, 0}, {4, 0.2f, 4});
     roof->SetLayer(kBarrier);
-    bool neverDestroy = false;
-    HeroObstacleLookup::barrier =
-        [&](platform::GameObject* go) -> std::optional<HeroObstacleFacts> {
-        if (go != roof) return std::nullopt;
-        HeroObstacleFacts f;
-        f.neverDestroy = neverDestroy;
-        return f;
-    };
+    auto* info = roof->AddComponent<BarrierInformation>();
     hero->transform().SetPosition({5, 0, 0});
     hero->pointCheckRay->transform().SetLocalPosition({0, 3, 0});
     Frames(2);
     EXPECT_NEAR(hero->GetGroundNear(), 0.f, 1e-4f);
-    neverDestroy = true;
+    info->neverDestroy = true;
     EXPECT_NEAR(hero->GetGroundNear(), 0.9f, 1e-4f);
 }
 
@@ -432,11 +427,7 @@ TEST_F(RunnerTest, LandsOnTheTopOfABarrier) {
     HeroController* hero = SpawnRunner();
     auto* box = Floor("LowBarrier", {5, 1.0f, 0}, {4, 2, 6});
     box->SetLayer(kBarrier);
-    HeroObstacleLookup::barrier =
-        [&](platform::GameObject* go) -> std::optional<HeroObstacleFacts> {
-        if (go != box) return std::nullopt;
-        return HeroObstacleFacts{};
-    };
+    box->AddComponent<BarrierInformation>()->typeFalling = TypeFalling::front;
     hero->MoveUp(true);
     Frames(10);
     hero->MoveRight(true);  // over the barrier in the right lane

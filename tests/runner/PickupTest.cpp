@@ -99,12 +99,17 @@ TEST_F(Pickups, TheMultiplierDoublesWhatTheBoosterMadeAndGivesItBack) {
     Modules::timeUseXPoint = {1, 1};
     hero->RunFunctionItem(TypeItems::scoreBooster, 0, true);
     EXPECT_EQ(Modules::xPointPlayer, 2);
+    Modules::containEffectAddPoint = platform::GameObject::Create("ContainEffectAddPoint");
     hero->RunFunctionItem(TypeItems::xpoint, 0, false);
     EXPECT_EQ(Modules::xPointPlayer, 4);
+    auto* popup = Modules::GetChildGameObject(Modules::containEffectAddPoint, "TextXPoint");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetComponent<platform::Text>()->text, "+2");
     hero->RunFunctionItem(TypeItems::xpoint, 0, false);  // again: only the timer restarts
     EXPECT_EQ(Modules::xPointPlayer, 4);
     Frames(30);
     EXPECT_EQ(Modules::textXPointPlay->text, "x4");
+    EXPECT_EQ(Modules::containEffectAddPoint->transform().childCount(), 0) << "gone after 0.3 s";
     Frames(60);
     EXPECT_EQ(Modules::xPointPlayer, 2);
     EXPECT_EQ(Modules::textXPointPlay->text, "x2");

@@ -33,8 +33,6 @@ public:
         platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
         Modules::ResetToDefaults();
         Modules::gameGuide = "NO";
-        HeroObstacleLookup::barrier = {};
-        HeroObstacleLookup::trap = {};
         platform::Random::InitState(7);
         std::string err;
         ASSERT_TRUE(catalogue.Load(err)) << err;
