@@ -1697,7 +1697,7 @@ void HeroController::StartSkis() {
     look.color = platform::Color::FromHex(0x4cc9f0);
     look.item = TrackItemData{};
     look.item->typeItem = TypeItems::hoverboard;
-    if (TrackLibrary::decorate) TrackLibrary::decorate(skisNow, look);
+    TrackDecoration::Apply(skisNow, look);
     for (auto* c : skisNow->GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
     SetAniAddSkis();
 }
@@ -1966,7 +1966,7 @@ void HeroController::TakeBalloon(float x) {
     d.color = platform::Color::FromHex(0xff7ad9);
     d.item = TrackItemData{};
     d.item->typeItem = TypeItems::balloon;
-    if (TrackLibrary::decorate) TrackLibrary::decorate(myHotAirBalloon, d);
+    TrackDecoration::Apply(myHotAirBalloon, d);
     for (auto* c : myHotAirBalloon->GetComponentsInChildren<platform::Collider>(true))
         c->SetEnabled(false);
     RunFunctionItem(TypeItems::balloon, x, false);

@@ -910,7 +910,7 @@ GameObject* BuildObject(const TrackObjectDesc& d, GameObject* parent,
     }
     // The bonus road's floor panels that drop under the runner.
     if (d.kind == "trapPanel") go->AddComponent<BonusRoadDown>();
-    if (TrackLibrary::decorate) TrackLibrary::decorate(go, d);
+    TrackDecoration::Apply(go, d);
     for (const auto& child : d.children) BuildObject(child, go, pending);
     return go;
 }
@@ -941,13 +941,13 @@ platform::Prefab TrackLibrary::MakePrefab(const TrackTemplateDesc& desc) const {
         info->listTerrainRan = d->listTerrainRan;
         info->percentRan = d->percentRan;
         info->supportMenu = d->supportMenu;
-        if (decorate) {
+        if (TrackDecoration::current()) {
             TrackObjectDesc self;
             self.kind = "segment";
             self.name = d->codeTerrain;
             self.theme = d->theme;
             self.size = Vec3(2 * kWallX, 0, d->lengthTerrain);
-            decorate(root, self);
+            TrackDecoration::Apply(root, self);
         }
         std::vector<PendingOther> pending;
         for (const auto& o : d->ground) BuildObject(o, root, pending);

@@ -1,4 +1,5 @@
 #pragma once
+#include "run/TrackDecoration.h"
 #include <functional>
 #include <map>
 #include <optional>
@@ -136,9 +137,6 @@ public:
     static constexpr size_t kMaxScenes = 32;
     static constexpr size_t kMaxCodesPerScene = 512;
     static constexpr size_t kMaxObjectsPerTemplate = 600;
-
-    // Called for every object a segment prefab creates, with its description.
-    static inline std::function<void(platform::GameObject*, const TrackObjectDesc&)> decorate;
 
     // Reads dir/segments.json and dir/scenes.json. Returns an empty string, or an error
     // naming the file and the item; on error the library is left empty.

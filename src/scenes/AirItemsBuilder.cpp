@@ -28,7 +28,7 @@ GameObject* Make(GameObject* parent, const char* kind, TypeItems type, platform:
     auto* item = go->AddComponent<ItemInformation>();
     item->typeItem = type;
     item->heightItem = true;
-    if (TrackLibrary::decorate) TrackLibrary::decorate(go, d);
+    TrackDecoration::Apply(go, d);
     go->SetActive(false);
     return go;
 }

@@ -227,8 +227,12 @@ TrackDecorator::TrackDecorator(std::map<std::string, TrackThemeDesc> themes)
     coin_ = std::make_shared<platform::Mesh>(CoinData());
 }
 
+TrackDecorator::~TrackDecorator() {
+    if (TrackDecoration::current() == this) TrackDecoration::Publish(nullptr);
+}
+
 void TrackDecorator::Bind() {
-    TrackLibrary::decorate = [this](GameObject* go, const TrackObjectDesc& d) { Decorate(go, d); };
+    TrackDecoration::Publish(this);
 }
 
 size_t TrackDecorator::meshCount() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "run/TrackDecoration.h"
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -31,14 +32,16 @@ namespace zarvel {
 //     contact rules); the ramp is a wedge mesh collider from the floor up to a train's roof.
 //   pickups and tunnel markers: trigger volumes; pickups glow.
 //   decoration: no collider.
-class TrackDecorator {
+class TrackDecorator : public TrackDecoration {
 public:
     // themes: the library's looks (floor, wall, window colours...); may be empty.
     explicit TrackDecorator(std::map<std::string, TrackThemeDesc> themes = {});
-    // Points TrackLibrary::decorate at this decorator; it must outlive the pool it builds.
+    // Publishes this decorator for every object built from then on; it must outlive the
+    // pool it builds (it withdraws itself when it goes).
     void Bind();
     // The decorate hook: visual and collider for one object of a segment.
-    void Decorate(platform::GameObject* go, const TrackObjectDesc& desc);
+    void Decorate(platform::GameObject* go, const TrackObjectDesc& desc) override;
+    ~TrackDecorator() override;
 
     // Distinct materials and meshes made so far (every object shares from these).
     size_t materialCount() const { return materials_.size(); }

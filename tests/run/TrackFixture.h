@@ -31,14 +31,14 @@ protected:
         Modules::ResetToDefaults();
         Modules::gameGuide = "NO";  // the tutorial only where a test asks for it
         SaveLoadData::ResetKey();
-        TrackLibrary::decorate = nullptr;
+        TrackDecoration::Publish(nullptr);
         platform::Layers::Define(8, "MCG-Terrain");
         platform::Layers::Define(9, "MCG-Barrier");
         ASSERT_EQ(platform::PlayerPrefs::Open(dir.path()), "");
     }
     void TearDown() override {
         platform::PlayerPrefs::Close();
-        TrackLibrary::decorate = nullptr;
+        TrackDecoration::Publish(nullptr);
         Modules::ResetToDefaults();
         SaveLoadData::ResetKey();
         platform::Engine::Shutdown();

@@ -177,12 +177,16 @@ TEST_F(TrackLibraryTest, TuningPassesASegmentInAboutASecondAndClimbs) {
 }
 
 TEST_F(TrackLibraryTest, PrefabBuildsTheSegmentTreeWithItsData) {
-    std::map<std::string, int> decorated;
-    TrackLibrary::decorate = [&](GameObject* go, const TrackObjectDesc& d) {
-        ++decorated[d.kind];
-        EXPECT_EQ(go->name(), d.name);
-        EXPECT_EQ(go->layer(), std::max(0, platform::Layers::NameToLayer(d.layer))) << d.name;
-    };
+    struct Counting : TrackDecoration {
+        std::map<std::string, int> decorated;
+        void Decorate(GameObject* go, const TrackObjectDesc& d) override {
+            ++decorated[d.kind];
+            EXPECT_EQ(go->name(), d.name);
+            EXPECT_EQ(go->layer(), std::max(0, platform::Layers::NameToLayer(d.layer))) << d.name;
+        }
+    } counting;
+    TrackDecoration::Publish(&counting);
+    auto& decorated = counting.decorated;
     const TrackTemplateDesc* t = library.FindTemplate("D08");  // ramp onto a train
     ASSERT_NE(t, nullptr);
     GameObject* root = library.MakePrefab(*t).Build(nullptr);

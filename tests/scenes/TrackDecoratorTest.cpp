@@ -36,13 +36,13 @@ class DecoratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Engine::Shutdown();
-        TrackLibrary::decorate = nullptr;
+        TrackDecoration::Publish(nullptr);
         Layers::Define(8, "MCG-Terrain");
         Layers::Define(9, "MCG-Barrier");
         platform::Engine::Get().AddSystem<platform::PhysicsWorld>();
     }
     void TearDown() override {
-        TrackLibrary::decorate = nullptr;
+        TrackDecoration::Publish(nullptr);
         platform::Engine::Shutdown();
     }
     static void Step() { platform::Engine::Get().FixedStepOnly(); }
@@ -358,7 +358,7 @@ TEST_F(DecoratorTest, ScenePoolsShareMaterialsAndMeshes) {
             library.MakePrefab(*library.FindTemplate(code)).Build(&root->transform());
         EXPECT_EQ(pool.materialCount(), madeMaterials);
         EXPECT_EQ(pool.meshCount(), madeMeshes);
-        TrackLibrary::decorate = nullptr;
+        TrackDecoration::Publish(nullptr);
         GameObject::Destroy(root);
         platform::Engine::Get().Frame(0);
     }

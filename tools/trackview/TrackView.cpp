@@ -109,9 +109,17 @@ int main(int argc, char** argv) {
     }
 
     TrackDecorator decorator(library.themes());
-    TrackLibrary::decorate = [&](GameObject* go, const TrackObjectDesc& d) {
-        if (std::find(skip.begin(), skip.end(), d.kind) == skip.end()) decorator.Decorate(go, d);
-    };
+    // Kinds left out keep only their game data.
+    struct Skipping : TrackDecoration {
+        TrackDecorator* inner;
+        const std::vector<std::string>* skip;
+        void Decorate(GameObject* go, const TrackObjectDesc& d) override {
+            if (std::find(skip->begin(), skip->end(), d.kind) == skip->end()) inner->Decorate(go, d);
+        }
+    } skipping;
+    skipping.inner = &decorator;
+    skipping.skip = &skip;
+    TrackDecoration::Publish(&skipping);
     const CityLook::Look look = CityLook::For(scene->theme, &library);
     CityLook::Apply(look);
     if (farClip <= 0) farClip = look.farClip();

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 std::string NoDisplayMessage(const std::string& why) {
     return "cannot open a window (" + why +
            "); there is no display. Run the game from a desktop session, or without one "
-           "under a virtual display: xvfb-run -a zarvel";
+           "under a virtual display: xvfb-run -a make play";
 }
 
 bool Has(const char* var) {
