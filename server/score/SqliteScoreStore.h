@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectionPool.h"
+#include "ScoreStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zarvel::score {
+
+// The embedded backend: one SQLite file in WAL mode with full synchronisation, so a
+// commit is on disk when it returns. One writer connection (the group committer's
+// thread) and a pool of read connections for the boards, which WAL lets read while a
+// commit is in progress.
+class SqliteScoreStore : public ScoreStore {
+public:
+    // Opens (creating when needed) the file and its folder. Throws on failure.
+    explicit SqliteScoreStore(const std::string& path);
+    ~SqliteScoreStore() override;
+
+    void Commit(const std::vector<std::string>& idUsers, const Settle& settle) override;
+    std::vector<Row> World(int limit) override;
+    std::vector<Row> Country(const std::string& country, int limit) override;
+    std::vector<Row> Multiplayer(int limit) override;
+
+private:
+    class Connection;
+    std::vector<Row> Board(int which, const std::string* country, int limit);
+
+    std::unique_ptr<Connection> writer_;
+    std::unique_ptr<ConnectionPool<Connection>> readers_;
+};
+
+}  // namespace zarvel::score
