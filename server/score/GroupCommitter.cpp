@@ -6,8 +6,12 @@
 
 namespace zarvel::score {
 
-GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger)
-    : store_(store), ledger_(ledger), writer_([this] { Run(); }) {}
+GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger,
+                               std::function<void()> afterCommit)
+    : store_(store),
+      ledger_(ledger),
+      afterCommit_(std::move(afterCommit)),
+      writer_([this] { Run(); }) {}
 
 GroupCommitter::~GroupCommitter() {
     Stop();
@@ -80,6 +84,7 @@ void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
         store_.Commit(ids, [&](const ScoreStore::StoredKeys& keys, int64_t batchNumber) {
             return ledger_.Settle(posts, keys, batchNumber, replies);
         });
+        if (afterCommit_) afterCommit_();
     } catch (const std::exception& e) {
         spdlog::error("a batch of {} posts was not stored: {}", batch.size(), e.what());
         replies.assign(batch.size(), kStorageFailed);

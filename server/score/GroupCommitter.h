@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -23,7 +24,10 @@ public:
     static constexpr const char* kStorageFailed = "Storage unavailable, try again";
     static constexpr const char* kStopping = "Service stopping";
 
-    GroupCommitter(ScoreStore& store, const PostLedger& ledger);
+    // afterCommit (may be empty) runs after each durable commit, before its posts are
+    // answered.
+    GroupCommitter(ScoreStore& store, const PostLedger& ledger,
+                   std::function<void()> afterCommit = {});
     ~GroupCommitter();
 
     // The answer to the post, once its batch is committed (or has failed).
@@ -47,6 +51,7 @@ private:
 
     ScoreStore& store_;
     const PostLedger& ledger_;
+    std::function<void()> afterCommit_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Pending> queue_;

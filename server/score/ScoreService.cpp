@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ namespace zarvel::score {
 namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr int kListenBacklog = 1024;
 constexpr const char* kNoRows = "null";
 
 void Answer(httplib::Response& res, int status, const std::string& text) {
@@ -29,19 +31,27 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
+// cpp-httplib listens with a backlog of 5: a burst of game clients connecting at once
+// would see their connections dropped and retried a second later.
+class ScoreService::HttpServer : public httplib::Server {
+public:
+    void WidenBacklog() { ::listen(svr_sock_, kListenBacklog); }
+};
+
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
-                           GroupCommitter& committer, DailyRecords records,
+                           GroupCommitter& committer, BoardCache& boards, DailyRecords records,
                            std::shared_future<std::shared_ptr<Geocoder>> geocoder)
     : settings_(settings),
       store_(store),
       committer_(committer),
+      boards_(boards),
       records_(std::move(records)),
       geocoder_(std::move(geocoder)),
       validator_(AvatarPolicy(settings.avatarHosts)),
       userLimit_(*RateLimiter::Rule::Parse(settings.rateUser)),
       addressLimit_(*RateLimiter::Rule::Parse(settings.rateAddress)),
       icon_(ShareIcon::Png()),
-      server_(std::make_unique<httplib::Server>()) {
+      server_(std::make_unique<HttpServer>()) {
     const size_t threads = size_t(settings.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Bodies past our own cap still get a short refusal from the handlers; far larger
@@ -59,9 +69,13 @@ ScoreService::~ScoreService() = default;
 
 int ScoreService::Bind() {
     const std::string host = settings_.ListenHost();
-    const int port = settings_.ListenPort();
-    if (port == 0) return server_->bind_to_any_port(host);
-    return server_->bind_to_port(host, port) ? port : -1;
+    int port = settings_.ListenPort();
+    if (port == 0)
+        port = server_->bind_to_any_port(host);
+    else if (!server_->bind_to_port(host, port))
+        port = -1;
+    if (port > 0) server_->WidenBacklog();
+    return port;
 }
 
 bool ScoreService::Serve() {
@@ -191,16 +205,19 @@ void ScoreService::Board(const httplib::Request& req, httplib::Response& res, in
         country = *c;
     }
     if (limit == 0) return Answer(res, 200, kNoRows);
-    std::vector<ScoreStore::Row> rows;
+    std::string key = std::to_string(which) + ":" + std::to_string(limit) + ":" + country;
+    std::string text;
     try {
-        rows = which == 0   ? store_.World(int(limit))
-               : which == 1 ? store_.Country(country, int(limit))
-                            : store_.Multiplayer(int(limit));
+        text = boards_.Get(key, [&] {
+            return BoardText(which == 0   ? store_.World(int(limit))
+                             : which == 1 ? store_.Country(country, int(limit))
+                                          : store_.Multiplayer(int(limit)));
+        });
     } catch (const std::exception& e) {
         spdlog::error("board not read: {}", e.what());
         return Answer(res, 503, kNoRows);
     }
-    Answer(res, 200, BoardText(rows));
+    Answer(res, 200, text);
 }
 
 void ScoreService::Record(const httplib::Request& req, httplib::Response& res, bool mission) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "BoardCache.h"
 #include "DailyRecords.h"
 #include "Geocoder.h"
 #include "GroupCommitter.h"
@@ -12,7 +13,6 @@
 #include "ScoreStore.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -27,7 +27,8 @@ public:
     static constexpr int kBoardLimit = 30;
 
     ScoreService(const ScoreSettings& settings, ScoreStore& store, GroupCommitter& committer,
-                 DailyRecords records, std::shared_future<std::shared_ptr<Geocoder>> geocoder);
+                 BoardCache& boards, DailyRecords records,
+                 std::shared_future<std::shared_ptr<Geocoder>> geocoder);
     ~ScoreService();
 
     // Binds the listening socket; the port, or -1 when it cannot be bound.
@@ -41,6 +42,7 @@ public:
     static std::string BoardText(const std::vector<ScoreStore::Row>& rows);
 
 private:
+    class HttpServer;
     void Routes();
     std::string ClientAddress(const httplib::Request& req) const;
     bool Admit(const httplib::Request& req, httplib::Response& res);
@@ -52,13 +54,14 @@ private:
     const ScoreSettings& settings_;
     ScoreStore& store_;
     GroupCommitter& committer_;
+    BoardCache& boards_;
     DailyRecords records_;
     std::shared_future<std::shared_ptr<Geocoder>> geocoder_;
     PostValidator validator_;
     RateLimiter userLimit_;
     RateLimiter addressLimit_;
     std::string icon_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpServer> server_;
 };
 
 }  // namespace zarvel::score

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AvatarPolicy.h"
 #include "RateLimiter.h"
 
 #ifndef ZARVEL_SCORE_CONTENT_DIR
@@ -48,6 +47,11 @@ void ScoreSettings::AddTo(CLI::App& app) {
     app.add_option("--threads", threads, "connections served at once")
         ->capture_default_str()
         ->check(CLI::Range(2, 4096));
+    app.add_option("--board-cache-ms", boardCacheMs,
+                   "longest a board reply is reused (every commit of this instance renews "
+                   "it sooner); 0 turns reuse off")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 60000));
     app.add_option("--seal-key", sealKey,
                    "file of the key that seals device keys in the database (default "
                    "score-seal.key beside a SQLite file, else in " +

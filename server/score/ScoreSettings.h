@@ -21,6 +21,7 @@ struct ScoreSettings {
     std::string rateAddress = "50:200";
     std::vector<std::string> trustedProxies;
     int threads = 128;
+    int boardCacheMs = 1000;
     std::string sealKey;
     std::string portFile;
     std::string logLevel = "info";

@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace zarvel::score {
 namespace {
 
+// The players table is keyed by idUser itself (no rowid tree), and an update names only
+// the columns that change, so a post that does not move a player on a board rewrites
+// the player's row and no index page.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players (
     id TEXT PRIMARY KEY,
@@ -21,7 +25,7 @@ CREATE TABLE IF NOT EXISTS players (
     fail INTEGER NOT NULL,
     win_seq INTEGER NOT NULL,
     device_key BLOB
-);
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS players_world ON players (score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_country ON players (country, score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_multiplayer ON players (win DESC, win_seq) WHERE win > 0;
@@ -29,20 +33,27 @@ CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NU
 INSERT OR IGNORE INTO counters VALUES ('batch', 0);
 )sql";
 
-constexpr const char* kUpsert = R"sql(
+// Parameters of the insert and of every update: ?1 id, ?2 name, ?3 avatar, ?4 country,
+// ?5 score, ?6 score_seq, ?7 win, ?8 lose, ?9 fail, ?10 win_seq, ?11 device_key.
+constexpr const char* kInsert = R"sql(
 INSERT INTO players (id, name, avatar, country, score, score_seq, win, lose, fail, win_seq,
                      device_key)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)
-ON CONFLICT (id) DO UPDATE SET
-    name = excluded.name, avatar = excluded.avatar, country = excluded.country,
-    score_seq = CASE WHEN excluded.score > players.score THEN excluded.score_seq
-                     ELSE players.score_seq END,
-    score = MAX(players.score, excluded.score),
-    win = players.win + excluded.win, lose = players.lose + excluded.lose,
-    fail = players.fail + excluded.fail,
-    win_seq = CASE WHEN excluded.win > 0 THEN excluded.win_seq ELSE players.win_seq END,
-    device_key = COALESCE(players.device_key, excluded.device_key)
 )sql";
+
+// What an update of a stored player changes besides name, avatar and the lose and fail
+// counts: one statement for each combination.
+enum Change : unsigned { kScore = 1, kWins = 2, kCountry = 4, kKey = 8, kChanges = 16 };
+
+std::string UpdateSql(unsigned change) {
+    std::string sql =
+        "UPDATE players SET name = ?2, avatar = ?3, lose = lose + ?8, fail = fail + ?9";
+    if (change & kScore) sql += ", score = ?5, score_seq = ?6";
+    if (change & kWins) sql += ", win = win + ?7, win_seq = ?10";
+    if (change & kCountry) sql += ", country = ?4";
+    if (change & kKey) sql += ", device_key = ?11";
+    return sql + " WHERE id = ?1";
+}
 
 constexpr const char* kBoards[] = {
     "SELECT name, avatar, score FROM players ORDER BY score DESC, score_seq LIMIT ?1",
@@ -65,18 +76,24 @@ public:
             throw std::runtime_error("cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, 5000);
+        // Board reads map the file rather than copy its pages: a commit empties every
+        // reader's page cache, so a read after one touches the file again.
+        Exec("PRAGMA mmap_size = 1073741824");
         if (writer) {
             Exec("PRAGMA journal_mode = WAL");
             if (JournalMode() != "wal")
                 throw std::runtime_error(path + " cannot be put in WAL mode");
             Exec("PRAGMA synchronous = FULL");
+            Exec("PRAGMA cache_size = -262144");
+            // Fewer, larger checkpoints: a page changed by many commits is copied back once.
+            Exec("PRAGMA wal_autocheckpoint = 10000");
             Exec(kSchema);
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
         if (writer) {
-            keyLookup_ =
-                Prepare("SELECT device_key FROM players WHERE id = ?1 AND device_key IS NOT NULL");
-            upsert_ = Prepare(kUpsert);
+            stored_ = Prepare("SELECT score, country, device_key FROM players WHERE id = ?1");
+            insert_ = Prepare(kInsert);
+            for (unsigned c = 0; c < kChanges; ++c) updates_[c] = Prepare(UpdateSql(c).c_str());
             nextBatch_ = Prepare(
                 "UPDATE counters SET value = value + 1 WHERE name = 'batch' RETURNING value");
             begin_ = Prepare("BEGIN IMMEDIATE");
@@ -85,8 +102,9 @@ public:
     }
     ~Connection() {
         for (sqlite3_stmt* s :
-             {boards_[0], boards_[1], boards_[2], keyLookup_, upsert_, nextBatch_, begin_, commit_})
+             {boards_[0], boards_[1], boards_[2], stored_, insert_, nextBatch_, begin_, commit_})
             sqlite3_finalize(s);
+        for (sqlite3_stmt* s : updates_) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -142,43 +160,18 @@ public:
         Run(begin_);
         try {
             StoredKeys keys;
+            known_.clear();
             for (const std::string& id : ids) {
-                sqlite3_bind_text(keyLookup_, 1, id.data(), int(id.size()), SQLITE_STATIC);
-                if (sqlite3_step(keyLookup_) == SQLITE_ROW)
-                    keys.emplace(
-                        id,
-                        std::string(static_cast<const char*>(sqlite3_column_blob(keyLookup_, 0)),
-                                    sqlite3_column_bytes(keyLookup_, 0)));
-                sqlite3_reset(keyLookup_);
+                const Stored found = Find(id);
+                if (found.exists) known_.emplace(id, found);
+                if (!found.key.empty()) keys.emplace(id, found.key);
             }
             int64_t batch = 0;
             if (sqlite3_step(nextBatch_) != SQLITE_ROW)
                 throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
             batch = sqlite3_column_int64(nextBatch_, 0);
             sqlite3_reset(nextBatch_);
-            for (const Delta& d : settle(keys, batch)) {
-                sqlite3_stmt* s = upsert_;
-                auto text = [s](int i, const std::string& v) {
-                    sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC);
-                };
-                text(1, d.idUser);
-                text(2, d.name);
-                text(3, d.avatar);
-                text(4, d.country);
-                sqlite3_bind_int64(s, 5, d.score);
-                sqlite3_bind_int64(s, 6, d.scoreSeq);
-                sqlite3_bind_int64(s, 7, d.win);
-                sqlite3_bind_int64(s, 8, d.lose);
-                sqlite3_bind_int64(s, 9, d.fail);
-                sqlite3_bind_int64(s, 10, d.winSeq);
-                if (d.sealedKey.empty())
-                    sqlite3_bind_null(s, 11);
-                else
-                    sqlite3_bind_blob(s, 11, d.sealedKey.data(), int(d.sealedKey.size()),
-                                      SQLITE_STATIC);
-                Run(s);
-                sqlite3_clear_bindings(s);
-            }
+            for (const Delta& d : settle(keys, batch)) Write(d);
             Run(commit_);
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -187,10 +180,74 @@ public:
     }
 
 private:
+    // What a batch needs to know of a stored player.
+    struct Stored {
+        bool exists = false;
+        int64_t score = 0;
+        std::string country;
+        std::string key;  // sealed device key, or empty
+    };
+
+    Stored Find(const std::string& id) {
+        sqlite3_bind_text(stored_, 1, id.data(), int(id.size()), SQLITE_STATIC);
+        Stored found;
+        const int rc = sqlite3_step(stored_);
+        if (rc == SQLITE_ROW) {
+            found.exists = true;
+            found.score = sqlite3_column_int64(stored_, 0);
+            found.country = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 1));
+            if (const void* key = sqlite3_column_blob(stored_, 2))
+                found.key.assign(static_cast<const char*>(key), sqlite3_column_bytes(stored_, 2));
+        }
+        sqlite3_reset(stored_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        return found;
+    }
+
+    // Inserts a new player, or merges the delta into the stored one: the best score only
+    // goes up (and takes the delta's reach sequence when it does), counters add up, a
+    // stored device key is never replaced.
+    void Write(const Delta& d) {
+        const auto it = known_.find(d.idUser);
+        const Stored stored = it != known_.end() ? it->second : Find(d.idUser);
+        sqlite3_stmt* s = insert_;
+        if (stored.exists) {
+            unsigned change = 0;
+            if (d.score > stored.score) change |= kScore;
+            if (d.win > 0) change |= kWins;
+            if (d.country != stored.country) change |= kCountry;
+            if (!d.sealedKey.empty() && stored.key.empty()) change |= kKey;
+            s = updates_[change];
+        }
+        auto text = [s](int i, const std::string& v) {
+            sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC);
+        };
+        // A statement ignores the parameters it does not use.
+        text(1, d.idUser);
+        text(2, d.name);
+        text(3, d.avatar);
+        text(4, d.country);
+        sqlite3_bind_int64(s, 5, d.score);
+        sqlite3_bind_int64(s, 6, d.scoreSeq);
+        sqlite3_bind_int64(s, 7, d.win);
+        sqlite3_bind_int64(s, 8, d.lose);
+        sqlite3_bind_int64(s, 9, d.fail);
+        sqlite3_bind_int64(s, 10, d.winSeq);
+        if (d.sealedKey.empty())
+            sqlite3_bind_null(s, 11);
+        else
+            sqlite3_bind_blob(s, 11, d.sealedKey.data(), int(d.sealedKey.size()), SQLITE_STATIC);
+        Run(s);
+        sqlite3_clear_bindings(s);
+    }
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* boards_[3] = {};
-    sqlite3_stmt* keyLookup_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* stored_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* updates_[kChanges] = {};
+    std::unordered_map<std::string, Stored> known_;  // the players of the batch being written
     sqlite3_stmt* nextBatch_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "BoardCache.h"
 #include "DailyRecords.h"
 #include "Geocoder.h"
 #include "GroupCommitter.h"
@@ -86,8 +87,10 @@ int main(int argc, char** argv) {
     spdlog::info("storing in {}", ScoreStore::Redacted(settings.db));
 
     PostLedger ledger(*seal);
-    GroupCommitter committer(*store, ledger);
-    ScoreService service(settings, *store, committer, std::move(*records), StartGeocoder(settings));
+    BoardCache boards(std::chrono::milliseconds(settings.boardCacheMs));
+    GroupCommitter committer(*store, ledger, [&boards] { boards.Invalidate(); });
+    ScoreService service(settings, *store, committer, boards, std::move(*records),
+                         StartGeocoder(settings));
     const int port = service.Bind();
     if (port < 0) {
         spdlog::error("cannot listen on {}", settings.listen);

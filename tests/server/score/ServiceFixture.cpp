@@ -13,6 +13,10 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(Backend backend, std::ostream* os) {
+    *os << (backend == Backend::SQLite ? "SQLite" : "PostgreSQL");
+}
+
 Form Player::ToForm() const {
     return {{"table", "useZarvel"},
             {"idUser", idUser},

@@ -15,6 +15,7 @@ enum class Backend { SQLite, PostgreSQL };
 
 // Names the parameterised cases ".../SQLite", ".../PostgreSQL".
 std::string BackendName(const testing::TestParamInfo<Backend>& info);
+void PrintTo(Backend backend, std::ostream* os);
 
 // One player's score post, in the game's field order.
 struct Player {

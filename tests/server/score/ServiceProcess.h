@@ -26,6 +26,7 @@ public:
     bool Running() const { return pid_ > 0; }
 
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     std::string Log() const;
 
     static std::string Binary();

@@ -6,7 +6,7 @@ zarvel_test(test_score_units
   SOURCES ${score_tests}/FormFieldsTest.cpp ${score_tests}/ScoreSignatureTest.cpp
     ${score_tests}/PostLedgerTest.cpp ${score_tests}/PostValidatorTest.cpp
     ${score_tests}/RateLimiterTest.cpp ${score_tests}/DailyRecordsTest.cpp
-    ${score_tests}/LatLngTest.cpp
+    ${score_tests}/LatLngTest.cpp ${score_tests}/BoardCacheTest.cpp
   LIBS zarvel_score)
 target_compile_definitions(test_score_units PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
