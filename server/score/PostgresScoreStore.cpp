@@ -205,10 +205,11 @@ std::string PostgresScoreStore::ArrayLiteral(const std::vector<std::string>& ite
     return out;
 }
 
-PostgresScoreStore::PostgresScoreStore(std::string conninfo) : conninfo_(std::move(conninfo)) {
+PostgresScoreStore::PostgresScoreStore(std::string conninfo, size_t readers)
+    : conninfo_(std::move(conninfo)) {
     writer_ = std::make_unique<Connection>(conninfo_, true);
     readers_ = std::make_unique<ConnectionPool<Connection>>(
-        [this] { return std::make_unique<Connection>(conninfo_); });
+        [this] { return std::make_unique<Connection>(conninfo_); }, readers);
 }
 
 PostgresScoreStore::~PostgresScoreStore() = default;

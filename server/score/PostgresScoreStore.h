@@ -15,8 +15,9 @@ namespace zarvel::score {
 // locks in one order, and a transaction that still loses a deadlock is retried.
 class PostgresScoreStore : public ScoreStore {
 public:
-    // Connects and creates the tables when missing. Throws on failure.
-    explicit PostgresScoreStore(std::string conninfo);
+    // Connects and creates the tables when missing; boards read on at most `readers`
+    // connections. Throws on failure.
+    PostgresScoreStore(std::string conninfo, size_t readers);
     ~PostgresScoreStore() override;
 
     void Commit(const std::vector<std::string>& idUsers, const Settle& settle) override;

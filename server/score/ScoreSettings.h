@@ -22,6 +22,7 @@ struct ScoreSettings {
     std::vector<std::string> trustedProxies;
     int threads = 128;
     int boardCacheMs = 1000;
+    int dbReaders = 16;
     std::string sealKey;
     std::string portFile;
     std::string logLevel = "info";

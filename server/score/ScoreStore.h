@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,9 +52,10 @@ public:
     // Players with at least one win, by wins.
     virtual std::vector<Row> Multiplayer(int limit) = 0;
 
-    // "sqlite:PATH" or a "postgresql://" (or "postgres://") connection address. Throws
-    // std::runtime_error with a message for the operator.
-    static std::unique_ptr<ScoreStore> Open(const std::string& url);
+    // "sqlite:PATH" or a "postgresql://" (or "postgres://") connection address; boards are
+    // read on at most `readers` connections at once. Throws std::runtime_error with a
+    // message for the operator.
+    static std::unique_ptr<ScoreStore> Open(const std::string& url, size_t readers = 16);
     // The address with any password replaced by "***", for the log.
     static std::string Redacted(const std::string& url);
 };

@@ -253,13 +253,13 @@ private:
     sqlite3_stmt* commit_ = nullptr;
 };
 
-SqliteScoreStore::SqliteScoreStore(const std::string& path) {
+SqliteScoreStore::SqliteScoreStore(const std::string& path, size_t readers) {
     std::error_code ec;
     if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
         std::filesystem::create_directories(parent, ec);
     writer_ = std::make_unique<Connection>(path, true);
     readers_ = std::make_unique<ConnectionPool<Connection>>(
-        [path] { return std::make_unique<Connection>(path, false); });
+        [path] { return std::make_unique<Connection>(path, false); }, readers);
 }
 
 SqliteScoreStore::~SqliteScoreStore() = default;

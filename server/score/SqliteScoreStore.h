@@ -17,8 +17,9 @@ namespace zarvel::score {
 // commit is in progress.
 class SqliteScoreStore : public ScoreStore {
 public:
-    // Opens (creating when needed) the file and its folder. Throws on failure.
-    explicit SqliteScoreStore(const std::string& path);
+    // Opens (creating when needed) the file and its folder; boards read on at most
+    // `readers` connections. Throws on failure.
+    SqliteScoreStore(const std::string& path, size_t readers);
     ~SqliteScoreStore() override;
 
     void Commit(const std::vector<std::string>& idUsers, const Settle& settle) override;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<KeySeal> seal;
     std::optional<DailyRecords> records;
     try {
-        store = ScoreStore::Open(settings.db);
+        store = ScoreStore::Open(settings.db, size_t(settings.dbReaders));
         std::string error;
         seal = KeySeal::OpenFile(settings.sealKey, &error);
         if (!seal) throw std::runtime_error(error);
