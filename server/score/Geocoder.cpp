@@ -201,9 +201,14 @@ const Geocoder::Country* Geocoder::Find(double lat, double lon) const {
     return nullptr;
 }
 
+std::string Geocoder::Status(const std::string& status) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n <status>" + status +
+           "</status>\n</GeocodeResponse>\n";
+}
+
 std::string Geocoder::Reply(const Country* country) {
+    if (!country) return Status("ZERO_RESULTS");
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n";
-    if (!country) return xml + " <status>ZERO_RESULTS</status>\n</GeocodeResponse>\n";
     const std::string name = EscapeXml(country->name);
     xml += " <status>OK</status>\n <result>\n  <type>country</type>\n  <type>political</type>\n";
     xml += "  <formatted_address>" + name + "</formatted_address>\n";
@@ -212,11 +217,6 @@ std::string Geocoder::Reply(const Country* country) {
     xml += "   <type>country</type>\n   <type>political</type>\n  </address_component>\n";
     xml += " </result>\n</GeocodeResponse>\n";
     return xml;
-}
-
-std::string Geocoder::InvalidRequest() {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n"
-           " <status>INVALID_REQUEST</status>\n</GeocodeResponse>\n";
 }
 
 }  // namespace zarvel::score

@@ -32,8 +32,9 @@ public:
     // The XML reply of the geocoding query: status "OK" with one result whose address
     // component of type "country" carries the code as short name, or "ZERO_RESULTS".
     static std::string Reply(const Country* country);
-    // The reply to a query without a readable position.
-    static std::string InvalidRequest();
+    // A reply with no result: "ZERO_RESULTS", "INVALID_REQUEST" (no readable position)
+    // or "UNKNOWN_ERROR" (no border data).
+    static std::string Status(const std::string& status);
 
 private:
     struct Polygon;

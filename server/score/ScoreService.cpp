@@ -233,15 +233,12 @@ void ScoreService::Geocode(const httplib::Request& req, httplib::Response& res) 
     if (!Admit(req, res)) return;
     constexpr const char* kXml = "application/xml; charset=UTF-8";
     const auto position = LatLng::Parse(req.get_param_value("latlng"));
-    if (!position) return res.set_content(Geocoder::InvalidRequest(), kXml);
+    if (!position) return res.set_content(Geocoder::Status("INVALID_REQUEST"), kXml);
     std::shared_ptr<Geocoder> geocoder;
     if (geocoder_.valid()) geocoder = geocoder_.get();
     if (!geocoder) {
         res.status = 503;
-        return res.set_content(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n"
-            " <status>UNKNOWN_ERROR</status>\n</GeocodeResponse>\n",
-            kXml);
+        return res.set_content(Geocoder::Status("UNKNOWN_ERROR"), kXml);
     }
     res.set_content(Geocoder::Reply(geocoder->Find(position->lat, position->lon)), kXml);
 }

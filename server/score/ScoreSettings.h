@@ -20,7 +20,7 @@ struct ScoreSettings {
     std::string rateUser = "0.5:10";
     std::string rateAddress = "50:200";
     std::vector<std::string> trustedProxies;
-    int threads = 128;
+    int threads = 256;
     int boardCacheMs = 1000;
     int dbReaders = 16;
     std::string sealKey;
