@@ -258,7 +258,7 @@ void RunBackend(const std::string& name, const std::string& db, const std::strin
     service.Stop();
     const std::string log = service.Log();
     if (const size_t at = log.find("stopped after"); at != std::string::npos)
-        std::printf("  service: %s", log.substr(at).c_str());
+        std::printf("  service: %s", log.substr(at, log.find('\n', at) - at + 1).c_str());
     std::fflush(stdout);
 }
 
@@ -285,12 +285,16 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/zarvel-score-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
+    std::filesystem::create_directories(dir + "/sqlite");
+    std::filesystem::create_directories(dir + "/postgresql");
     if (o.backend != "postgresql")
-        RunBackend("SQLite (WAL, synchronous=FULL)", "sqlite:" + dir + "/score.sqlite3", dir, o);
+        RunBackend("SQLite (WAL, synchronous=FULL)", "sqlite:" + dir + "/sqlite/score.sqlite3",
+                   dir + "/sqlite", o);
     if (o.backend != "sqlite") {
         std::string error;
         if (PostgresCluster* cluster = PostgresCluster::Shared(&error))
-            RunBackend("PostgreSQL (synchronous commit)", cluster->CreateDatabase(), dir, o);
+            RunBackend("PostgreSQL (synchronous commit)", cluster->CreateDatabase(),
+                       dir + "/postgresql", o);
         else
             std::printf("PostgreSQL: not measured (%s)\n", error.c_str());
     }

@@ -6,8 +6,7 @@
 
 namespace zarvel::score {
 
-GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger,
-                               std::function<void()> afterCommit)
+GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
     : store_(store),
       ledger_(ledger),
       afterCommit_(std::move(afterCommit)),
@@ -80,11 +79,13 @@ void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     std::vector<std::string> replies;
+    std::vector<ScoreStore::Delta> written;
     try {
         store_.Commit(ids, [&](const ScoreStore::StoredKeys& keys, int64_t batchNumber) {
-            return ledger_.Settle(posts, keys, batchNumber, replies);
+            written = ledger_.Settle(posts, keys, batchNumber, replies);
+            return written;
         });
-        if (afterCommit_) afterCommit_();
+        if (afterCommit_) afterCommit_(written);
     } catch (const std::exception& e) {
         spdlog::error("a batch of {} posts was not stored: {}", batch.size(), e.what());
         replies.assign(batch.size(), kStorageFailed);

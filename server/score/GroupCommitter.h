@@ -24,10 +24,11 @@ public:
     static constexpr const char* kStorageFailed = "Storage unavailable, try again";
     static constexpr const char* kStopping = "Service stopping";
 
-    // afterCommit (may be empty) runs after each durable commit, before its posts are
-    // answered.
-    GroupCommitter(ScoreStore& store, const PostLedger& ledger,
-                   std::function<void()> afterCommit = {});
+    using AfterCommit = std::function<void(const std::vector<ScoreStore::Delta>&)>;
+
+    // afterCommit (may be empty) gets what each durable commit wrote, before its posts
+    // are answered.
+    GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit = {});
     ~GroupCommitter();
 
     // The answer to the post, once its batch is committed (or has failed).
@@ -51,7 +52,7 @@ private:
 
     ScoreStore& store_;
     const PostLedger& ledger_;
-    std::function<void()> afterCommit_;
+    AfterCommit afterCommit_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Pending> queue_;

@@ -82,13 +82,13 @@ public:
               PGRES_COMMAND_OK);
         if (createSchema) Check(Result(PQexec(conn_, kSchema), &PQclear), PGRES_TUPLES_OK);
         Prepare("world",
-                "SELECT name, avatar, score FROM players ORDER BY score DESC, score_seq "
+                "SELECT name, avatar, score, id FROM players ORDER BY score DESC, score_seq "
                 "LIMIT $1");
         Prepare("country",
-                "SELECT name, avatar, score FROM players WHERE country = $2 "
+                "SELECT name, avatar, score, id FROM players WHERE country = $2 "
                 "ORDER BY score DESC, score_seq LIMIT $1");
         Prepare("multiplayer",
-                "SELECT name, avatar, win FROM players WHERE win > 0 "
+                "SELECT name, avatar, win, id FROM players WHERE win > 0 "
                 "ORDER BY win DESC, win_seq LIMIT $1");
         Prepare("keys",
                 "SELECT id, device_key FROM players WHERE id = ANY($1::text[]) "
@@ -132,7 +132,7 @@ public:
         std::vector<Row> rows;
         for (int i = 0; i < PQntuples(r.get()); ++i)
             rows.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
-                            std::stoll(PQgetvalue(r.get(), i, 2))});
+                            std::stoll(PQgetvalue(r.get(), i, 2)), PQgetvalue(r.get(), i, 3)});
         return rows;
     }
 

@@ -86,20 +86,6 @@ void ScoreService::Stop() {
     server_->stop();
 }
 
-std::string ScoreService::BoardText(const std::vector<ScoreStore::Row>& rows) {
-    if (rows.empty()) return kNoRows;
-    std::string text;
-    for (const auto& row : rows) {
-        text += row.name;
-        text += ';';
-        text += row.avatar;
-        text += ';';
-        text += std::to_string(row.value);
-        text += '\n';
-    }
-    return text;
-}
-
 void ScoreService::Routes() {
     using httplib::Request;
     using httplib::Response;
@@ -205,13 +191,13 @@ void ScoreService::Board(const httplib::Request& req, httplib::Response& res, in
         country = *c;
     }
     if (limit == 0) return Answer(res, 200, kNoRows);
-    std::string key = std::to_string(which) + ":" + std::to_string(limit) + ":" + country;
+    const BoardCache::Key key{BoardCache::Board(which), country, int(limit)};
     std::string text;
     try {
         text = boards_.Get(key, [&] {
-            return BoardText(which == 0   ? store_.World(int(limit))
-                             : which == 1 ? store_.Country(country, int(limit))
-                                          : store_.Multiplayer(int(limit)));
+            return which == 0   ? store_.World(int(limit))
+                   : which == 1 ? store_.Country(country, int(limit))
+                                : store_.Multiplayer(int(limit));
         });
     } catch (const std::exception& e) {
         spdlog::error("board not read: {}", e.what());

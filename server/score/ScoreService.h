@@ -38,9 +38,6 @@ public:
     // Safe from any thread; Serve returns once the requests in progress are answered.
     void Stop();
 
-    // "name;avatar;value" lines, each ended by a line feed; "null" for no rows.
-    static std::string BoardText(const std::vector<ScoreStore::Row>& rows);
-
 private:
     class HttpServer;
     void Routes();

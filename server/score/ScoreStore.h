@@ -33,6 +33,7 @@ public:
         std::string name;
         std::string avatar;
         int64_t value = 0;
+        std::string idUser;  // not shown; tells which boards a later post can change
     };
     // Sealed device keys of the players that have one, by idUser.
     using StoredKeys = std::unordered_map<std::string, std::string>;

@@ -56,10 +56,10 @@ std::string UpdateSql(unsigned change) {
 }
 
 constexpr const char* kBoards[] = {
-    "SELECT name, avatar, score FROM players ORDER BY score DESC, score_seq LIMIT ?1",
-    "SELECT name, avatar, score FROM players WHERE country = ?2 "
+    "SELECT name, avatar, score, id FROM players ORDER BY score DESC, score_seq LIMIT ?1",
+    "SELECT name, avatar, score, id FROM players WHERE country = ?2 "
     "ORDER BY score DESC, score_seq LIMIT ?1",
-    "SELECT name, avatar, win FROM players WHERE win > 0 ORDER BY win DESC, win_seq LIMIT ?1",
+    "SELECT name, avatar, win, id FROM players WHERE win > 0 ORDER BY win DESC, win_seq LIMIT ?1",
 };
 
 }  // namespace
@@ -76,9 +76,6 @@ public:
             throw std::runtime_error("cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, 5000);
-        // Board reads map the file rather than copy its pages: a commit empties every
-        // reader's page cache, so a read after one touches the file again.
-        Exec("PRAGMA mmap_size = 1073741824");
         if (writer) {
             Exec("PRAGMA journal_mode = WAL");
             if (JournalMode() != "wal")
@@ -147,7 +144,8 @@ public:
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
                             reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                            sqlite3_column_int64(s, 2)});
+                            sqlite3_column_int64(s, 2),
+                            reinterpret_cast<const char*>(sqlite3_column_text(s, 3))});
         }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);

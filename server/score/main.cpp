@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
 
     PostLedger ledger(*seal);
     BoardCache boards(std::chrono::milliseconds(settings.boardCacheMs));
-    GroupCommitter committer(*store, ledger, [&boards] { boards.Invalidate(); });
+    GroupCommitter committer(*store, ledger,
+                             [&boards](const auto& written) { boards.Committed(written); });
     ScoreService service(settings, *store, committer, boards, std::move(*records),
                          StartGeocoder(settings));
     const int port = service.Bind();

@@ -2,7 +2,6 @@
 
 #include "AvatarPolicy.h"
 #include "PostValidator.h"
-#include "ScoreService.h"
 
 namespace zarvel::score {
 namespace {
@@ -61,12 +60,6 @@ TEST(AvatarPolicyTest, AllowsHttpAddressesOnListedHostsOnly) {
         {"https://graph.facebook.com/\"onload", false},
     };
     for (const auto& c : cases) EXPECT_EQ(policy.Allows(c.url), c.allowed) << c.url;
-}
-
-TEST(BoardTextTest, RowsAreLinesOfThreeFields) {
-    EXPECT_EQ(ScoreService::BoardText({}), "null");
-    EXPECT_EQ(ScoreService::BoardText({{"Ann", "Null", 12}, {"Bob", "http://h/p", 3}}),
-              "Ann;Null;12\nBob;http://h/p;3\n");
 }
 
 }  // namespace
