@@ -172,7 +172,8 @@ void Throughput(int port, const Options& o, Players& players) {
 void BoardsUnderLoad(int port, const Options& o, Players& players) {
     std::atomic<bool> stop{false};
     std::atomic<int64_t> posted{0};
-    const int posters = 16;
+    // Enough posters that a slow commit does not hold the rate down.
+    const int posters = 64;
     std::vector<std::thread> threads;
     const auto start = Clock::now();
     for (int p = 0; p < posters; ++p)

@@ -10,6 +10,8 @@
 namespace zarvel::score {
 namespace {
 
+// Pages keep a fifth free, so that a post that moves the player on no board is a
+// heap-only update that rewrites no index.
 constexpr const char* kSchema = R"sql(
 SELECT pg_advisory_lock(727011);
 CREATE TABLE IF NOT EXISTS players (
@@ -24,7 +26,7 @@ CREATE TABLE IF NOT EXISTS players (
     fail BIGINT NOT NULL,
     win_seq BIGINT NOT NULL,
     device_key BYTEA
-);
+) WITH (fillfactor = 80);
 CREATE INDEX IF NOT EXISTS players_world ON players (score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_country ON players (country, score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_multiplayer ON players (win DESC, win_seq) WHERE win > 0;
@@ -47,6 +49,10 @@ ON CONFLICT (id) DO UPDATE SET
     fail = players.fail + excluded.fail,
     win_seq = CASE WHEN excluded.win > 0 THEN excluded.win_seq ELSE players.win_seq END,
     device_key = COALESCE(players.device_key, excluded.device_key)
+WHERE excluded.score > players.score OR excluded.win > 0 OR excluded.lose > 0
+    OR excluded.fail > 0 OR players.name <> excluded.name OR players.avatar <> excluded.avatar
+    OR players.country <> excluded.country
+    OR (players.device_key IS NULL AND excluded.device_key IS NOT NULL)
 )sql";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;

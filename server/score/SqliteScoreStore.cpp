@@ -82,13 +82,12 @@ public:
                 throw std::runtime_error(path + " cannot be put in WAL mode");
             Exec("PRAGMA synchronous = FULL");
             Exec("PRAGMA cache_size = -262144");
-            // Fewer, larger checkpoints: a page changed by many commits is copied back once.
-            Exec("PRAGMA wal_autocheckpoint = 10000");
             Exec(kSchema);
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
         if (writer) {
-            stored_ = Prepare("SELECT score, country, device_key FROM players WHERE id = ?1");
+            stored_ = Prepare(
+                "SELECT score, country, device_key, name, avatar FROM players WHERE id = ?1");
             insert_ = Prepare(kInsert);
             for (unsigned c = 0; c < kChanges; ++c) updates_[c] = Prepare(UpdateSql(c).c_str());
             nextBatch_ = Prepare(
@@ -184,6 +183,8 @@ private:
         int64_t score = 0;
         std::string country;
         std::string key;  // sealed device key, or empty
+        std::string name;
+        std::string avatar;
     };
 
     Stored Find(const std::string& id) {
@@ -196,6 +197,8 @@ private:
             found.country = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 1));
             if (const void* key = sqlite3_column_blob(stored_, 2))
                 found.key.assign(static_cast<const char*>(key), sqlite3_column_bytes(stored_, 2));
+            found.name = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 3));
+            found.avatar = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 4));
         }
         sqlite3_reset(stored_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -203,7 +206,8 @@ private:
         return found;
     }
 
-    // Inserts a new player, or merges the delta into the stored one: the best score only
+    // Inserts a new player, or merges the delta into the stored one (when it changes
+    // anything): the best score only
     // goes up (and takes the delta's reach sequence when it does), counters add up, a
     // stored device key is never replaced.
     void Write(const Delta& d) {
@@ -216,6 +220,10 @@ private:
             if (d.win > 0) change |= kWins;
             if (d.country != stored.country) change |= kCountry;
             if (!d.sealedKey.empty() && stored.key.empty()) change |= kKey;
+            // Most posts repeat the player's best with nothing new: nothing to write.
+            if (change == 0 && d.lose == 0 && d.fail == 0 && d.name == stored.name &&
+                d.avatar == stored.avatar)
+                return;
             s = updates_[change];
         }
         auto text = [s](int i, const std::string& v) {
