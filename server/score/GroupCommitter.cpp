@@ -7,10 +7,10 @@
 namespace zarvel::score {
 
 GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
-    : store_(store),
-      ledger_(ledger),
-      afterCommit_(std::move(afterCommit)),
-      writer_([this] { Run(); }) {}
+    : store_(store), ledger_(ledger), afterCommit_(std::move(afterCommit)) {
+    for (size_t i = 0; i < std::max<size_t>(1, store.Writers()); ++i)
+        writers_.emplace_back([this] { Run(); });
+}
 
 GroupCommitter::~GroupCommitter() {
     Stop();
@@ -36,8 +36,9 @@ void GroupCommitter::Stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    if (writer_.joinable()) writer_.join();
+    wake_.notify_all();
+    for (auto& w : writers_)
+        if (w.joinable()) w.join();
 }
 
 size_t GroupCommitter::Batches() const {

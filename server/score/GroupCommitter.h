@@ -17,7 +17,8 @@ namespace zarvel::score {
 // Posts that arrive together share one transaction: a writer thread takes every post
 // waiting while the previous commit was on its way to the disk, settles them as one
 // batch, commits, and only then answers each of them. The durable commit is what makes
-// a "Done"; throughput comes from sharing it, not from weakening it.
+// a "Done"; throughput comes from sharing it, not from weakening it. There are as many
+// writer threads as the store lets commit at once.
 class GroupCommitter {
 public:
     static constexpr size_t kMaxBatch = 4096;
@@ -59,7 +60,7 @@ private:
     bool stopping_ = false;
     size_t batches_ = 0;
     size_t posts_ = 0;
-    std::thread writer_;
+    std::vector<std::thread> writers_;
 };
 
 }  // namespace zarvel::score

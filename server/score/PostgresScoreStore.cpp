@@ -211,11 +211,12 @@ std::string PostgresScoreStore::ArrayLiteral(const std::vector<std::string>& ite
     return out;
 }
 
-PostgresScoreStore::PostgresScoreStore(std::string conninfo, size_t readers)
-    : conninfo_(std::move(conninfo)) {
-    writer_ = std::make_unique<Connection>(conninfo_, true);
-    readers_ = std::make_unique<ConnectionPool<Connection>>(
-        [this] { return std::make_unique<Connection>(conninfo_); }, readers);
+PostgresScoreStore::PostgresScoreStore(std::string conninfo, size_t readers, size_t writers)
+    : conninfo_(std::move(conninfo)), writerCount_(writers) {
+    Connection(conninfo_, true);  // creates the tables when missing
+    auto open = [this] { return std::make_unique<Connection>(conninfo_); };
+    writers_ = std::make_unique<ConnectionPool<Connection>>(open, writers);
+    readers_ = std::make_unique<ConnectionPool<Connection>>(open, readers);
 }
 
 PostgresScoreStore::~PostgresScoreStore() = default;
@@ -223,11 +224,13 @@ PostgresScoreStore::~PostgresScoreStore() = default;
 void PostgresScoreStore::Commit(const std::vector<std::string>& idUsers, const Settle& settle) {
     for (int attempt = 1;; ++attempt) {
         try {
-            if (!writer_) writer_ = std::make_unique<Connection>(conninfo_);
-            writer_->Commit(idUsers, settle);
+            // A connection whose transaction failed is closed; the next try opens another.
+            writers_->With([&](Connection& c) {
+                c.Commit(idUsers, settle);
+                return 0;
+            });
             return;
         } catch (const PgError& e) {
-            if (writer_ && !writer_->Healthy()) writer_.reset();
             if (!e.retry || attempt == 3) throw;
         }
     }

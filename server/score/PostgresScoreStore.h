@@ -16,14 +16,16 @@ namespace zarvel::score {
 class PostgresScoreStore : public ScoreStore {
 public:
     // Connects and creates the tables when missing; boards read on at most `readers`
-    // connections. Throws on failure.
-    PostgresScoreStore(std::string conninfo, size_t readers);
+    // connections, and up to `writers` batches commit at once (the server merges their
+    // flushes to disk). Throws on failure.
+    PostgresScoreStore(std::string conninfo, size_t readers, size_t writers);
     ~PostgresScoreStore() override;
 
     void Commit(const std::vector<std::string>& idUsers, const Settle& settle) override;
     std::vector<Row> World(int limit) override;
     std::vector<Row> Country(const std::string& country, int limit) override;
     std::vector<Row> Multiplayer(int limit) override;
+    size_t Writers() const override { return writerCount_; }
 
     // A PostgreSQL array literal of texts (or of bytea in hex when bytes is set); an
     // empty element of a bytea array is NULL.
@@ -34,7 +36,8 @@ private:
     std::vector<Row> Board(const char* statement, const std::string* country, int limit);
 
     std::string conninfo_;
-    std::unique_ptr<Connection> writer_;
+    size_t writerCount_;
+    std::unique_ptr<ConnectionPool<Connection>> writers_;
     std::unique_ptr<ConnectionPool<Connection>> readers_;
 };
 

@@ -50,6 +50,10 @@ void ScoreSettings::AddTo(CLI::App& app) {
     app.add_option("--db-readers", dbReaders, "database connections reading boards at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
+    app.add_option("--db-writers", dbWriters,
+                   "PostgreSQL transactions committing at once (SQLite has one writer)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
     app.add_option("--board-cache-ms", boardCacheMs,
                    "longest a board reply is reused (every commit of this instance renews "
                    "it sooner); 0 turns reuse off")

@@ -23,6 +23,7 @@ struct ScoreSettings {
     int threads = 256;
     int boardCacheMs = 1000;
     int dbReaders = 16;
+    int dbWriters = 4;
     std::string sealKey;
     std::string portFile;
     std::string logLevel = "info";

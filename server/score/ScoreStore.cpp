@@ -7,14 +7,15 @@
 
 namespace zarvel::score {
 
-std::unique_ptr<ScoreStore> ScoreStore::Open(const std::string& url, size_t readers) {
+std::unique_ptr<ScoreStore> ScoreStore::Open(const std::string& url, size_t readers,
+                                             size_t writers) {
     if (url.starts_with("sqlite:")) {
         const std::string path = url.substr(7);
         if (path.empty()) throw std::runtime_error("--db sqlite: needs a file path");
         return std::make_unique<SqliteScoreStore>(path, readers);
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
-        return std::make_unique<PostgresScoreStore>(url, readers);
+        return std::make_unique<PostgresScoreStore>(url, readers, writers);
     throw std::runtime_error("--db must be sqlite:PATH or postgresql://...");
 }
 

@@ -52,11 +52,14 @@ public:
     virtual std::vector<Row> Country(const std::string& country, int limit) = 0;
     // Players with at least one win, by wins.
     virtual std::vector<Row> Multiplayer(int limit) = 0;
+    // How many Commit calls may run at once.
+    virtual size_t Writers() const { return 1; }
 
     // "sqlite:PATH" or a "postgresql://" (or "postgres://") connection address; boards are
-    // read on at most `readers` connections at once. Throws std::runtime_error with a
-    // message for the operator.
-    static std::unique_ptr<ScoreStore> Open(const std::string& url, size_t readers = 16);
+    // read on at most `readers` connections at once; PostgreSQL commits on up to `writers`
+    // (SQLite has one writer). Throws std::runtime_error with a message for the operator.
+    static std::unique_ptr<ScoreStore> Open(const std::string& url, size_t readers = 16,
+                                            size_t writers = 4);
     // The address with any password replaced by "***", for the log.
     static std::string Redacted(const std::string& url);
 };

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<KeySeal> seal;
     std::optional<DailyRecords> records;
     try {
-        store = ScoreStore::Open(settings.db, size_t(settings.dbReaders));
+        store =
+            ScoreStore::Open(settings.db, size_t(settings.dbReaders), size_t(settings.dbWriters));
         std::string error;
         seal = KeySeal::OpenFile(settings.sealKey, &error);
         if (!seal) throw std::runtime_error(error);
