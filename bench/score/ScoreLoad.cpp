@@ -134,11 +134,11 @@ double Micros(Clock::time_point a, Clock::time_point b) {
 }
 
 // Posts as fast as `connections` clients can for `seconds`; posts per second answered
-// "Done".
-void Throughput(int port, const Options& o, Players& players) {
+// "Done" (printed unless this is the warm-up).
+void Throughput(int port, const Options& o, Players& players, double seconds, bool print) {
     std::atomic<int64_t> done{0}, refused{0};
     Latencies latency;
-    const auto end = Clock::now() + std::chrono::duration<double>(o.seconds);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     std::vector<std::thread> threads;
     const auto start = Clock::now();
     for (int c = 0; c < o.connections; ++c)

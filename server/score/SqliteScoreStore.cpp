@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 namespace zarvel::score {
@@ -63,6 +67,88 @@ constexpr const char* kBoards[] = {
 };
 
 }  // namespace
+
+// Copies the log back into the file on a thread of its own, so that commits do not wait
+// for it. SQLite starts the log over only when a write begins while everything in it has
+// been copied; when commits come too fast for such a moment, the writer waits, once the
+// log has grown past kMaxFrames, for the copy to catch up.
+class SqliteScoreStore::Checkpointer {
+public:
+    static constexpr int kStartFrames = 2000;  // 8 MB of 4 KB pages
+    static constexpr int kMaxFrames = 25000;   // 100 MB
+
+    explicit Checkpointer(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open " + path + " to checkpoint it");
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        sqlite3_close(db_);
+    }
+
+    // The writer's log hook: after a commit the log holds `frames` frames.
+    static int Committed(void* self, sqlite3*, const char*, int frames) {
+        auto* c = static_cast<Checkpointer*>(self);
+        {
+            std::lock_guard lock(c->mutex_);
+            c->frames_ = frames;
+            c->copiedAll_ = false;
+        }
+        if (frames >= kStartFrames) c->wake_.notify_one();
+        return SQLITE_OK;
+    }
+
+    // Before the writer begins a transaction.
+    void BeforeWrite() {
+        std::unique_lock lock(mutex_);
+        if (frames_ < kMaxFrames) return;
+        wake_.notify_one();
+        caughtUp_.wait_for(lock, std::chrono::seconds(10), [this] { return copiedAll_ || stop_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || (!copiedAll_ && frames_ >= kStartFrames); });
+            if (stop_) return;
+            const int framesBefore = frames_;
+            lock.unlock();
+            int log = 0;
+            int copied = 0;
+            const int rc =
+                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+            lock.lock();
+            if (rc == SQLITE_OK && copied == log && frames_ == framesBefore && log == frames_) {
+                copiedAll_ = true;
+                caughtUp_.notify_all();
+            } else if (rc != SQLITE_OK || copied == 0) {
+                // Busy, or held back by a reader: try again a little later.
+                wake_.wait_for(lock, std::chrono::milliseconds(2), [this] { return stop_; });
+            }
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable caughtUp_;
+    int frames_ = 0;
+    bool copiedAll_ = true;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 class SqliteScoreStore::Connection {
 public:
@@ -152,6 +238,8 @@ public:
             throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
         return rows;
     }
+
+    sqlite3* Handle() const { return db_; }
 
     void Commit(const std::vector<std::string>& ids, const Settle& settle) {
         Run(begin_);
@@ -264,6 +352,9 @@ SqliteScoreStore::SqliteScoreStore(const std::string& path, size_t readers) {
     if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
         std::filesystem::create_directories(parent, ec);
     writer_ = std::make_unique<Connection>(path, true);
+    checkpointer_ = std::make_unique<Checkpointer>(path);
+    // Replaces SQLite's own checkpoints in the writer's commits.
+    sqlite3_wal_hook(writer_->Handle(), &Checkpointer::Committed, checkpointer_.get());
     readers_ = std::make_unique<ConnectionPool<Connection>>(
         [path] { return std::make_unique<Connection>(path, false); }, readers);
 }
@@ -271,6 +362,7 @@ SqliteScoreStore::SqliteScoreStore(const std::string& path, size_t readers) {
 SqliteScoreStore::~SqliteScoreStore() = default;
 
 void SqliteScoreStore::Commit(const std::vector<std::string>& idUsers, const Settle& settle) {
+    checkpointer_->BeforeWrite();
     writer_->Commit(idUsers, settle);
 }
 

@@ -13,8 +13,9 @@ namespace zarvel::score {
 
 // The embedded backend: one SQLite file in WAL mode with full synchronisation, so a
 // commit is on disk when it returns. One writer connection (the group committer's
-// thread) and a pool of read connections for the boards, which WAL lets read while a
-// commit is in progress.
+// thread), a pool of read connections for the boards, which WAL lets read while a
+// commit is in progress, and a thread that copies the log back into the file beside the
+// commits rather than in their way.
 class SqliteScoreStore : public ScoreStore {
 public:
     // Opens (creating when needed) the file and its folder; boards read on at most
@@ -29,10 +30,14 @@ public:
 
 private:
     class Connection;
+    class Checkpointer;
     std::vector<Row> Board(int which, const std::string* country, int limit);
 
+    // Destroyed in reverse: the checkpointer and the readers close before the writer,
+    // whose close, as the last connection, folds the log into the file.
     std::unique_ptr<Connection> writer_;
     std::unique_ptr<ConnectionPool<Connection>> readers_;
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace zarvel::score
