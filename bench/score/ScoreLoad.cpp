@@ -35,7 +35,8 @@ constexpr size_t kCountryCount = std::size(kCountries);
 struct Options {
     int64_t players = 1'000'000;
     double seconds = 5;
-    int connections = 64;
+    double warmup = 3;
+    int connections = 256;
     int postRate = 5000;
     int readers = 4;
     int newBestPercent = 10;
@@ -161,6 +162,7 @@ void Throughput(int port, const Options& o, Players& players, double seconds, bo
         });
     for (auto& t : threads) t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!print) return;
     std::printf(
         "  durable posts: %.0f per second (%d connections, %lld refused); post "
         "latency p50 %.0f us, p99 %.0f us\n",
@@ -248,8 +250,10 @@ void RunBackend(const std::string& name, const std::string& db, const std::strin
         std::fprintf(stderr, "the service did not start:\n%s\n", service.Log().c_str());
         return;
     }
+    // The service's page cache starts cold; the figures are for a running service.
+    Throughput(service.Port(), o, players, o.warmup, false);
     double cpu = CpuSeconds(service.Pid());
-    Throughput(service.Port(), o, players);
+    Throughput(service.Port(), o, players, o.seconds, true);
     std::printf("  service processor time in the post phase: %.2f s\n",
                 CpuSeconds(service.Pid()) - cpu);
     cpu = CpuSeconds(service.Pid());
@@ -271,6 +275,8 @@ int main(int argc, char** argv) {
     Options o;
     app.add_option("--players", o.players, "players stored before the load")->capture_default_str();
     app.add_option("--seconds", o.seconds, "length of each load phase")->capture_default_str();
+    app.add_option("--warmup", o.warmup, "posting before the measured phases")
+        ->capture_default_str();
     app.add_option("--connections", o.connections, "clients posting at full speed")
         ->capture_default_str();
     app.add_option("--post-rate", o.postRate, "posts per second beside the board reads")
