@@ -1,0 +1,9 @@
+# Load tool of the score service (its own main; `make bench` runs it with the others).
+set(score_tests ${CMAKE_SOURCE_DIR}/tests/server/score)
+add_executable(bench_score ${CMAKE_CURRENT_LIST_DIR}/ScoreLoad.cpp ${score_tests}/FormClient.cpp
+  ${score_tests}/PostgresCluster.cpp ${score_tests}/ServiceProcess.cpp)
+target_include_directories(bench_score PRIVATE ${score_tests})
+target_link_libraries(bench_score PRIVATE zarvel_score PostgreSQL::PostgreSQL)
+target_compile_definitions(bench_score PRIVATE ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>")
+add_dependencies(bench_score zarvel-score)
+set_property(GLOBAL APPEND PROPERTY ZARVEL_BENCHES bench_score)

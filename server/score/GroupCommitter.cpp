@@ -1,0 +1,102 @@
+#include "GroupCommitter.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace zarvel::score {
+
+GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
+    : store_(store), ledger_(ledger), afterCommit_(std::move(afterCommit)) {
+    for (size_t i = 0; i < std::max<size_t>(1, store.Writers()); ++i)
+        writers_.emplace_back([this] { Run(); });
+}
+
+GroupCommitter::~GroupCommitter() {
+    Stop();
+}
+
+std::future<std::string> GroupCommitter::Submit(ScorePost post) {
+    Pending pending{std::move(post), {}};
+    auto future = pending.reply.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            pending.reply.set_value(kStopping);
+            return future;
+        }
+        queue_.push_back(std::move(pending));
+    }
+    wake_.notify_one();
+    return future;
+}
+
+void GroupCommitter::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& w : writers_)
+        if (w.joinable()) w.join();
+}
+
+size_t GroupCommitter::Batches() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+
+size_t GroupCommitter::Posts() const {
+    std::lock_guard lock(mutex_);
+    return posts_;
+}
+
+void GroupCommitter::Run() {
+    std::vector<Pending> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, and nothing left to answer
+            const size_t take = std::min(queue_.size(), kMaxBatch);
+            batch.assign(std::make_move_iterator(queue_.begin()),
+                         std::make_move_iterator(queue_.begin() + take));
+            queue_.erase(queue_.begin(), queue_.begin() + take);
+        }
+        CommitBatch(batch);
+        batch.clear();
+    }
+}
+
+void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
+    std::vector<ScorePost> posts;
+    std::vector<std::string> ids;
+    posts.reserve(batch.size());
+    for (Pending& p : batch) {
+        ids.push_back(p.post.idUser);
+        posts.push_back(std::move(p.post));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    std::vector<std::string> replies;
+    std::vector<ScoreStore::Delta> written;
+    try {
+        store_.Commit(ids, [&](const ScoreStore::StoredKeys& keys, int64_t batchNumber) {
+            written = ledger_.Settle(posts, keys, batchNumber, replies);
+            return written;
+        });
+        if (afterCommit_) afterCommit_(written);
+    } catch (const std::exception& e) {
+        spdlog::error("a batch of {} posts was not stored: {}", batch.size(), e.what());
+        replies.assign(batch.size(), kStorageFailed);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++batches_;
+        posts_ += batch.size();
+    }
+    for (size_t i = 0; i < batch.size(); ++i) batch[i].reply.set_value(std::move(replies[i]));
+}
+
+}  // namespace zarvel::score

@@ -1,0 +1,64 @@
+#pragma once
+#include <future>
+#include <memory>
+#include <string>
+
+#include "BoardCache.h"
+#include "DailyRecords.h"
+#include "Geocoder.h"
+#include "GroupCommitter.h"
+#include "PostValidator.h"
+#include "RateLimiter.h"
+#include "ScoreSettings.h"
+#include "ScoreStore.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace zarvel::score {
+
+// The score service over HTTP: the game's score post and boards, the mission and the
+// challenge of the day, the share link and icon, and reverse geocoding to the country.
+class ScoreService {
+public:
+    static constexpr size_t kMaxBody = 8 * 1024;
+    static constexpr int kBoardLimit = 30;
+
+    ScoreService(const ScoreSettings& settings, ScoreStore& store, GroupCommitter& committer,
+                 BoardCache& boards, DailyRecords records,
+                 std::shared_future<std::shared_ptr<Geocoder>> geocoder);
+    ~ScoreService();
+
+    // Binds the listening socket; the port, or -1 when it cannot be bound.
+    int Bind();
+    // Serves until Stop; false when serving failed.
+    bool Serve();
+    // Safe from any thread; Serve returns once the requests in progress are answered.
+    void Stop();
+
+private:
+    class HttpServer;
+    void Routes();
+    std::string ClientAddress(const httplib::Request& req) const;
+    bool Admit(const httplib::Request& req, httplib::Response& res);
+    void PostScore(const httplib::Request& req, httplib::Response& res);
+    void Board(const httplib::Request& req, httplib::Response& res, int which);
+    void Record(const httplib::Request& req, httplib::Response& res, bool mission);
+    void Geocode(const httplib::Request& req, httplib::Response& res);
+
+    const ScoreSettings& settings_;
+    ScoreStore& store_;
+    GroupCommitter& committer_;
+    BoardCache& boards_;
+    DailyRecords records_;
+    std::shared_future<std::shared_ptr<Geocoder>> geocoder_;
+    PostValidator validator_;
+    RateLimiter userLimit_;
+    RateLimiter addressLimit_;
+    std::string icon_;
+    std::unique_ptr<HttpServer> server_;
+};
+
+}  // namespace zarvel::score

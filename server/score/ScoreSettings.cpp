@@ -1,0 +1,114 @@
+#include "ScoreSettings.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+
+#include "RateLimiter.h"
+
+#ifndef ZARVEL_SCORE_CONTENT_DIR
+#define ZARVEL_SCORE_CONTENT_DIR "assets/service"
+#endif
+#ifndef ZARVEL_SCORE_BORDERS_DIR
+#define ZARVEL_SCORE_BORDERS_DIR ".cache/npm/node_modules"
+#endif
+
+namespace zarvel::score {
+
+void ScoreSettings::AddTo(CLI::App& app) {
+    content = ZARVEL_SCORE_CONTENT_DIR;
+    borders = ZARVEL_SCORE_BORDERS_DIR;
+    app.add_option("--listen", listen, "address and port to serve on (port 0: any free one)")
+        ->capture_default_str();
+    app.add_option(
+        "--db", db,
+        "sqlite:PATH or postgresql://... (default sqlite:" + DataDir() + "/score.sqlite3)");
+    app.add_option("--content", content, "folder of missions.txt and challenges.txt")
+        ->capture_default_str();
+    app.add_option("--borders", borders,
+                   "folder holding the world-atlas and i18n-iso-countries packages; empty "
+                   "turns geocoding off")
+        ->capture_default_str();
+    app.add_option("--border-names", borderNames,
+                   "\"name;code\" lines for borders without a code (default CONTENT/"
+                   "border-names.txt)");
+    app.add_option("--game-page", gamePage, "where /Others/ChangeLink.php?index=0 leads")
+        ->capture_default_str();
+    app.add_option("--avatar-host", avatarHosts,
+                   "host (or host:port) whose avatar addresses are kept; repeatable "
+                   "(default graph.facebook.com and the --listen host)");
+    app.add_option("--rate-user", rateUser, "posts per idUser, RATE:BURST per second, or off")
+        ->capture_default_str();
+    app.add_option("--rate-address", rateAddress,
+                   "requests per client address, RATE:BURST per second, or off")
+        ->capture_default_str();
+    app.add_option("--trusted-proxy", trustedProxies,
+                   "balancer address whose X-Forwarded-For names the client; repeatable");
+    app.add_option("--threads", threads, "connections served at once")
+        ->capture_default_str()
+        ->check(CLI::Range(2, 4096));
+    app.add_option("--db-readers", dbReaders, "database connections reading boards at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--db-writers", dbWriters,
+                   "PostgreSQL transactions committing at once (SQLite has one writer)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--board-cache-ms", boardCacheMs,
+                   "longest a board reply is reused (every commit of this instance renews "
+                   "it sooner); 0 turns reuse off")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--seal-key", sealKey,
+                   "file of the key that seals device keys in the database (default "
+                   "score-seal.key beside a SQLite file, else in " +
+                       DataDir() + "); made when missing");
+    app.add_option("--port-file", portFile, "write the port here once listening");
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
+        ->capture_default_str();
+}
+
+std::string ScoreSettings::DataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/zarvel";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/zarvel";
+}
+
+std::string ScoreSettings::ListenHost() const {
+    return listen.substr(0, listen.rfind(':'));
+}
+
+int ScoreSettings::ListenPort() const {
+    const size_t colon = listen.rfind(':');
+    return colon == std::string::npos ? -1 : std::atoi(listen.c_str() + colon + 1);
+}
+
+std::string ScoreSettings::Finish() {
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0 || ListenPort() < 0 || ListenPort() > 65535 ||
+        listen.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+        return "--listen must be HOST:PORT";
+    if (db.empty()) db = "sqlite:" + DataDir() + "/score.sqlite3";
+    if (sealKey.empty()) {
+        if (db.starts_with("sqlite:")) {
+            const auto folder = std::filesystem::path(db.substr(7)).parent_path();
+            sealKey = (folder.empty() ? std::filesystem::path(".") : folder) / "score-seal.key";
+        } else {
+            sealKey = DataDir() + "/score-seal.key";
+        }
+    }
+    if (borderNames.empty()) borderNames = content + "/border-names.txt";
+    if (avatarHosts.empty()) {
+        avatarHosts.push_back("graph.facebook.com");
+        const std::string host = ListenHost();
+        if (host != "0.0.0.0" && host != "::" && host != "[::]") avatarHosts.push_back(host);
+    }
+    if (!RateLimiter::Rule::Parse(rateUser)) return "--rate-user must be RATE:BURST or off";
+    if (!RateLimiter::Rule::Parse(rateAddress)) return "--rate-address must be RATE:BURST or off";
+    if (!gamePage.starts_with("http://") && !gamePage.starts_with("https://"))
+        return "--game-page must be an http or https address";
+    return {};
+}
+
+}  // namespace zarvel::score

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace zarvel::score {
+
+// Every setting of the service, each a command-line flag.
+struct ScoreSettings {
+    std::string listen = "127.0.0.1:8780";
+    std::string db;  // default: sqlite: + DataDir()/score.sqlite3
+    std::string content;
+    std::string borders;
+    std::string borderNames;
+    std::string gamePage = "https://zarvel.example/";
+    std::vector<std::string> avatarHosts;
+    std::string rateUser = "0.5:10";
+    std::string rateAddress = "50:200";
+    std::vector<std::string> trustedProxies;
+    int threads = 256;
+    int boardCacheMs = 1000;
+    int dbReaders = 16;
+    int dbWriters = 4;
+    std::string sealKey;
+    std::string portFile;
+    std::string logLevel = "info";
+
+    // Adds the flags to app.
+    void AddTo(CLI::App& app);
+    // Fills the defaults that depend on other settings or the environment; returns an
+    // error message, or empty when the settings are usable.
+    std::string Finish();
+
+    std::string ListenHost() const;
+    int ListenPort() const;
+
+    // $XDG_DATA_HOME/zarvel, or ~/.local/share/zarvel.
+    static std::string DataDir();
+};
+
+}  // namespace zarvel::score

@@ -1,0 +1,32 @@
+# zarvel-score: the score service, and the signature helper the game shares with it.
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+set(score_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# The canonical text and HMAC of a score post; the game links this too.
+add_library(zarvel_score_signature STATIC ${score_dir}/ScoreSignature.cpp)
+target_include_directories(zarvel_score_signature PUBLIC ${score_dir})
+target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto)
+
+add_library(zarvel_score STATIC
+  ${score_dir}/AvatarPolicy.cpp ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
+  ${score_dir}/Geocoder.cpp ${score_dir}/GroupCommitter.cpp ${score_dir}/KeySeal.cpp
+  ${score_dir}/LatLng.cpp ${score_dir}/PostLedger.cpp ${score_dir}/PostValidator.cpp
+  ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
+  ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp
+  ${score_dir}/SqliteScoreStore.cpp)
+target_include_directories(zarvel_score PUBLIC ${score_dir})
+target_link_libraries(zarvel_score PUBLIC zarvel_score_signature spdlog::spdlog
+  nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CPPHTTPLIB SQLite::SQLite3
+  PostgreSQL::PostgreSQL PNG::PNG OpenSSL::Crypto Threads::Threads)
+target_compile_definitions(zarvel_score PRIVATE
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
+  ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
+
+add_executable(zarvel-score ${score_dir}/main.cpp)
+target_link_libraries(zarvel-score PRIVATE zarvel_score)

@@ -1,0 +1,25 @@
+# The score service: its parts on their own, then the real program on each backend.
+set(score_tests ${CMAKE_CURRENT_LIST_DIR})
+find_package(pugixml REQUIRED)
+
+zarvel_test(test_score_units
+  SOURCES ${score_tests}/FormFieldsTest.cpp ${score_tests}/ScoreSignatureTest.cpp
+    ${score_tests}/PostLedgerTest.cpp ${score_tests}/PostValidatorTest.cpp
+    ${score_tests}/RateLimiterTest.cpp ${score_tests}/DailyRecordsTest.cpp
+    ${score_tests}/LatLngTest.cpp ${score_tests}/BoardCacheTest.cpp
+    ${score_tests}/ConnectionPoolTest.cpp
+  LIBS zarvel_score)
+target_compile_definitions(test_score_units PRIVATE
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
+
+zarvel_test(test_score_service
+  SOURCES ${score_tests}/ServiceProcess.cpp ${score_tests}/PostgresCluster.cpp
+    ${score_tests}/FormClient.cpp ${score_tests}/ServiceFixture.cpp
+    ${score_tests}/ScoreServiceTest.cpp ${score_tests}/GeocodeServiceTest.cpp
+    ${score_tests}/KillTest.cpp
+  LIBS zarvel_score pugixml::pugixml PostgreSQL::PostgreSQL PNG::PNG)
+target_compile_definitions(test_score_service PRIVATE
+  ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
+  ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
+add_dependencies(test_score_service zarvel-score)
