@@ -1,5 +1,9 @@
 #include "online/ScoreRequests.h"
 
+#include <iterator>
+
+#include "ScoreSignature.h"
+
 #include "online/GetCountryPlayer.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpRequest.h"
@@ -39,7 +43,41 @@ std::string ScoreRequests::StoredCountry() {
     return OrNull(SaveLoadData::LoadData(GetCountryPlayer::nameVarCodeCountry, true));
 }
 
+namespace {
+constexpr const char* kKeyPref = "SaveScoreKey";        // the device's signing key
+constexpr const char* kKeyKnownPref = "SaveScoreKeyKnown";  // the service has filed it
+}  // namespace
+
+std::string ScoreRequests::DeviceKey() {
+    std::string key = SaveLoadData::LoadData(kKeyPref, true);
+    if (!score::ScoreSignature::IsDeviceKey(key)) {
+        key = score::ScoreSignature::NewDeviceKey();
+        SaveLoadData::SaveData(kKeyPref, key, true);
+        SaveLoadData::SaveData(kKeyKnownPref, "0", true);
+    }
+    return key;
+}
+
+bool ScoreRequests::KeyKnown() {
+    return SaveLoadData::LoadData(kKeyKnownPref, true) == "1";
+}
+
 platform::HttpForm ScoreRequests::PostForm() {
+    platform::HttpForm form = UnsignedPostForm();
+    // The post proves it comes from this device: its key goes along until the service has
+    // filed it (trust on first use), and every post carries its signature.
+    score::ScorePostFields f;
+    std::string* slots[] = {&f.table, &f.idUser, &f.name,    &f.avatar, &f.score,
+                            &f.country, &f.win,  &f.lose, &f.fail};
+    for (size_t i = 0; i < form.fields().size() && i < std::size(slots); ++i)
+        *slots[i] = form.fields()[i].second;
+    const std::string key = DeviceKey();
+    if (!KeyKnown()) form.Add(score::ScoreSignature::kKeyField, key);
+    form.Add(score::ScoreSignature::kSignField, score::ScoreSignature::Sign(key, f));
+    return form;
+}
+
+platform::HttpForm ScoreRequests::UnsignedPostForm() {
     platform::HttpForm form;
     form.Add("table", "useZarvel")
         .Add("idUser", DeviceId())
@@ -78,6 +116,8 @@ std::string ScoreRequests::BoardAddress(Board board) {
 
 bool ScoreRequests::ApplyPostReply(std::string_view body) {
     if (body != "Done") return false;
+    // Accepted: the service knows this device's key from now on.
+    if (!KeyKnown()) SaveLoadData::SaveData(kKeyKnownPref, "1", true);
     Modules::winNow = 0;
     Modules::loseNow = 0;
     Modules::failNow = 0;

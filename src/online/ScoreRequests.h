@@ -26,7 +26,14 @@ public:
 
     // The score post of the player as the registry and the store hold it now; empty
     // idUser means the device has no identifier ("Null") and nothing is to be sent.
+    // The score post, signed with the device's key (and carrying the key until the service
+    // has accepted a post).
     static platform::HttpForm PostForm();
+    // The nine fields of the post alone, as the service's protocol lists them.
+    static platform::HttpForm UnsignedPostForm();
+    // The device's signing key: made at first use and kept in the enciphered store.
+    static std::string DeviceKey();
+    static bool KeyKnown();
     static std::string PostAddress();
     static platform::HttpForm BoardForm(Board board);
     static std::string BoardAddress(Board board);

@@ -10,6 +10,7 @@
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"
 #include "online/ScoreRequests.h"
+#include "ScoreSignature.h"
 #include "platform/core/GameObject.h"
 #include "platform/http/LoopbackServer.h"
 #include "state/StateFixture.h"
@@ -44,8 +45,22 @@ TEST_F(ScoreRequestsTest, ThePostSendsTheBestScoreRoundedToEvenAndNullForEmptyFi
     std::vector<std::string> order;
     const auto form = ScoreRequests::PostForm();
     for (const auto& [k, v] : form.fields()) order.push_back(k);
+    // The nine fields, then the device key (until the service has filed it) and the
+    // signature over the nine.
     EXPECT_EQ(order, (std::vector<std::string>{"table", "idUser", "name", "avatar", "score",
-                                               "country", "win", "lose", "fail"}));
+                                               "country", "win", "lose", "fail", "key", "sign"}));
+    zarvel::score::ScorePostFields fields;
+    std::string* slots[] = {&fields.table,   &fields.idUser, &fields.name, &fields.avatar,
+                            &fields.score,   &fields.country, &fields.win, &fields.lose,
+                            &fields.fail};
+    for (size_t i = 0; i < 9; ++i) *slots[i] = form.fields()[i].second;
+    EXPECT_TRUE(zarvel::score::ScoreSignature::Check(Field(form, "key"), fields, Field(form, "sign")));
+    EXPECT_EQ(Field(form, "key"), ScoreRequests::DeviceKey()) << "one key for the device";
+    // Once a post is accepted the key stays home; the signature still goes along.
+    ASSERT_TRUE(ScoreRequests::ApplyPostReply("Done"));
+    const auto later = ScoreRequests::PostForm();
+    EXPECT_EQ(Field(later, "key"), "<missing>");
+    EXPECT_NE(Field(later, "sign"), "<missing>");
     SaveLoadData::SaveData(GetCountryPlayer::nameVarCodeCountry, "VN", true);
     EXPECT_EQ(Field(ScoreRequests::BoardForm(ScoreRequests::Board::Country), "country"), "VN");
 }

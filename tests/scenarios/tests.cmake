@@ -45,3 +45,14 @@ zarvel_test(test_progression_scenarios
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_progression_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
 add_dependencies(test_progression_scenarios zarvel)
+
+# The game against the real score service, started by the test on SQLite.
+zarvel_test(test_score_scenario
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/ScoreServiceScenarioTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/server/score/ServiceProcess.cpp
+  LIBS zarvel_game
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+target_compile_definitions(test_score_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
+  ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
+add_dependencies(test_score_scenario zarvel zarvel-score zarvel_assets)
