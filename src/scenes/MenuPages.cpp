@@ -17,12 +17,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
+#include "scenes/OnlineDialogs.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
-#include "state/Modules.h"
-#include "ui/ButtonLanguage.h"
 #include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/Modules.h"
+#include "ui/ButtonLanguage.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"
@@ -174,8 +175,8 @@ void BuildMenu(PageMainGame* page, PageMainMenu* menu) {
     page->textTotalKeys = menu->textKey;
 
     // The last recording's share button, under the settings.
-    auto share = MakeButton(Anchored("ButtonShareVideo", root, {0, 1}, {16, -92}, {190, 48}, {0, 1}),
-                            kRed, 20);
+    auto share = MakeButton(
+        Anchored("ButtonShareVideo", root, {0, 1}, {16, -92}, {190, 48}, {0, 1}), kRed, 20);
     ShareVideoButton(share, page);
     page->butShareVideo = share.go;
     page->textButUpVideo = menu->textButUpVideo = share.text;
@@ -539,6 +540,7 @@ void MenuPages::Build(const Parts& parts) {
     // The main page's interface goes with its container.
     parts.containMainGame->AddComponent<ShowWithPage>()->linked.push_back(parts.canvas);
 
+    OnlineDialogs::Build(parts.canvas, page, menu);
     BuildMenu(page, menu);
     BuildPause(parts.canvas, page, menu);
     BuildSettings(parts.canvas, page, menu, parts.curvedWorld);

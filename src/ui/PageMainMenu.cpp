@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "online/MessageFindOpponent.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
-#include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
 #include "ui/MessagePauseGame.h"
 #include "ui/MessageRate.h"
 #include "ui/MessageSetting.h"
@@ -216,11 +217,14 @@ void PageMainMenu::ButtonShopClick() {
     SwitchFromMain(Modules::containShopItem);
 }
 
-// The dialogs of the free rewards, the missions, the challenge and the online race come
-// with their own work; until then their buttons are switched off and these open nothing.
 void PageMainMenu::ButtonOnlineClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!findOpponentsBox) return DeactiveMessageBox::PlayButtonSound();
+    DeactiveMessageBox::OpenBox(findOpponentsBox);
+    if (auto* find = findOpponentsBox->GetComponent<MessageFindOpponent>()) find->CallStart();
 }
+
+// The dialogs of the free rewards, the missions and the challenge come with their own
+// work; until then their buttons are switched off and these open nothing.
 
 void PageMainMenu::ButtonSkisMenuClick() {
     DeactiveMessageBox::PlayButtonSound();
