@@ -154,6 +154,7 @@ void NetworkMagnager::SendStartGame() {
     if (cameraRender) cameraRender->SetEnabled(true);
     Modules::startViewOnline = true;
     framesSent = framesReceived = 0;
+    raceHost = IsHost();
     startedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
@@ -340,6 +341,7 @@ nlohmann::json NetworkMagnager::ToJson() const {
                      {"framesSent", framesSent + (syncWrite ? syncWrite->framesSent : 0)},
                      {"framesReceived", framesReceived},
                      {"startedAtMs", startedAtMs},
+                     {"raceHost", raceHost},
                      {"result", lastResult.empty() ? nlohmann::json() : nlohmann::json(lastResult)},
                      {"winNow", Modules::winNow},
                      {"loseNow", Modules::loseNow},

@@ -73,6 +73,8 @@ public:
     int framesSent = 0, framesReceived = 0;
     // Wall-clock moment (Unix ms) the last race started here; 0 before any race.
     int64_t startedAtMs = 0;
+    // This side hosted the last race.
+    bool raceHost = false;
     nlohmann::json ToJson() const;
 
     // Room service callbacks.

@@ -4,4 +4,5 @@ endif()
 zarvel_test(test_online
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CountryDetectionTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ScoreClientTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/RaceTest.cpp
   LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB)
