@@ -161,7 +161,8 @@ void NetworkMagnager::SendStartGame() {
     lastResult.clear();
     if (auto* panel = ViewPanel()) panel->ResetView();
     if (auto* page = PageMainGame::Current()) page->ClickPlayGame(false);
-    if (messageFindBox) messageFindBox->SetActive(false);
+    for (auto* box : {messageFindBox, networkBox, roomBox})
+        if (box) box->SetActive(false);
     if (auto* box = FindBox()) box->isClose = true;
     Log::Get().info("race: start");
 }

@@ -33,6 +33,9 @@ public:
 
     // Scene references.
     platform::GameObject* messageFindBox = nullptr;
+    // The lobby and the room dialog, hidden when a race starts.
+    platform::GameObject* networkBox = nullptr;
+    platform::GameObject* roomBox = nullptr;
     platform::Image* imageShowLive = nullptr;
     platform::Camera* cameraRender = nullptr;
     // Service addresses by region ("host:port").

@@ -2,24 +2,30 @@
 
 #include <sstream>
 
+#include "online/ButtonRoom.h"
 #include "online/MessageFindOpponent.h"
+#include "online/MessageNetwork.h"
 #include "online/MessageResultOnline.h"
+#include "online/MessageRoom.h"
 #include "online/NetworkMagnager.h"
 #include "online/RunEffectViewEnemy.h"
 #include "platform/anim/Animator.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Prefab.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
+#include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "ui/PageMainMenu.h"
 
@@ -147,12 +153,135 @@ GameObject* BuildResult(GameObject* canvas) {
     return box;
 }
 
+Text* Field(GameObject* parent, const std::string& name, Vec2 offset, const std::string& hint,
+            InputField** out) {
+    auto* go = UiBuilder::Rect(name, parent, offset, {300, 52});
+    UiBuilder::RoundedImage(go, 12, Color{1, 1, 1, 0.92f});
+    auto* field = go->AddComponent<InputField>();
+    field->textComponent = UiBuilder::Label(UiBuilder::Full("Text", go), "", 24, kPanel);
+    field->placeholder =
+        UiBuilder::Label(UiBuilder::Full("Placeholder", go), hint, 22, Color{0.4f, 0.45f, 0.5f, 1});
+    field->characterLimit = 20;
+    *out = field;
+    return field->textComponent;
+}
+
+// A lobby row: fill and name, a tap joins the room.
+Prefab RoomRow() {
+    return Prefab("Item", [](Transform* parent) {
+        auto* row = GameObject::Create("Item", parent);
+        const int index = int(parent->children().size()) - 2;  // after the template
+        row->AddComponent<RectTransform>()->Place({0.5f, 1}, {0, -30 - 50.0f * float(index)},
+                                                  {360, 44});
+        UiBuilder::RoundedImage(row, 10, Color{1, 1, 1, 0.15f});
+        UiBuilder::Label(UiBuilder::Rect("Name", row, {-40, 0}, {260, 40}), "", 22, kWhite);
+        UiBuilder::Label(UiBuilder::Rect("Member", row, {140, 0}, {70, 40}), "", 22, kGold);
+        auto* button = row->AddComponent<ButtonRoom>();
+        row->AddComponent<Button>()->onClick.AddListener([button] { button->ClickButton(); });
+        return row;
+    });
+}
+
+MessageNetwork* BuildLobby(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "NetworkBox", {440, 720}, &panel);
+    auto* lobby = box->AddComponent<MessageNetwork>();
+    auto* rooms = TextButton(panel, "ButtonNetwork", {-100, 310}, {180, 52}, "ROOMS");
+    rooms->onClick.AddListener([lobby] {
+        DeactiveMessageBox::PlayButtonSound();
+        lobby->ButtonNetwork();
+    });
+    auto* board = TextButton(panel, "ButtonRanking", {100, 310}, {180, 52}, "BOARD");
+    board->onClick.AddListener([lobby] {
+        DeactiveMessageBox::PlayButtonSound();
+        lobby->ButtonRanking();
+    });
+    auto* close = TextButton(panel, "ButtonClose", {195, 345}, {50, 50}, "X");
+    close->onClick.AddListener([lobby] { lobby->ButtonCloseBox(); });
+
+    lobby->panelNetwork = UiBuilder::Full("PanelNetwork", panel);
+    GameObject* net = lobby->panelNetwork;
+    Field(net, "InputNamePlay", {0, 240}, "Player name", &lobby->inputNamePlay);
+    Field(net, "InputNameRoom", {0, 180}, "Room name", &lobby->inputNameRoom);
+    TextButton(net, "ButtonCreateRoom", {-105, 115}, {190, 56}, "CREATE")
+        ->onClick.AddListener([lobby] { lobby->ButtonCreateRoom(); });
+    TextButton(net, "ButtonJoinRandom", {105, 115}, {190, 56}, "RANDOM")
+        ->onClick.AddListener([lobby] { lobby->ButtonJoinRandom(); });
+    lobby->loadingTextA = UiBuilder::Label(
+        UiBuilder::Rect("LoadingTextA", net, {0, -60}, {360, 50}), "Loading...", 26, kWhite);
+    lobby->contentFullA = UiBuilder::Rect("ContentFullA", net, {0, -120}, {380, 520});
+    lobby->contentListRoom = UiBuilder::Full("ContentListRoom", lobby->contentFullA);
+    lobby->rowTemplate = RoomRow();
+    lobby->rowTemplate.Build(&lobby->contentListRoom->transform())->SetActive(false);
+    lobby->quickMessageBox = UiBuilder::Rect("QuickMessageBox", panel, {0, 0}, {400, 120});
+    UiBuilder::RoundedImage(lobby->quickMessageBox, 16, Color::FromHex(0x0b132b));
+    lobby->textContentMessage =
+        UiBuilder::Label(UiBuilder::Full("Text", lobby->quickMessageBox), "", 22, kWhite);
+    lobby->textContentMessage->bestFit = true;
+    lobby->quickMessageBox->SetActive(false);
+
+    lobby->panelRanking = UiBuilder::Full("PanelRanking", panel);
+    lobby->contentRanking = UiBuilder::Full("ContentRanking", lobby->panelRanking);
+    for (int i = 0; i < MessageNetwork::kBoardRows; ++i) {
+        auto* row = UiBuilder::Rect("Row" + std::to_string(i), lobby->contentRanking,
+                                    {0, 240 - 52.0f * float(i)}, {380, 46});
+        UiBuilder::RoundedImage(row, 10, Color{1, 1, 1, 0.12f});
+        UiBuilder::Label(UiBuilder::Rect("Name", row, {-50, 0}, {270, 40}), "", 22, kWhite);
+        UiBuilder::Label(UiBuilder::Rect("Value", row, {140, 0}, {90, 40}), "", 22, kGold);
+        row->SetActive(false);
+    }
+    lobby->loadingRanking =
+        UiBuilder::Label(UiBuilder::Rect("LoadingRanking", lobby->panelRanking, {0, 0}, {360, 50}),
+                         "Loading...", 26, kWhite);
+    lobby->panelRanking->SetActive(false);
+    return lobby;
+}
+
+MessageRoom* BuildRoom(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "RoomBox", {420, 360}, &panel);
+    auto* room = box->AddComponent<MessageRoom>();
+    room->textTitleMessage =
+        UiBuilder::Label(UiBuilder::Rect("TextTitle", panel, {0, 130}, {340, 56}), "", 30, kGold);
+    room->nameCompetitor = UiBuilder::Label(
+        UiBuilder::Rect("NameCompetitor", panel, {0, 40}, {360, 70}), "COMPETITOR", 30, kWhite);
+    auto status = [](Button* b) {
+        auto* s = b->gameObject()->AddComponent<ButtonStatus>();
+        s->myBackground = b->gameObject()->GetComponent<Image>();
+        s->enableColorBackground = Color::FromHex(0xef476f);
+        return s;
+    };
+    auto* kick = TextButton(panel, "ButtonKick", {-100, -80}, {180, 60}, "KICK");
+    kick->onClick.AddListener([room] { room->ButtonKick(); });
+    room->butKick = status(kick);
+    auto* start = TextButton(panel, "ButtonStart", {100, -80}, {180, 60}, "START");
+    start->onClick.AddListener([room] { room->ButtonStart(); });
+    room->butStart = status(start);
+    TextButton(panel, "ButtonClose", {180, 150}, {50, 50}, "X")->onClick.AddListener([room] {
+        room->ButtonClose();
+    });
+    return room;
+}
+
 }  // namespace
 
 void OnlineDialogs::Build(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     auto& p = page->published;
     auto* find = BuildFindOpponent(canvas);
     menu->findOpponentsBox = find->gameObject();
+    auto* lobby = BuildLobby(canvas);
+    auto* room = BuildRoom(canvas);
+    lobby->roomBox = room->gameObject();
+    menu->networkBox = lobby->gameObject();
+    menu->roomBox = room->gameObject();
+    // The quick match leads to the lobby for a race with a chosen player.
+    TextButton(find->transform().Find("Panel")->gameObject(), "ButtonLobby", {0, -185}, {200, 48},
+               "ROOMS")
+        ->onClick.AddListener([find, lobby] {
+            find->ButtonCloseBox();
+            DeactiveMessageBox::OpenBox(lobby->gameObject());
+            lobby->CallStart();
+        });
     Image* live = nullptr;
     p.panelViewEnemy = BuildViewEnemy(page->containUIPlay, &live)->gameObject();
     p.panelTextEffectWinLose = BuildBanner(canvas);
@@ -175,6 +304,8 @@ void OnlineDialogs::Build(GameObject* canvas, PageMainGame* page, PageMainMenu* 
     auto* net = GameObject::Create("NetworkManager")->AddComponent<NetworkMagnager>();
     net->regions = Regions(Settings::Get("rooms"));
     net->messageFindBox = find->gameObject();
+    net->networkBox = lobby->gameObject();
+    net->roomBox = room->gameObject();
     net->imageShowLive = live;
     net->cameraRender = camera;
     StateDump::AddSection("online", []() -> nlohmann::json {

@@ -67,8 +67,9 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
 TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
     ServiceProcess service;
     ASSERT_TRUE(service.running());
-    auto stays = Start(Racer(service, 1, 20, true));
-    auto killed = Start(Racer(service, 2, 60, true, 10));
+    // Killed well into the race, even on a loaded machine.
+    auto stays = Start(Racer(service, 1, 26, true));
+    auto killed = Start(Racer(service, 2, 60, true, 15));
     GameRun a = stays.get(), b = killed.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_NE(b.status, 0);

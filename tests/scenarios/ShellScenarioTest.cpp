@@ -68,15 +68,18 @@ protected:
 const std::vector<std::string> kMainOnly = {"ContainMainGame"};
 
 TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
-    // The rankings, shop, characters, missions, challenge, online and free-reward work is
-    // not in the game yet: those buttons are switched off and lead nowhere.
+    // The rankings, shop, characters, missions, challenge and free-reward work is not in
+    // the game yet: those buttons are switched off and lead nowhere. Online opens the
+    // quick match.
     struct Case {
         const char* button;
         const char* dialog;  // opened by the press, or null
     } cases[] = {
-        {"ButtonTopRun", nullptr},   {"ButtonShop", nullptr},      {"ButtonHero", nullptr},
-        {"ButtonMissions", nullptr}, {"ButtonChallenge", nullptr}, {"ButtonOnline", nullptr},
-        {"ButtonSkis", nullptr},     {"ButtonKey", nullptr},       {"ButtonSetting", "MesSetting"},
+        {"ButtonTopRun", nullptr},       {"ButtonShop", nullptr},
+        {"ButtonHero", nullptr},         {"ButtonMissions", nullptr},
+        {"ButtonChallenge", nullptr},    {"ButtonOnline", "FindOpponentsBox"},
+        {"ButtonSkis", nullptr},         {"ButtonKey", nullptr},
+        {"ButtonSetting", "MesSetting"},
     };
     for (const auto& c : cases) {
         auto s = Run(5, std::string("4.0 click ") + kMenu + c.button + "\n");
