@@ -103,7 +103,7 @@ void MessageFindOpponent::ButtonCloseBox() {
 
 void MessageFindOpponent::OnRandomJoinFailed() {
     if (isClose) return;
-    if (auto* net = NetworkMagnager::Current()) net->Client().CreateRoom("", 2);
+    if (auto* net = NetworkMagnager::Current()) createPending = net->Client().CreateRoom("", 2);
 }
 
 void MessageFindOpponent::ShowEnemyAvatar() {

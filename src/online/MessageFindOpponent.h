@@ -21,6 +21,8 @@ public:
     bool randomRoom = false;
     int countTime = 3;
     bool isClose = true;
+    // The room being made was asked for by the quick match (not by the lobby).
+    bool createPending = false;
 
     MessageFindOpponent();
     void CallStart();

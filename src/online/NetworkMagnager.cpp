@@ -159,7 +159,11 @@ void NetworkMagnager::SendStartGame() {
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
     lastResult.clear();
-    if (auto* panel = ViewPanel()) panel->ResetView();
+    // The other racer's picture is up from the first frame of the run, rival list or not.
+    if (auto* panel = ViewPanel()) {
+        panel->ResetView();
+        panel->gameObject()->SetActive(true);
+    }
     if (auto* page = PageMainGame::Current()) page->ClickPlayGame(false);
     for (auto* box : {messageFindBox, networkBox, roomBox})
         if (box) box->SetActive(false);
@@ -214,8 +218,12 @@ void NetworkMagnager::OnConnected() {
 }
 
 void NetworkMagnager::OnRoomCreated() {
-    if (auto* box = FindBox(); box && box->isClose) {
-        // The quick match was closed while its room was on the way.
+    auto* box = FindBox();
+    const bool quick = box && box->createPending;
+    if (box) box->createPending = false;
+    if (quick && box->isClose) {
+        // The quick match was closed while its room was on the way. A room the lobby
+        // asked for is kept.
         Client().LeaveRoom();
         return;
     }
