@@ -46,11 +46,12 @@ int main(int argc, char** argv) {
                  "print every shown text with its eleven translations as JSON, then exit");
     for (auto& e : Settings::All()) {
         if (e.key == "data-dir" || e.key == "screen") continue;
-        if (e.key == "autoplay") {
+        if (e.key == "autoplay" || e.key == "race") {
             // A plain switch on the command line; the settings file takes true or false.
             app.add_flag_function(
-                   "--autoplay",
-                   [&o](std::int64_t) { o.overrides.emplace_back("autoplay", "true"); }, e.help)
+                   "--" + e.key,
+                   [&o, key = e.key](std::int64_t) { o.overrides.emplace_back(key, "true"); },
+                   e.help)
                 ->group("Settings");
             continue;
         }

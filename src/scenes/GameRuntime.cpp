@@ -34,6 +34,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Canvas.h"
+#include "run/PageMainGame.h"
 #include "scenes/AdvertsBuilder.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
@@ -41,6 +42,7 @@
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
 #include "state/SaveLoadData.h"
+#include "ui/PageMainMenu.h"
 
 namespace zarvel {
 
@@ -74,6 +76,8 @@ void GameRuntime::DeclareSettings() {
     Settings::Declare("http-timeout", "60", "seconds a web request may take; 0: no limit");
     Settings::Declare("notifications", "auto",
                       "reminders through systemd user timers or a file: auto, systemd, file");
+    Settings::Declare("race", "false",
+                      "true: the game opens the quick match as soon as the menu shows");
     Settings::Declare("autoplay", "false",
                       "true: the game plays itself by the player's gestures (soaks, demos)");
 }
@@ -206,7 +210,8 @@ int GameRuntime::Run(const Options& o) {
     const bool draws = !o.headless || !o.screenshot.empty() || !o.record.empty();
     std::unique_ptr<Backend> backend;
     if (o.headless)
-        backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{1.0 / 60, draws});
+        backend = std::make_unique<HeadlessBackend>(
+            HeadlessBackend::Options{1.0 / 60, draws, Settings::Get("race") == "true"});
     else
         backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {
@@ -262,6 +267,7 @@ int GameRuntime::Run(const Options& o) {
     Device::SetQuitHandler([&app] { app.Quit(); });
     std::string scriptError;
     std::string showPage = o.showPage;
+    bool openRace = Settings::Get("race") == "true";
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
             scriptError = err;
@@ -271,6 +277,13 @@ int GameRuntime::Run(const Options& o) {
             if (!ShellState::ShowPage(showPage))
                 Log::Get().warn("--show-page {}: no such page", showPage);
             showPage.clear();
+        }
+        if (openRace && ShellState::MenuIsUp()) {
+            // As if the player pressed the menu's online button.
+            openRace = false;
+            auto* page = PageMainGame::Current();
+            if (auto* menu = page ? dynamic_cast<PageMainMenu*>(page->menuSide) : nullptr)
+                menu->ButtonOnlineClick();
         }
     };
     Application::Limits limits;

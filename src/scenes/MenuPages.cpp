@@ -19,12 +19,13 @@
 #include "run/PageMainGame.h"
 #include "scenes/ProgressionPages.h"
 #include "scenes/ShopPages.h"
+#include "scenes/OnlineDialogs.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
-#include "state/Modules.h"
-#include "ui/ButtonLanguage.h"
 #include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/Modules.h"
+#include "ui/ButtonLanguage.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"
@@ -177,8 +178,8 @@ void BuildMenu(PageMainGame* page, PageMainMenu* menu) {
     page->textTotalKeys = menu->textKey;
 
     // The last recording's share button, under the settings.
-    auto share = MakeButton(Anchored("ButtonShareVideo", root, {0, 1}, {16, -92}, {190, 48}, {0, 1}),
-                            kRed, 20);
+    auto share = MakeButton(
+        Anchored("ButtonShareVideo", root, {0, 1}, {16, -92}, {190, 48}, {0, 1}), kRed, 20);
     ShareVideoButton(share, page);
     page->butShareVideo = share.go;
     page->textButUpVideo = menu->textButUpVideo = share.text;
@@ -566,6 +567,7 @@ void MenuPages::Build(const Parts& parts) {
     parts.containMainGame->AddComponent<ShowWithPage>()->linked.push_back(parts.canvas);
 
     ProgressionPages::BuildDialogs(parts.canvas, page, menu);
+    OnlineDialogs::Build(parts.canvas, page, menu);
     BuildMenu(page, menu);
     ProgressionPages::BuildPages(parts.canvas, page, menu);
     BuildPause(parts.canvas, page, menu);

@@ -365,6 +365,8 @@ public:
     static void SaveBonusWinFirst();
     static void SaveNetworkNamePlay();
     static void SaveNetworkNameRoom();
+    // The race result banner: typeMessage 0 a win, 1 a loss; a milestone title and its coins.
+    static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
     static void SaveIndexTypeTerrain();
     static void SaveIndexRunTerrain();
     static void SavePointRunTerrain();

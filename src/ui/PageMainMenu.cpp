@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/MessageFindOpponent.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/RectTransform.h"
@@ -12,11 +13,11 @@
 #include "progression/CooldownSkis.h"
 #include "progression/MissionsController.h"
 #include "run/PageMainGame.h"
-#include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
 #include "ui/MessagePauseGame.h"
 #include "ui/MessageRate.h"
 #include "ui/MessageSetting.h"
@@ -225,10 +226,14 @@ void PageMainMenu::ButtonShopClick() {
     SwitchFromMain(Modules::containShopItem);
 }
 
-// The online race comes with its own work; until then its button is switched off.
 void PageMainMenu::ButtonOnlineClick() {
-    DeactiveMessageBox::PlayButtonSound();
+    if (!findOpponentsBox) return DeactiveMessageBox::PlayButtonSound();
+    DeactiveMessageBox::OpenBox(findOpponentsBox);
+    if (auto* find = findOpponentsBox->GetComponent<MessageFindOpponent>()) find->CallStart();
 }
+
+// The dialogs of the free rewards, the missions and the challenge come with their own
+// work; until then their buttons are switched off and these open nothing.
 
 void PageMainMenu::ButtonSkisMenuClick() {
     if (!cooldownSkis || !getSkisBox) return DeactiveMessageBox::PlayButtonSound();

@@ -5,4 +5,5 @@ zarvel_test(test_online
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CountryDetectionTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ScoreClientTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/AchievementPageTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/RaceTest.cpp
   LIBS zarvel_game zarvel_score_signature PkgConfig::ZARVEL_TEST_HTTPLIB)

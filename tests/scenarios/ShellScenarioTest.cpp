@@ -68,8 +68,8 @@ protected:
 const std::vector<std::string> kMainOnly = {"ContainMainGame"};
 
 TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
-    // The online work is not in the game yet: its button is switched off and leads nowhere.
-    // TOP RUN opens the rankings; the shop and characters pages have scenarios of their own.
+    // TOP RUN opens the rankings, ONLINE the quick match; the shop and characters pages
+    // have scenarios of their own.
     struct Case {
         const char* button;
         const char* dialog;  // opened by the press, or null
@@ -78,7 +78,7 @@ TEST_F(ShellScenario, EachMenuButtonLeavesExactlyOnePageShown) {
         {"ButtonTopRun", nullptr, {"ContainAchievement"}},
         {"ButtonMissions", "MissionsBox"},
         {"ButtonChallenge", "ChallengeBox"},
-        {"ButtonOnline", nullptr},
+        {"ButtonOnline", "FindOpponentsBox"},
         {"ButtonSkis", "GetSkisBox"},
         {"ButtonKey", "GetKeysBox"},
         {"ButtonSetting", "MesSetting"},

@@ -56,3 +56,13 @@ target_compile_definitions(test_score_scenario PRIVATE ZARVEL_BINARY="$<TARGET_F
   ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
 add_dependencies(test_score_scenario zarvel zarvel-score zarvel_assets)
+
+# Two games racing through the real room service (paced to the wall clock).
+zarvel_test(test_race_scenarios
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/RaceScenarioTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/server/rooms/ServiceProcess.cpp
+  LIBS zarvel_platform nlohmann_json::nlohmann_json
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+target_compile_definitions(test_race_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
+  ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")
+add_dependencies(test_race_scenarios zarvel zarvel-rooms zarvel_assets)

@@ -1,6 +1,7 @@
 #include "platform/app/HeadlessBackend.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/app/SdlBackend.h"
 
@@ -28,6 +29,15 @@ std::string HeadlessBackend::Init() {
 
 void HeadlessBackend::Present() {
     if (surface_) surface_->Present();
+    if (!options_.paced) return;
+    using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(options_.frameTime));
+    const auto now = Clock::now();
+    // A frame that ran late restarts the clock rather than racing to catch up.
+    if (nextFrame_ == Clock::time_point{} || now > nextFrame_ + 4 * step) nextFrame_ = now;
+    nextFrame_ += step;
+    std::this_thread::sleep_until(nextFrame_);
 }
 
 }  // namespace zarvel::platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "platform/app/Backend.h"
@@ -15,6 +16,9 @@ public:
     struct Options {
         double frameTime = 1.0 / 60;
         bool draws = false;
+        // Frames follow the wall clock (a race: the other racer and the service run in
+        // real time); the frame time stays fixed.
+        bool paced = false;
     };
     HeadlessBackend();
     explicit HeadlessBackend(Options options);
@@ -29,6 +33,7 @@ public:
 private:
     Options options_;
     std::unique_ptr<SdlBackend> surface_;
+    std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 }  // namespace zarvel::platform

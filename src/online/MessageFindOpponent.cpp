@@ -1,0 +1,119 @@
+#include "online/MessageFindOpponent.h"
+
+#include "online/NetworkMagnager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/rooms/RoomClient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "state/DeactiveMessageBox.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+
+void ShowSprite(Image* image, const SpriteRef& sprite) {
+    if (!image) return;
+    SpriteRef shown = sprite ? sprite : Modules::iconAvatarNull;
+    image->sprite = shown ? *shown : Sprite{};
+}
+
+}  // namespace
+
+MessageFindOpponent::MessageFindOpponent() {
+    RegisterMethod("CheckRoom", [this] { CheckRoom(); });
+    RegisterMethod("CountDown", [this] { CountDown(); });
+}
+
+void MessageFindOpponent::CallStart() {
+    NetworkMagnager* net = NetworkMagnager::Current();
+    if (!net) return;
+    net->Client().ForgetBestRegion();
+    net->Connect();
+    Modules::fbEnemyAvatar = nullptr;
+    ShowSprite(myAvatar, Modules::fbMyAvatar);
+    ShowSprite(enemyAvatar, nullptr);
+    if (iconLoading) iconLoading->SetActive(true);
+    if (numLoading) numLoading->gameObject()->SetActive(false);
+    if (textReason) textReason->gameObject()->SetActive(false);
+    randomRoom = false;
+    isClose = false;
+    countTime = 3;
+    aloneChecks_ = 0;
+    aloneLimit_ = Random::Range(4, 9);
+    CancelInvoke();
+    CheckRoom();
+}
+
+void MessageFindOpponent::CheckRoom() {
+    NetworkMagnager* net = NetworkMagnager::Current();
+    if (!net || isClose) return;
+    if (net->InRoom()) {
+        if (net->MemberCount() >= 2) {
+            net->SyncAvatar();
+            if (iconLoading) iconLoading->SetActive(false);
+            if (numLoading) {
+                numLoading->gameObject()->SetActive(true);
+                numLoading->SetText(std::to_string(countTime));
+            }
+            Invoke("CountDown", 1.0);
+            return;
+        }
+        // Two players who searched at the same moment each made a room of their own;
+        // one of them gives up its room after a random wait and joins the other's.
+        if (net->IsHost() && ++aloneChecks_ >= aloneLimit_) {
+            net->CancelRoom();
+            randomRoom = false;
+            aloneChecks_ = 0;
+            aloneLimit_ = Random::Range(4, 9);
+        }
+    } else if (net->InLobby() && !randomRoom) {
+        net->Client().JoinRandomRoom();
+        randomRoom = true;
+    }
+    Invoke("CheckRoom", 1.0);
+}
+
+void MessageFindOpponent::CountDown() {
+    countTime -= 1;
+    if (numLoading) numLoading->SetText(std::to_string(countTime));
+    if (countTime >= 1) {
+        Invoke("CountDown", 1.0);
+        return;
+    }
+    CancelInvoke();
+    // Both racers count; only the host's call starts the race.
+    if (auto* net = NetworkMagnager::Current()) net->StartGame();
+}
+
+bool MessageFindOpponent::Waiting() const {
+    return !isClose && gameObject()->activeSelf();
+}
+
+void MessageFindOpponent::ButtonCloseBox() {
+    DeactiveMessageBox::PlayButtonSound();
+    CancelInvoke();
+    DeactiveMessageBox::CloseBox(gameObject());
+    if (auto* net = NetworkMagnager::Current()) net->CancelRoom();
+    isClose = true;
+}
+
+void MessageFindOpponent::OnRandomJoinFailed() {
+    if (isClose) return;
+    if (auto* net = NetworkMagnager::Current()) createPending = net->Client().CreateRoom("", 2);
+}
+
+void MessageFindOpponent::ShowEnemyAvatar() {
+    ShowSprite(enemyAvatar, Modules::fbEnemyAvatar);
+}
+
+void MessageFindOpponent::ShowReason(const std::string& reason) {
+    if (!textReason) return;
+    textReason->gameObject()->SetActive(true);
+    textReason->SetText(reason);
+}
+
+}  // namespace zarvel

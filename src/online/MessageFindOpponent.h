@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/Behaviour.h"
+
+namespace zarvel::platform {
+class Image;
+class Text;
+}  // namespace zarvel::platform
+
+namespace zarvel {
+
+// Quick match: joins any open room or makes one, waits for a second racer, counts down
+// 3, 2, 1, 0 and asks the host to start the race.
+class MessageFindOpponent : public platform::Behaviour {
+public:
+    platform::Image* myAvatar = nullptr;
+    platform::Image* enemyAvatar = nullptr;
+    platform::GameObject* iconLoading = nullptr;
+    platform::Text* numLoading = nullptr;
+    // Why the service turned us away, shown to the player.
+    platform::Text* textReason = nullptr;
+    bool randomRoom = false;
+    int countTime = 3;
+    bool isClose = true;
+    // The room being made was asked for by the quick match (not by the lobby).
+    bool createPending = false;
+
+    MessageFindOpponent();
+    void CallStart();
+    void ButtonCloseBox();
+    // The service had no open room: this player hosts one.
+    void OnRandomJoinFailed();
+    void ShowEnemyAvatar();
+    void ShowReason(const std::string& reason);
+    // Searching or counting down: the dialog is up and no race has started yet.
+    bool Waiting() const;
+
+private:
+    void CheckRoom();
+    void CountDown();
+    int aloneChecks_ = 0, aloneLimit_ = 6;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,129 @@
+#include "online/RunEffectViewEnemy.h"
+
+#include "lang/AllLanguages.h"
+#include "online/MessageResultOnline.h"
+#include "online/NetworkMagnager.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "run/HeroController.h"
+#include "run/PageMainGame.h"
+#include "state/LocalText.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+RunEffectViewEnemy::RunEffectViewEnemy() {
+    RegisterMethod("HideEffect", [this] { HideEffect(); });
+}
+
+RunEffectViewEnemy::Milestone RunEffectViewEnemy::MilestoneFor(int totalWin, int bonusWin) {
+    // Coins of each milestone; one skipped is paid with the next.
+    static constexpr int kPay[] = {1000, 5000, 10000};
+    static constexpr const char* kTitle[] = {"3", "10", "30"};
+    const int reached = totalWin >= 30 ? 3 : totalWin >= 10 ? 2 : totalWin >= 3 ? 1 : 0;
+    Milestone m;
+    m.bonusWin = bonusWin;
+    if (reached <= bonusWin) return m;
+    for (int i = std::max(0, bonusWin); i < reached; ++i) m.coins += kPay[i];
+    m.title = kTitle[reached - 1];
+    m.bonusWin = reached;
+    return m;
+}
+
+void RunEffectViewEnemy::ResetView() {
+    if (avatarEnemy) {
+        SpriteRef shown = Modules::fbEnemyAvatar ? Modules::fbEnemyAvatar : Modules::iconAvatarNull;
+        avatarEnemy->sprite = shown ? *shown : Sprite{};
+    }
+    if (auto* anim = gameObject()->GetComponent<Animator>()) {
+        anim->ResetTrigger("TriWin");
+        anim->ResetTrigger("TriLose");
+        anim->SetTrigger("TriClose");
+    }
+    if (imageCheck) imageCheck->sprite = Sprite{};
+    if (imageLoading) imageLoading->SetActive(true);
+    if (textMessage) textMessage->gameObject()->SetActive(false);
+    statusRun = false;
+    CancelInvoke("HideEffect");
+}
+
+void RunEffectViewEnemy::StartView(bool gameWin) {
+    if (statusRun) return;
+    statusRun = true;
+    // The panel shows the decision even when it came before the panel was up.
+    gameObject()->SetActive(true);
+    auto* anim = gameObject()->GetComponent<Animator>();
+    if (textMessage) textMessage->gameObject()->SetActive(true);
+    if (!gameWin) {
+        if (anim) {
+            anim->ResetTrigger("TriWin");
+            anim->ResetTrigger("TriClose");
+            anim->SetTrigger("TriLose");
+        }
+        if (textMessage) {
+            textMessage->SetText("YOU\nLOSE");
+            textMessage->color = colorLose;
+        }
+        Modules::loseNow += 1;
+        mesWin = false;
+    } else {
+        if (anim) {
+            anim->ResetTrigger("TriLose");
+            anim->ResetTrigger("TriClose");
+            anim->SetTrigger("TriWin");
+        }
+        if (textMessage) {
+            textMessage->SetText("YOU\nWIN");
+            textMessage->color = colorWin;
+        }
+        Modules::winNow += 1;
+        mesWin = true;
+        stringTitle.clear();
+        bonusCoins = 0;
+        // The milestone count stops at 100 wins; later wins only count for the board.
+        if (Modules::totalWin <= 99) {
+            Modules::totalWin += 1;
+            Milestone m = MilestoneFor(Modules::totalWin, Modules::bonusWin);
+            Modules::bonusWin = m.bonusWin;
+            bonusCoins = m.coins;
+            if (!m.title.empty()) {
+                stringTitle = LocalText::Of(AllLanguages::playWinXTimes);
+                if (auto at = stringTitle.find('?'); at != std::string::npos)
+                    stringTitle.replace(at, 1, m.title);
+            }
+            Modules::SaveBonusWinFirst();
+        }
+    }
+    if (auto* net = NetworkMagnager::Current()) net->lastResult = gameWin ? "win" : "lose";
+    Log::Get().info("race: {}", gameWin ? "won" : "lost");
+    Modules::PlayAudioClipFree(audioEffect, false);
+    Invoke("HideEffect", effectTime);
+}
+
+void RunEffectViewEnemy::HideEffect() {
+    gameObject()->SetActive(false);
+    if (Modules::panelHighScoreNow) Modules::panelHighScoreNow->SetActive(true);
+    if (mesWin && Modules::mainCharacter)
+        if (auto* hero = Modules::mainCharacter->GetComponent<HeroController>())
+            hero->SetStopGame();
+    if (auto* page = PageMainGame::Current(); page && page->containUIPlay)
+        page->containUIPlay->SetActive(false);
+    if (mesWin)
+        Modules::ShowMessageWinLose(0, stringTitle, bonusCoins);
+    else
+        Modules::ShowMessageWinLose(1, "", 0);
+    if (Modules::parentResultOnline) Modules::parentResultOnline->SetActive(true);
+    if (Modules::resultOnlineBox) {
+        Modules::resultOnlineBox->SetActive(true);
+        if (auto* box = Modules::resultOnlineBox->GetComponent<MessageResultOnline>())
+            box->ShowMessageBox();
+    }
+    Modules::startViewOnline = false;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,317 @@
+#include "scenes/OnlineDialogs.h"
+
+#include <sstream>
+
+#include "online/ButtonRoom.h"
+#include "online/MessageFindOpponent.h"
+#include "online/MessageNetwork.h"
+#include "online/MessageResultOnline.h"
+#include "online/MessageRoom.h"
+#include "online/NetworkMagnager.h"
+#include "online/RunEffectViewEnemy.h"
+#include "platform/anim/Animator.h"
+#include "platform/app/Settings.h"
+#include "platform/app/StateDump.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Prefab.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+#include "platform/ui/Text.h"
+#include "run/PageMainGame.h"
+#include "scenes/UiArt.h"
+#include "scenes/UiBuilder.h"
+#include "state/ButtonStatus.h"
+#include "state/DeactiveMessageBox.h"
+#include "ui/PageMainMenu.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+namespace {
+
+const Color kPanel = Color::FromHex(0x1d3557);
+const Color kWhite = Color::FromHex(0xffffff);
+const Color kGold = Color::FromHex(0xffb703);
+
+std::vector<std::string> Regions(const std::string& setting) {
+    std::vector<std::string> out;
+    std::stringstream in(setting);
+    for (std::string item; std::getline(in, item, ',');) {
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty()) out.push_back(item);
+    }
+    return out;
+}
+
+GameObject* Box(GameObject* canvas, const std::string& name, Vec2 size, GameObject** panelOut) {
+    auto* box = UiBuilder::Full(name, canvas);
+    UiBuilder::Full("Shade", box)->AddComponent<Image>()->color = Color{0.02f, 0.05f, 0.1f, 0.55f};
+    auto* panel = UiBuilder::Rect("Panel", box, {0, 0}, size);
+    UiBuilder::RoundedImage(panel, 28, Color{kPanel.r, kPanel.g, kPanel.b, 0.96f});
+    Animator::AddDialogAnimator(box);
+    box->AddComponent<DeactiveMessageBox>();
+    box->SetActive(false);
+    *panelOut = panel;
+    return box;
+}
+
+Image* Avatar(GameObject* parent, const std::string& name, Vec2 offset) {
+    auto* frame = UiBuilder::Rect(name + "Frame", parent, offset, {110, 110});
+    UiBuilder::RoundedImage(frame, 20, kGold);
+    auto* image = UiBuilder::Rect(name, frame, {0, 0}, {100, 100})->AddComponent<Image>();
+    image->preserveAspect = true;
+    return image;
+}
+
+Button* TextButton(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size,
+                   const std::string& caption, Text** textOut = nullptr) {
+    auto* go = UiBuilder::Rect(name, parent, offset, size);
+    UiBuilder::RoundedImage(go, 18, Color::FromHex(0xef476f));
+    auto* text = UiBuilder::Label(UiBuilder::Full("Text", go), caption, 26, kWhite);
+    text->raycastTarget = false;
+    if (textOut) *textOut = text;
+    return go->AddComponent<Button>();
+}
+
+MessageFindOpponent* BuildFindOpponent(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "FindOpponentsBox", {420, 420}, &panel);
+    auto* find = box->AddComponent<MessageFindOpponent>();
+    UiBuilder::Label(UiBuilder::Rect("TextTitle", panel, {0, 160}, {320, 56}), "ONLINE", 34, kGold);
+    find->myAvatar = Avatar(panel, "MyAvatar", {-110, 40});
+    find->enemyAvatar = Avatar(panel, "EnemyAvatar", {110, 40});
+    UiBuilder::Label(UiBuilder::Rect("TextVersus", panel, {0, 40}, {80, 56}), "VS", 34, kWhite);
+    find->iconLoading = UiBuilder::Rect("IconLoading", panel, {0, -70}, {56, 56});
+    UiBuilder::RoundedImage(find->iconLoading, 28, Color{1, 1, 1, 0.6f});
+    find->numLoading =
+        UiBuilder::Label(UiBuilder::Rect("NumLoading", panel, {0, -70}, {120, 80}), "3", 60, kGold);
+    find->textReason = UiBuilder::Label(UiBuilder::Rect("TextReason", panel, {0, -140}, {380, 70}),
+                                        "", 20, Color::FromHex(0xff8fa3));
+    find->textReason->bestFit = true;
+    find->textReason->gameObject()->SetActive(false);
+    auto* close = UiBuilder::Rect("ButtonClose", panel, {170, 170}, {56, 56});
+    UiBuilder::RoundedImage(close, 24, Color::FromHex(0xef476f));
+    UiBuilder::Label(UiBuilder::Full("Text", close), "X", 28, kWhite)->raycastTarget = false;
+    close->AddComponent<Button>()->onClick.AddListener([find] { find->ButtonCloseBox(); });
+    return find;
+}
+
+// The other racer's picture, in the corner of the run display.
+RunEffectViewEnemy* BuildViewEnemy(GameObject* play, Image** liveOut) {
+    auto* panel = GameObject::Create("PanelViewEnemy", &play->transform());
+    panel->AddComponent<RectTransform>()->Place({1, 1}, {-12, -110}, {132, 196}, {1, 1});
+    UiBuilder::RoundedImage(panel, 14, Color{0, 0, 0, 0.45f});
+    auto* view = panel->AddComponent<RunEffectViewEnemy>();
+    auto* live =
+        UiBuilder::Rect("ImageShowLive", panel, {0, 10}, {120, 160})->AddComponent<Image>();
+    live->raycastTarget = false;
+    view->imageCheck = live;
+    view->imageLoading = UiBuilder::Rect("ImageLoading", panel, {0, 10}, {40, 40});
+    UiBuilder::RoundedImage(view->imageLoading, 20, Color{1, 1, 1, 0.5f});
+    view->avatarEnemy =
+        UiBuilder::Rect("AvatarEnemy", panel, {-44, -80}, {36, 36})->AddComponent<Image>();
+    view->textMessage = UiBuilder::Label(UiBuilder::Rect("TextMessage", panel, {0, 10}, {120, 120}),
+                                         "", 34, kWhite);
+    view->textMessage->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
+    view->textMessage->gameObject()->SetActive(false);
+    panel->SetActive(false);
+    *liveOut = live;
+    return view;
+}
+
+// The result banner: its second child holds the caption, the title and the bonus.
+GameObject* BuildBanner(GameObject* canvas) {
+    auto* banner = UiBuilder::Full("PanelTextEffectWinLose", canvas);
+    UiBuilder::Rect("Glow", banner, {0, 220}, {460, 220})->AddComponent<Image>()->color =
+        Color{0, 0, 0, 0.35f};
+    auto* texts = UiBuilder::Rect("Texts", banner, {0, 220}, {460, 220});
+    UiBuilder::Label(UiBuilder::Rect("Caption", texts, {0, 50}, {440, 90}), "", 64, kWhite)
+        ->gameObject()
+        ->AddComponent<Shadow>()
+        ->effectDistance = Vec2(3, -3);
+    UiBuilder::Label(UiBuilder::Rect("Title", texts, {0, -20}, {440, 50}), "", 32, kGold);
+    UiBuilder::Label(UiBuilder::Rect("Bonus", texts, {0, -70}, {440, 50}), "", 30, kWhite);
+    banner->SetActive(false);
+    return banner;
+}
+
+GameObject* BuildResult(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "ResultOnlineBox", {300, 130}, &panel);
+    // The banner above stays readable: the dialog sits low.
+    panel->GetComponent<RectTransform>()->anchoredPosition = Vec2(0, -220);
+    auto* result = box->AddComponent<MessageResultOnline>();
+    TextButton(panel, "ButtonOkay", {0, 0}, {220, 70}, "OKAY", &result->textButOkay)
+        ->onClick.AddListener([result] { result->ButtonOkayClick(); });
+    return box;
+}
+
+Text* Field(GameObject* parent, const std::string& name, Vec2 offset, const std::string& hint,
+            InputField** out) {
+    auto* go = UiBuilder::Rect(name, parent, offset, {300, 52});
+    UiBuilder::RoundedImage(go, 12, Color{1, 1, 1, 0.92f});
+    auto* field = go->AddComponent<InputField>();
+    field->textComponent = UiBuilder::Label(UiBuilder::Full("Text", go), "", 24, kPanel);
+    field->placeholder =
+        UiBuilder::Label(UiBuilder::Full("Placeholder", go), hint, 22, Color{0.4f, 0.45f, 0.5f, 1});
+    field->characterLimit = 20;
+    *out = field;
+    return field->textComponent;
+}
+
+// A lobby row: fill and name, a tap joins the room.
+Prefab RoomRow() {
+    return Prefab("Item", [](Transform* parent) {
+        auto* row = GameObject::Create("Item", parent);
+        const int index = int(parent->children().size()) - 2;  // after the template
+        row->AddComponent<RectTransform>()->Place({0.5f, 1}, {0, -30 - 50.0f * float(index)},
+                                                  {360, 44});
+        UiBuilder::RoundedImage(row, 10, Color{1, 1, 1, 0.15f});
+        UiBuilder::Label(UiBuilder::Rect("Name", row, {-40, 0}, {260, 40}), "", 22, kWhite);
+        UiBuilder::Label(UiBuilder::Rect("Member", row, {140, 0}, {70, 40}), "", 22, kGold);
+        auto* button = row->AddComponent<ButtonRoom>();
+        row->AddComponent<Button>()->onClick.AddListener([button] { button->ClickButton(); });
+        return row;
+    });
+}
+
+MessageNetwork* BuildLobby(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "NetworkBox", {440, 720}, &panel);
+    auto* lobby = box->AddComponent<MessageNetwork>();
+    auto* rooms = TextButton(panel, "ButtonNetwork", {-100, 310}, {180, 52}, "ROOMS");
+    rooms->onClick.AddListener([lobby] {
+        DeactiveMessageBox::PlayButtonSound();
+        lobby->ButtonNetwork();
+    });
+    auto* board = TextButton(panel, "ButtonRanking", {100, 310}, {180, 52}, "BOARD");
+    board->onClick.AddListener([lobby] {
+        DeactiveMessageBox::PlayButtonSound();
+        lobby->ButtonRanking();
+    });
+    auto* close = TextButton(panel, "ButtonClose", {195, 345}, {50, 50}, "X");
+    close->onClick.AddListener([lobby] { lobby->ButtonCloseBox(); });
+
+    lobby->panelNetwork = UiBuilder::Full("PanelNetwork", panel);
+    GameObject* net = lobby->panelNetwork;
+    Field(net, "InputNamePlay", {0, 240}, "Player name", &lobby->inputNamePlay);
+    Field(net, "InputNameRoom", {0, 180}, "Room name", &lobby->inputNameRoom);
+    TextButton(net, "ButtonCreateRoom", {-105, 115}, {190, 56}, "CREATE")
+        ->onClick.AddListener([lobby] { lobby->ButtonCreateRoom(); });
+    TextButton(net, "ButtonJoinRandom", {105, 115}, {190, 56}, "RANDOM")
+        ->onClick.AddListener([lobby] { lobby->ButtonJoinRandom(); });
+    lobby->loadingTextA = UiBuilder::Label(
+        UiBuilder::Rect("LoadingTextA", net, {0, -60}, {360, 50}), "Loading...", 26, kWhite);
+    lobby->contentFullA = UiBuilder::Rect("ContentFullA", net, {0, -120}, {380, 520});
+    lobby->contentListRoom = UiBuilder::Full("ContentListRoom", lobby->contentFullA);
+    lobby->rowTemplate = RoomRow();
+    lobby->rowTemplate.Build(&lobby->contentListRoom->transform())->SetActive(false);
+    lobby->quickMessageBox = UiBuilder::Rect("QuickMessageBox", panel, {0, 0}, {400, 120});
+    UiBuilder::RoundedImage(lobby->quickMessageBox, 16, Color::FromHex(0x0b132b));
+    lobby->textContentMessage =
+        UiBuilder::Label(UiBuilder::Full("Text", lobby->quickMessageBox), "", 22, kWhite);
+    lobby->textContentMessage->bestFit = true;
+    lobby->quickMessageBox->SetActive(false);
+
+    lobby->panelRanking = UiBuilder::Full("PanelRanking", panel);
+    lobby->contentRanking = UiBuilder::Full("ContentRanking", lobby->panelRanking);
+    for (int i = 0; i < MessageNetwork::kBoardRows; ++i) {
+        auto* row = UiBuilder::Rect("Row" + std::to_string(i), lobby->contentRanking,
+                                    {0, 240 - 52.0f * float(i)}, {380, 46});
+        UiBuilder::RoundedImage(row, 10, Color{1, 1, 1, 0.12f});
+        UiBuilder::Label(UiBuilder::Rect("Name", row, {-50, 0}, {270, 40}), "", 22, kWhite);
+        UiBuilder::Label(UiBuilder::Rect("Value", row, {140, 0}, {90, 40}), "", 22, kGold);
+        row->SetActive(false);
+    }
+    lobby->loadingRanking =
+        UiBuilder::Label(UiBuilder::Rect("LoadingRanking", lobby->panelRanking, {0, 0}, {360, 50}),
+                         "Loading...", 26, kWhite);
+    lobby->panelRanking->SetActive(false);
+    return lobby;
+}
+
+MessageRoom* BuildRoom(GameObject* canvas) {
+    GameObject* panel = nullptr;
+    auto* box = Box(canvas, "RoomBox", {420, 360}, &panel);
+    auto* room = box->AddComponent<MessageRoom>();
+    room->textTitleMessage =
+        UiBuilder::Label(UiBuilder::Rect("TextTitle", panel, {0, 130}, {340, 56}), "", 30, kGold);
+    room->nameCompetitor = UiBuilder::Label(
+        UiBuilder::Rect("NameCompetitor", panel, {0, 40}, {360, 70}), "COMPETITOR", 30, kWhite);
+    auto status = [](Button* b) {
+        auto* s = b->gameObject()->AddComponent<ButtonStatus>();
+        s->myBackground = b->gameObject()->GetComponent<Image>();
+        s->enableColorBackground = Color::FromHex(0xef476f);
+        return s;
+    };
+    auto* kick = TextButton(panel, "ButtonKick", {-100, -80}, {180, 60}, "KICK");
+    kick->onClick.AddListener([room] { room->ButtonKick(); });
+    room->butKick = status(kick);
+    auto* start = TextButton(panel, "ButtonStart", {100, -80}, {180, 60}, "START");
+    start->onClick.AddListener([room] { room->ButtonStart(); });
+    room->butStart = status(start);
+    TextButton(panel, "ButtonClose", {180, 150}, {50, 50}, "X")->onClick.AddListener([room] {
+        room->ButtonClose();
+    });
+    return room;
+}
+
+}  // namespace
+
+void OnlineDialogs::Build(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
+    auto& p = page->published;
+    auto* find = BuildFindOpponent(canvas);
+    menu->findOpponentsBox = find->gameObject();
+    auto* lobby = BuildLobby(canvas);
+    auto* room = BuildRoom(canvas);
+    lobby->roomBox = room->gameObject();
+    menu->networkBox = lobby->gameObject();
+    menu->roomBox = room->gameObject();
+    // The quick match leads to the lobby for a race with a chosen player.
+    TextButton(find->transform().Find("Panel")->gameObject(), "ButtonLobby", {0, -185}, {200, 48},
+               "ROOMS")
+        ->onClick.AddListener([find, lobby] {
+            find->ButtonCloseBox();
+            DeactiveMessageBox::OpenBox(lobby->gameObject());
+            lobby->CallStart();
+        });
+    Image* live = nullptr;
+    p.panelViewEnemy = BuildViewEnemy(page->containUIPlay, &live)->gameObject();
+    p.panelTextEffectWinLose = BuildBanner(canvas);
+    p.resultOnlineBox = BuildResult(canvas);
+
+    // The race camera: the runner's own view, small, for the other racer. Off outside
+    // races.
+    auto* camObject = GameObject::Create("CameraRender", &page->transform());
+    auto* camera = camObject->AddComponent<Camera>();
+    if (auto* main = page->gameObject()->GetComponent<Camera>()) {
+        camera->fieldOfView = main->fieldOfView;
+        camera->nearClipPlane = main->nearClipPlane;
+        camera->farClipPlane = main->farClipPlane;
+        camera->clearFlags = main->clearFlags;
+    }
+    camera->depth = -1;
+    camera->targetTexture = RenderTexture::Create(60, 80);
+    camera->SetEnabled(false);
+
+    auto* net = GameObject::Create("NetworkManager")->AddComponent<NetworkMagnager>();
+    net->regions = Regions(Settings::Get("rooms"));
+    net->messageFindBox = find->gameObject();
+    net->networkBox = lobby->gameObject();
+    net->roomBox = room->gameObject();
+    net->imageShowLive = live;
+    net->cameraRender = camera;
+    StateDump::AddSection("online", []() -> nlohmann::json {
+        auto* n = NetworkMagnager::Current();
+        return n ? n->ToJson() : nlohmann::json();
+    });
+}
+
+}  // namespace zarvel

@@ -1,0 +1,47 @@
+// The registry's race banner: the caption of the result and a win milestone's coins.
+#include "lang/AllLanguages.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Text.h"
+#include "state/LocalText.h"
+#include "state/Modules.h"
+
+namespace zarvel {
+
+using namespace platform;
+
+void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus) {
+    GameObject* panel = panelTextEffectWinLose;
+    if (!panel) return;
+    panel->SetActive(true);
+    Transform* texts =
+        panel->transform().children().size() > 1 ? panel->transform().GetChild(1) : nullptr;
+    auto textAt = [texts](int i) -> Text* {
+        if (!texts || int(texts->children().size()) <= i) return nullptr;
+        return texts->GetChild(i)->gameObject()->GetComponent<Text>();
+    };
+    if (Text* caption = textAt(0)) {
+        if (typeMessage == 1) {
+            LocalText::SetA(caption, AllLanguages::playYouLose);
+            caption->color = Color{1, 0, 0, 1};
+        } else if (typeMessage == 0) {
+            LocalText::SetA(caption, AllLanguages::playYouWin);
+            caption->color = Color{0, 1, 0, 1};
+        }
+    }
+    Text* title = textAt(1);
+    Text* bonus = textAt(2);
+    const bool paid = valueBonus >= 1 && !textTitle.empty();
+    if (title) title->gameObject()->SetActive(paid);
+    if (bonus) bonus->gameObject()->SetActive(paid);
+    if (paid) {
+        LocalText::SetValueA(title, textTitle);
+        LocalText::SetValueA(
+            bonus, "+" + std::to_string(valueBonus) + " " + LocalText::Of(AllLanguages::playCoins));
+        totalCoin += valueBonus;
+        SaveCoin();
+    }
+    if (auto* anim = panel->GetComponent<Animator>()) anim->Play("TextEffectWinLoseRun");
+}
+
+}  // namespace zarvel
