@@ -50,11 +50,7 @@ Text* TextAt(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size
 
 Image* Picture(GameObject* parent, const std::string& name, const std::string& art, Vec2 offset,
                Vec2 size) {
-    auto* image = UiBuilder::Rect(name, parent, offset, size)->AddComponent<Image>();
-    if (auto sprite = UiArt::Get(art)) image->sprite = *sprite;
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
+    return UiArt::Picture(parent, name, art, offset, size);
 }
 
 // A pressable rounded rectangle with an optional caption.

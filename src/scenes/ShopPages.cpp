@@ -73,11 +73,7 @@ Text* Label(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, fl
 
 Image* Picture(GameObject* parent, const std::string& name, const std::string& art, Vec2 pos,
                Vec2 size) {
-    auto* image = UiBuilder::Rect(name, parent, pos, size)->AddComponent<Image>();
-    if (auto sprite = UiArt::Get(art)) image->sprite = *sprite;
-    image->preserveAspect = true;
-    image->raycastTarget = false;
-    return image;
+    return UiArt::Picture(parent, name, art, pos, size);
 }
 
 // A rounded button with a caption; returns the caption.

@@ -5,7 +5,10 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
 #include "platform/core/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
+#include "scenes/UiBuilder.h"
 
 namespace zarvel {
 
@@ -31,6 +34,16 @@ void UiArt::LanguageFlags(std::vector<std::shared_ptr<Sprite>>& out) {
     out.clear();
     for (const char* code : {"en", "ru", "fr", "de", "es", "pt", "ar", "ja", "ko", "zh", "vi"})
         out.push_back(Get(std::string("flag_") + code));
+}
+
+platform::Image* UiArt::Picture(platform::GameObject* parent, const std::string& name,
+                                const std::string& art, platform::Vec2 offset,
+                                platform::Vec2 size) {
+    auto* image = UiBuilder::Rect(name, parent, offset, size)->AddComponent<platform::Image>();
+    if (auto sprite = Get(art)) image->sprite = *sprite;
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
 }
 
 }  // namespace zarvel

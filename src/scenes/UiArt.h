@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
+
 namespace zarvel::platform {
+class GameObject;
+class Image;
 struct Sprite;
 }
 
@@ -14,6 +18,11 @@ namespace zarvel {
 class UiArt {
 public:
     static std::shared_ptr<platform::Sprite> Get(const std::string& name);
+    // A picture of the art at an offset from the parent's centre, keeping its proportions,
+    // taking no presses.
+    static platform::Image* Picture(platform::GameObject* parent, const std::string& name,
+                                    const std::string& art, platform::Vec2 offset,
+                                    platform::Vec2 size);
     // The eleven language flags in language order.
     static void LanguageFlags(std::vector<std::shared_ptr<platform::Sprite>>& out);
 };
