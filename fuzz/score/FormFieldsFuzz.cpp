@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(form->Size() <= FormFields::kMaxFields);
 
-    static const char* const kNames[] = {"table", "idUser", "name", "avatar", "score",
-                                         "country", "win", "lose", "fail", "key", "sign"};
+    static const char* const kNames[] = {"table", "idUser", "name", "avatar", "score", "country",
+                                         "win",   "lose",   "fail", "key",    "sign"};
     std::string again;
     for (const char* name : kNames)
         if (const auto v = form->Get(name)) again += std::string(name) + "=" + Encode(*v) + "&";

@@ -55,7 +55,7 @@ void ScoreSettings::AddTo(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
     app.add_option("--board-cache-ms", boardCacheMs,
-                   "longest a board reply is reused (every commit of this instance renews "
+                   "longest a board reply is reused (a commit here that can change it renews "
                    "it sooner); 0 turns reuse off")
         ->capture_default_str()
         ->check(CLI::Range(0, 60000));

@@ -169,6 +169,9 @@ public:
             Exec("PRAGMA synchronous = FULL");
             Exec("PRAGMA cache_size = -262144");
             Exec(kSchema);
+            // Every post looks its player up: read the players' pages into the cache at
+            // once rather than one post at a time over the first minute of service.
+            Exec("SELECT max(length(avatar)) FROM players");
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
         if (writer) {
