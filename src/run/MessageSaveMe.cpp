@@ -1,6 +1,8 @@
 #include "run/MessageSaveMe.h"
 
 #include "state/DialogBehaviour.h"
+#include "state/LocalText.h"
+#include "run/PageMainGame.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -20,8 +22,10 @@ long long MessageSaveMe::Price() {
 }
 
 void MessageSaveMe::StartShowMessage() {
-    // The title and the video button keep the texts they were built with until the
-    // language tables carry theirs; the share-video button belongs to the recorder.
+    // The run's recording ends with the crash; its video can be shared from here.
+    if (auto* page = PageMainGame::Current()) page->ButtonStopRecord();
+    Modules::SetStatusButShareVideo(butShareVideo);
+    LocalText::SetA(textButUpVideo, AllLanguages::menuUpVideo);
     if (totalTextKey) totalTextKey->SetText(std::to_string(Modules::totalKey));
     if (textKey) textKey->SetText(std::to_string(Price()));
     if (iconCooldown) iconCooldown->SetFillAmount(1);

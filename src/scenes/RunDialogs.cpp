@@ -11,7 +11,10 @@
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "run/MessageSaveMe.h"
+#include "platform/ui/UiShapes.h"
+#include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
+#include "state/ButtonStatus.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -68,6 +71,7 @@ void BuildSaveMe(GameObject* canvas, PageMainGame::Published& p) {
         Caption(panel, "TextSaveMe", {0, 110}, {320, 48}, "SAVE ME!", 36, Color::FromHex(0xffffff));
     auto* ring = UiBuilder::Rect("IconCooldown", panel, {0, 10}, {120, 120});
     auto* fill = ring->AddComponent<Image>();
+    fill->sprite = UiShapes::Circle(120);
     fill->color = Color::FromHex(0x4cc9f0);
     fill->type = Image::Type::Filled;
     fill->fillMethod = Image::FillMethod::Radial360;
@@ -77,9 +81,23 @@ void BuildSaveMe(GameObject* canvas, PageMainGame::Published& p) {
     auto* button = UiBuilder::Rect("ButtonSaveMe", panel, {0, -100}, {220, 70});
     UiBuilder::RoundedImage(button, 20, Color::FromHex(0x38b000));
     button->AddComponent<Button>()->onClick.AddListener([mes] { mes->ButtonSaveMeClick(); });
-    mes->textKey = Caption(button, "TextKey", {0, 0}, {180, 48}, "1", 34, Color::FromHex(0xffffff));
+    mes->textKey = Caption(button, "TextKey", {16, 0}, {140, 48}, "1", 34, Color::FromHex(0xffffff));
+    UiArt::Picture(button, "IconKey", "icon_key", {-56, 0}, {44, 44});
     mes->totalTextKey =
         Caption(panel, "TotalTextKey", {120, 110}, {80, 40}, "0", 24, Color::FromHex(0x4cc9f0));
+    // The last recording's share button, under the dialog.
+    auto* share = UiBuilder::Rect("ButtonShareVideo", box, {0, -10}, {240, 52});
+    auto* shareImage = UiBuilder::RoundedImage(share, 18, Color::FromHex(0xef476f));
+    mes->textButUpVideo =
+        Caption(share, "Text", {0, 0}, {220, 44}, "SHARE VIDEO", 22, Color::FromHex(0xffffff));
+    auto* shareStatus = share->AddComponent<ButtonStatus>();
+    shareStatus->myBackground = shareImage;
+    shareStatus->myText = mes->textButUpVideo;
+    shareStatus->enableColorBackground = shareImage->color;
+    share->AddComponent<Button>()->onClick.AddListener([share] {
+        if (auto* page = PageMainGame::Current()) page->ButtonUploadVideo(share);
+    });
+    mes->butShareVideo = share;
     Animator::AddDialogAnimator(box);
     box->SetActive(false);
     p.mesSaveMeBox = box;

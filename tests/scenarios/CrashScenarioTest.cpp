@@ -19,7 +19,8 @@ class CrashScenario : public ::testing::Test {
 protected:
     std::string data() const { return dir.path() + "/data"; }
     nlohmann::json Run(double seconds, const std::string& script,
-                       const std::vector<std::string>& extra = {}) {
+                       const std::vector<std::string>& extra = {},
+                       const std::vector<std::string>& env = {}) {
         auto input = dir.File("input.txt", script);
         std::vector<std::string> args{"--headless",
                                       "--data-dir",
@@ -32,7 +33,7 @@ protected:
                                       input,
                                       "--dump-state"};
         args.insert(args.end(), extra.begin(), extra.end());
-        auto run = RunGame(args);
+        auto run = RunGame(args, env);
         EXPECT_EQ(run.status, 0) << run.err;
         return run.State();
     }
@@ -227,6 +228,21 @@ TEST_F(CrashScenario, TooFewKeysOpenTheBuyKeysDialog) {
     EXPECT_EQ(ended["shell"]["openDialogs"], nlohmann::json::array());
     EXPECT_NE(ended["Modules"]["statusGame"], "play");
     EXPECT_EQ(ended["Modules"]["totalKey"], 0);
+}
+
+// A run being recorded stops recording at the crash; the revive dialog offers its video.
+// (Drawing, so that the recorder has frames: the run takes a screenshot at its end.)
+TEST_F(CrashScenario, TheReviveDialogOffersTheRunsVideo) {
+    TutorialDone();
+    auto s = Run(12.5, std::string(kTap) + "8.0 click /Canvas/ContainUIPlay/ButtonRecord\n",
+                 {"--screenshot", std::getenv("ZARVEL_SHOT_DIR") ? std::string(std::getenv("ZARVEL_SHOT_DIR")) + "/run-revive-share.png" : dir.path() + "/shot.png"},
+                 {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir.path()});
+    EXPECT_EQ(s["run"]["saveMe"]["shown"], true);
+    EXPECT_EQ(s["recording"]["statusRecord"], 0);
+    EXPECT_EQ(s["recording"]["recording"], false);
+    EXPECT_EQ(s["recording"]["availableVideo"], true);
+    EXPECT_EQ(s["shell"]["visibleTexts"]["/Canvas/MesSaveMeBox/ButtonShareVideo/Text"],
+              "SHARE VIDEO");
 }
 
 }  // namespace
