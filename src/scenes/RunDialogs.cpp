@@ -86,7 +86,8 @@ void BuildSaveMe(GameObject* canvas, PageMainGame::Published& p) {
     mes->totalTextKey =
         Caption(panel, "TotalTextKey", {120, 110}, {80, 40}, "0", 24, Color::FromHex(0x4cc9f0));
     // The last recording's share button, under the dialog.
-    auto* share = UiBuilder::Rect("ButtonShareVideo", box, {0, -10}, {240, 52});
+    // Below the middle of the screen, which stays outside the dialog (a tap there declines).
+    auto* share = UiBuilder::Rect("ButtonShareVideo", box, {0, -70}, {240, 52});
     auto* shareImage = UiBuilder::RoundedImage(share, 18, Color::FromHex(0xef476f));
     mes->textButUpVideo =
         Caption(share, "Text", {0, 0}, {220, 44}, "SHARE VIDEO", 22, Color::FromHex(0xffffff));
