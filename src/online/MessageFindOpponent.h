@@ -23,6 +23,8 @@ public:
     bool isClose = true;
     // The room being made was asked for by the quick match (not by the lobby).
     bool createPending = false;
+    // Its lone room is being left to look again: the search goes on.
+    bool rejoining = false;
 
     MessageFindOpponent();
     void CallStart();
@@ -31,8 +33,6 @@ public:
     void OnRandomJoinFailed();
     void ShowEnemyAvatar();
     void ShowReason(const std::string& reason);
-    // Searching or counting down: the dialog is up and no race has started yet.
-    bool Waiting() const;
 
 private:
     void CheckRoom();
