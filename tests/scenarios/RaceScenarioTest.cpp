@@ -34,16 +34,14 @@ protected:
     static std::future<GameRun> Start(std::vector<std::string> cmd) {
         return std::async(std::launch::async, [cmd] { return RunProgram(cmd); });
     }
-    // Both racers in one room, then the count-down and the start (about four seconds) and
-    // a few seconds of racing.
+    // The race runs once pictures flow through the service (about two seconds of them).
     static bool WaitForRace(const ServiceProcess& service) {
-        auto met = service.WaitForStats(
-            [](const nlohmann::json& s) {
-                return s.value("members", 0) == 2 && s.value("rooms", 0) == 1;
-            },
-            40000);
-        if (met.value("members", 0) != 2) return false;
-        std::this_thread::sleep_for(std::chrono::seconds(7));
+        auto seen = service.WaitForStats(
+            [](const nlohmann::json& s) { return s.value("framesRelayed", 0) >= 40; }, 28000);
+        if (seen.value("framesRelayed", 0) < 40) {
+            ADD_FAILURE() << "no race within the wait: " << seen;
+            return false;
+        }
         return true;
     }
     static nlohmann::json Online(const GameRun& run) {
@@ -86,7 +84,7 @@ TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
     ASSERT_TRUE(service.running());
     // Killed well into the race, even on a loaded machine.
     const std::string pidFile = dir.path() + "/killed.pid";
-    auto stays = Start(Racer(service, 1, 40, true));
+    auto stays = Start(Racer(service, 1, 36, true));
     auto killed = Start(Racer(service, 2, 60, true, pidFile));
     ASSERT_TRUE(WaitForRace(service));
     std::ifstream in(pidFile);
@@ -106,8 +104,8 @@ TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
 TEST_F(RaceScenario, LostServiceLosesTheRaceOnBothSides) {
     ServiceProcess service;
     ASSERT_TRUE(service.running());
-    auto a = Start(Racer(service, 1, 40, true));
-    auto b = Start(Racer(service, 2, 40, true));
+    auto a = Start(Racer(service, 1, 36, true));
+    auto b = Start(Racer(service, 2, 36, true));
     ASSERT_TRUE(WaitForRace(service));
     service.Kill();
     for (GameRun run : {a.get(), b.get()}) {
