@@ -90,6 +90,17 @@ void MessageFindOpponent::CountDown() {
     if (auto* net = NetworkMagnager::Current()) net->StartGame();
 }
 
+void MessageFindOpponent::KeepSearching() {
+    CancelInvoke();
+    rejoining = true;
+    randomRoom = false;
+    countTime = 3;
+    aloneChecks_ = 0;
+    if (iconLoading) iconLoading->SetActive(true);
+    if (numLoading) numLoading->gameObject()->SetActive(false);
+    Invoke("CheckRoom", 1.0);
+}
+
 void MessageFindOpponent::ButtonCloseBox() {
     DeactiveMessageBox::PlayButtonSound();
     CancelInvoke();

@@ -31,6 +31,8 @@ public:
     void ButtonCloseBox();
     // The service had no open room: this player hosts one.
     void OnRandomJoinFailed();
+    // The room is being left before a race: the search starts over instead of closing.
+    void KeepSearching();
     void ShowEnemyAvatar();
     void ShowReason(const std::string& reason);
 

@@ -259,8 +259,12 @@ void NetworkMagnager::OnRoomLeft() {
 }
 
 void NetworkMagnager::OnMemberLeft(const RoomMember&) {
-    if (Modules::startViewOnline)
+    if (Modules::startViewOnline) {
         if (auto* panel = ViewPanel()) panel->StartView(true);
+    } else if (auto* box = FindBox(); box && !box->isClose) {
+        // The other player went before the race began: the quick match looks again.
+        box->KeepSearching();
+    }
     CancelRoom();
     Log::Get().info("dis room");
 }
