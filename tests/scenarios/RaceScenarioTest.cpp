@@ -13,7 +13,17 @@
 
 namespace {
 
+using zarvel::testing::ServiceOptions;
 using zarvel::testing::ServiceProcess;
+
+// Games pace their frames to the wall clock but may stall on a loaded machine: the
+// service gives a silent peer four seconds (the test default of 1.5 s cut racers off).
+const std::vector<std::string> kRaceFlags = {"--peer-timeout-ms", "4000"};
+ServiceOptions RaceOptions() {
+    ServiceOptions o;
+    o.shortTimeouts = false;
+    return o;
+}
 
 class RaceScenario : public ::testing::Test {
 protected:
@@ -54,7 +64,7 @@ protected:
 // The racer that plays on wins; the one left standing still crashes into the first
 // obstacle and loses. Both met by quick match, started together and saw each other.
 TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
-    ServiceProcess service;
+    ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
     // Long enough for two searches that each made a room to find each other.
     auto player = Start(Racer(service, 1, 30, true));
@@ -80,7 +90,7 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
 
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
 TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
-    ServiceProcess service;
+    ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
     // Killed well into the race, even on a loaded machine.
     const std::string pidFile = dir.path() + "/killed.pid";
@@ -102,7 +112,7 @@ TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
 
 // The service dies mid-race: both racers lose, and count the race as failed as well.
 TEST_F(RaceScenario, LostServiceLosesTheRaceOnBothSides) {
-    ServiceProcess service;
+    ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
     auto a = Start(Racer(service, 1, 36, true));
     auto b = Start(Racer(service, 2, 36, true));
@@ -122,7 +132,7 @@ TEST_F(RaceScenario, LostServiceLosesTheRaceOnBothSides) {
 // A service of another game version turns the game away with its reason, which the
 // quick-match dialog shows.
 TEST_F(RaceScenario, OtherVersionIsRefusedWithItsReason) {
-    ServiceProcess service({"--game-version", "v2.0"});
+    ServiceProcess service({"--game-version", "v2.0"}, RaceOptions());
     ASSERT_TRUE(service.running());
     auto run = RunProgram(Racer(service, 1, 4, false));
     ASSERT_EQ(run.status, 0) << run.err;
