@@ -40,10 +40,11 @@ void MessageFindOpponent::CallStart() {
     if (numLoading) numLoading->gameObject()->SetActive(false);
     if (textReason) textReason->gameObject()->SetActive(false);
     randomRoom = false;
+    rejoining = false;
     isClose = false;
     countTime = 3;
     aloneChecks_ = 0;
-    aloneLimit_ = Random::Range(4, 9);
+    aloneLimit_ = Random::Range(2, 7);
     CancelInvoke();
     CheckRoom();
 }
@@ -64,11 +65,11 @@ void MessageFindOpponent::CheckRoom() {
         }
         // Two players who searched at the same moment each made a room of their own;
         // one of them gives up its room after a random wait and joins the other's.
-        if (net->IsHost() && ++aloneChecks_ >= aloneLimit_) {
-            net->CancelRoom();
+        if (net->IsHost() && ++aloneChecks_ >= aloneLimit_ && net->Client().LeaveRoom()) {
+            rejoining = true;
             randomRoom = false;
             aloneChecks_ = 0;
-            aloneLimit_ = Random::Range(4, 9);
+            aloneLimit_ = Random::Range(2, 7);
         }
     } else if (net->InLobby() && !randomRoom) {
         net->Client().JoinRandomRoom();
@@ -89,8 +90,15 @@ void MessageFindOpponent::CountDown() {
     if (auto* net = NetworkMagnager::Current()) net->StartGame();
 }
 
-bool MessageFindOpponent::Waiting() const {
-    return !isClose && gameObject()->activeSelf();
+void MessageFindOpponent::KeepSearching() {
+    CancelInvoke();
+    rejoining = true;
+    randomRoom = false;
+    countTime = 3;
+    aloneChecks_ = 0;
+    if (iconLoading) iconLoading->SetActive(true);
+    if (numLoading) numLoading->gameObject()->SetActive(false);
+    Invoke("CheckRoom", 1.0);
 }
 
 void MessageFindOpponent::ButtonCloseBox() {

@@ -23,16 +23,18 @@ public:
     bool isClose = true;
     // The room being made was asked for by the quick match (not by the lobby).
     bool createPending = false;
+    // Its lone room is being left to look again: the search goes on.
+    bool rejoining = false;
 
     MessageFindOpponent();
     void CallStart();
     void ButtonCloseBox();
     // The service had no open room: this player hosts one.
     void OnRandomJoinFailed();
+    // The room is being left before a race: the search starts over instead of closing.
+    void KeepSearching();
     void ShowEnemyAvatar();
     void ShowReason(const std::string& reason);
-    // Searching or counting down: the dialog is up and no race has started yet.
-    bool Waiting() const;
 
 private:
     void CheckRoom();

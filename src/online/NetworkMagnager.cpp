@@ -206,6 +206,10 @@ void NetworkMagnager::ResetRoom() {
         if (auto* panel = ViewPanel()) panel->StartView(false);
     if (auto* page = PageMainGame::Current(); page && page->buttonPause)
         if (auto* pause = page->buttonPause->GetComponent<ButtonStatus>()) pause->Enable();
+    if (auto* box = FindBox(); box && box->rejoining) {
+        box->rejoining = false;
+        return;
+    }
     if (messageFindBox) messageFindBox->SetActive(false);
     if (auto* box = FindBox()) box->isClose = true;
 }
@@ -255,8 +259,12 @@ void NetworkMagnager::OnRoomLeft() {
 }
 
 void NetworkMagnager::OnMemberLeft(const RoomMember&) {
-    if (Modules::startViewOnline)
+    if (Modules::startViewOnline) {
         if (auto* panel = ViewPanel()) panel->StartView(true);
+    } else if (auto* box = FindBox(); box && !box->isClose) {
+        // The other player went before the race began: the quick match looks again.
+        box->KeepSearching();
+    }
     CancelRoom();
     Log::Get().info("dis room");
 }
@@ -355,7 +363,7 @@ nlohmann::json NetworkMagnager::ToJson() const {
                      {"winNow", Modules::winNow},
                      {"loseNow", Modules::loseNow},
                      {"failNow", Modules::failNow}};
-    if (!lastReason_.empty()) j["refusal"] = lastReason_;
+    if (!lastReason_.empty()) j["reason"] = lastReason_;
     return j;
 }
 

@@ -1,24 +1,38 @@
 // Two headless games racing each other through the real room service on a loopback port.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "GameProcess.h"
 #include "server/rooms/ServiceProcess.h"
 
 namespace {
 
+using zarvel::testing::ServiceOptions;
 using zarvel::testing::ServiceProcess;
+
+// Games pace their frames to the wall clock but may stall on a loaded machine: the
+// service gives a silent peer four seconds (the test default of 1.5 s cut racers off).
+const std::vector<std::string> kRaceFlags = {"--peer-timeout-ms", "4000"};
+ServiceOptions RaceOptions() {
+    ServiceOptions o;
+    o.shortTimeouts = false;
+    return o;
+}
 
 class RaceScenario : public ::testing::Test {
 protected:
     // One racer: its own data directory and seed, real-time frames, the quick match
-    // opened by itself. Wrapped in `timeout -s KILL` when killAfter is set.
+    // opened by itself. With a pid file the game's process id is written there first.
     std::vector<std::string> Racer(const ServiceProcess& service, int n, double seconds,
-                                   bool autoplay, int killAfter = 0) {
+                                   bool autoplay, const std::string& pidFile = {}) {
         std::vector<std::string> cmd;
-        if (killAfter > 0) cmd = {"timeout", "-s", "KILL", std::to_string(killAfter)};
+        if (!pidFile.empty()) cmd = {"sh", "-c", "echo $$ > '" + pidFile + "'; exec \"$0\" \"$@\""};
         cmd.insert(cmd.end(),
                    {ZARVEL_BINARY, "--headless", "--race", "--rooms", service.address(),
                     "--data-dir", dir.path() + "/racer" + std::to_string(n), "--device-id",
@@ -30,6 +44,16 @@ protected:
     static std::future<GameRun> Start(std::vector<std::string> cmd) {
         return std::async(std::launch::async, [cmd] { return RunProgram(cmd); });
     }
+    // The race runs once pictures flow through the service (about two seconds of them).
+    static bool WaitForRace(const ServiceProcess& service) {
+        auto seen = service.WaitForStats(
+            [](const nlohmann::json& s) { return s.value("framesRelayed", 0) >= 40; }, 28000);
+        if (seen.value("framesRelayed", 0) < 40) {
+            ADD_FAILURE() << "no race within the wait: " << seen;
+            return false;
+        }
+        return true;
+    }
     static nlohmann::json Online(const GameRun& run) {
         auto state = run.State();
         return state.contains("online") ? state["online"] : nlohmann::json::object();
@@ -40,10 +64,11 @@ protected:
 // The racer that plays on wins; the one left standing still crashes into the first
 // obstacle and loses. Both met by quick match, started together and saw each other.
 TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
-    ServiceProcess service;
+    ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
-    auto player = Start(Racer(service, 1, 18, true));
-    auto idle = Start(Racer(service, 2, 18, false));
+    // Long enough for two searches that each made a room to find each other.
+    auto player = Start(Racer(service, 1, 30, true));
+    auto idle = Start(Racer(service, 2, 30, false));
     GameRun a = player.get(), b = idle.get();
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
@@ -65,11 +90,17 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
 
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
 TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
-    ServiceProcess service;
+    ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
     // Killed well into the race, even on a loaded machine.
-    auto stays = Start(Racer(service, 1, 26, true));
-    auto killed = Start(Racer(service, 2, 60, true, 15));
+    const std::string pidFile = dir.path() + "/killed.pid";
+    auto stays = Start(Racer(service, 1, 36, true));
+    auto killed = Start(Racer(service, 2, 60, true, pidFile));
+    ASSERT_TRUE(WaitForRace(service));
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    ASSERT_TRUE(in >> pid);
+    ::kill(pid, SIGKILL);
     GameRun a = stays.get(), b = killed.get();
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_NE(b.status, 0);
@@ -79,17 +110,36 @@ TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
     EXPECT_EQ(oa["loseNow"], 0);
 }
 
+// The service dies mid-race: both racers lose, and count the race as failed as well.
+TEST_F(RaceScenario, LostServiceLosesTheRaceOnBothSides) {
+    ServiceProcess service(kRaceFlags, RaceOptions());
+    ASSERT_TRUE(service.running());
+    auto a = Start(Racer(service, 1, 36, true));
+    auto b = Start(Racer(service, 2, 36, true));
+    ASSERT_TRUE(WaitForRace(service));
+    service.Kill();
+    for (GameRun run : {a.get(), b.get()}) {
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto online = Online(run);
+        EXPECT_GT(online["startedAtMs"].get<int64_t>(), 0) << online;
+        EXPECT_EQ(online["result"], "lose") << online;
+        EXPECT_EQ(online["failNow"], 1) << online;
+        EXPECT_EQ(online["loseNow"], 1) << online;
+        EXPECT_EQ(online["connected"], false) << online;
+    }
+}
+
 // A service of another game version turns the game away with its reason, which the
 // quick-match dialog shows.
 TEST_F(RaceScenario, OtherVersionIsRefusedWithItsReason) {
-    ServiceProcess service({"--game-version", "v2.0"});
+    ServiceProcess service({"--game-version", "v2.0"}, RaceOptions());
     ASSERT_TRUE(service.running());
     auto run = RunProgram(Racer(service, 1, 4, false));
     ASSERT_EQ(run.status, 0) << run.err;
     auto online = Online(run);
     EXPECT_EQ(online["connected"], false);
-    ASSERT_TRUE(online.contains("refusal")) << online;
-    EXPECT_NE(online["refusal"].get<std::string>().find("v1.0"), std::string::npos) << online;
+    ASSERT_TRUE(online.contains("reason")) << online;
+    EXPECT_NE(online["reason"].get<std::string>().find("v1.0"), std::string::npos) << online;
 }
 
 }  // namespace
