@@ -1,9 +1,8 @@
 #include "online/GetCountryPlayer.h"
 
-#include <pugixml.hpp>
-
 #include <charconv>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "ScoreSignature.h"
-
 #include "online/GetCountryPlayer.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpRequest.h"
@@ -44,7 +43,7 @@ std::string ScoreRequests::StoredCountry() {
 }
 
 namespace {
-constexpr const char* kKeyPref = "SaveScoreKey";        // the device's signing key
+constexpr const char* kKeyPref = "SaveScoreKey";            // the device's signing key
 constexpr const char* kKeyKnownPref = "SaveScoreKeyKnown";  // the service has filed it
 }  // namespace
 
@@ -67,8 +66,8 @@ platform::HttpForm ScoreRequests::PostForm() {
     // The post proves it comes from this device: its key goes along until the service has
     // filed it (trust on first use), and every post carries its signature.
     score::ScorePostFields f;
-    std::string* slots[] = {&f.table, &f.idUser, &f.name,    &f.avatar, &f.score,
-                            &f.country, &f.win,  &f.lose, &f.fail};
+    std::string* slots[] = {&f.table,   &f.idUser, &f.name, &f.avatar, &f.score,
+                            &f.country, &f.win,    &f.lose, &f.fail};
     for (size_t i = 0; i < form.fields().size() && i < std::size(slots); ++i)
         *slots[i] = form.fields()[i].second;
     const std::string key = DeviceKey();

@@ -1,9 +1,5 @@
 #include "run/MessageSaveMe.h"
 
-#include "state/DialogBehaviour.h"
-#include "state/LocalText.h"
-#include "run/PageMainGame.h"
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +7,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "run/PageMainGame.h"
+#include "state/DialogBehaviour.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {

@@ -4,8 +4,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
-#include "state/RunWorld.h"
 #include "state/PageBehaviour.h"
+#include "state/RunWorld.h"
 
 namespace zarvel::platform {
 class Animator;

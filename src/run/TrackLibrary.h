@@ -1,5 +1,4 @@
 #pragma once
-#include "run/TrackDecoration.h"
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
 #include "run/BarrierInformation.h"
+#include "run/TrackDecoration.h"
 #include "run/TypeItems.h"
 
 namespace zarvel::platform {

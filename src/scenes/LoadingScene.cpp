@@ -3,10 +3,12 @@
 #include <functional>
 
 #include "lang/AllLanguages.h"
+#include "online/GetCountryPlayer.h"
+#include "online/LoadListEnemy.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Settings.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
-#include "platform/ui/Sprite.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
@@ -18,14 +20,11 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
-#include "online/GetCountryPlayer.h"
-#include "online/LoadListEnemy.h"
-#include "platform/app/Settings.h"
 #include "progression/ListCharacterUse.h"
 #include "run/CreatePoolTerrains.h"
 #include "scenes/GameContent.h"
-#include "scenes/UiArt.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/ListResourcesGame.h"
@@ -137,8 +136,7 @@ void LoadingScene::Build(Scene&) {
     GameContent::Load();
     auto* characters = resources->AddComponent<ListCharacterUse>();
     characters->listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
-    characters->listSkisUse =
-        GameContent::characters().MakeBoardTemplates(&resources->transform());
+    characters->listSkisUse = GameContent::characters().MakeBoardTemplates(&resources->transform());
     characters->CopyToModules();  // the menus are built before it starts
     auto* pool = GameObject::Create("PoolTerrains");
     GameContent::track().FillPool(*pool->AddComponent<CreatePoolTerrains>());

@@ -1,5 +1,3 @@
-#include "services/CallNotifications.h"
-#include "services/Recorder.h"
 #include "scenes/MainGameScene.h"
 
 #include <algorithm>
@@ -29,10 +27,12 @@
 #include "scenes/AirItemsBuilder.h"
 #include "scenes/CityLook.h"
 #include "scenes/GameContent.h"
-#include "scenes/RunDialogs.h"
 #include "scenes/MenuPages.h"
+#include "scenes/RunDialogs.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
+#include "services/CallNotifications.h"
+#include "services/Recorder.h"
 #include "startup/RunEffectPanel.h"
 #include "state/Modules.h"
 #include "ui/CheckActiveMain.h"

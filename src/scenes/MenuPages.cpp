@@ -17,9 +17,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
+#include "scenes/OnlineDialogs.h"
 #include "scenes/ProgressionPages.h"
 #include "scenes/ShopPages.h"
-#include "scenes/OnlineDialogs.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/ButtonStatus.h"
@@ -27,9 +27,9 @@
 #include "state/Modules.h"
 #include "ui/ButtonLanguage.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/MessageBuyKeys.h"
 #include "ui/MessageListLanguage.h"
 #include "ui/MessagePauseGame.h"
-#include "ui/MessageBuyKeys.h"
 #include "ui/MessageRate.h"
 #include "ui/MessageSetting.h"
 #include "ui/MessageTimeCount.h"
@@ -460,10 +460,10 @@ void BuildBuyKeys(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     buy->pageMainMenu = menu;
     buy->textTitle = Title(panel, 120);
     Icon(panel, "IconKey", "icon_key", {-70, 30}, {64, 64});
-    menu->textTotalKeySave =
-        UiBuilder::Label(UiBuilder::Rect("TextTotalKey", panel, {30, 30}, {120, 60}), "", 40, kWhite);
-    menu->textNeedKeys =
-        UiBuilder::Label(UiBuilder::Rect("TextNeedKeys", panel, {0, -30}, {320, 44}), "", 26, kGold);
+    menu->textTotalKeySave = UiBuilder::Label(
+        UiBuilder::Rect("TextTotalKey", panel, {30, 30}, {120, 60}), "", 40, kWhite);
+    menu->textNeedKeys = UiBuilder::Label(
+        UiBuilder::Rect("TextNeedKeys", panel, {0, -30}, {320, 44}), "", 26, kGold);
     menu->textNeedKeys->bestFit = true;
     auto apply = ButtonAt(panel, "ButtonApply", {-90, -110}, {160, 64}, kGreen, 24);
     apply.button->onClick.AddListener([buy] { buy->ButtonApply(); });

@@ -10,8 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
-#include "run/MessageSaveMe.h"
 #include "platform/ui/UiShapes.h"
+#include "run/MessageSaveMe.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/ButtonStatus.h"
@@ -81,7 +81,8 @@ void BuildSaveMe(GameObject* canvas, PageMainGame::Published& p) {
     auto* button = UiBuilder::Rect("ButtonSaveMe", panel, {0, -100}, {220, 70});
     UiBuilder::RoundedImage(button, 20, Color::FromHex(0x38b000));
     button->AddComponent<Button>()->onClick.AddListener([mes] { mes->ButtonSaveMeClick(); });
-    mes->textKey = Caption(button, "TextKey", {16, 0}, {140, 48}, "1", 34, Color::FromHex(0xffffff));
+    mes->textKey =
+        Caption(button, "TextKey", {16, 0}, {140, 48}, "1", 34, Color::FromHex(0xffffff));
     UiArt::Picture(button, "IconKey", "icon_key", {-56, 0}, {44, 44});
     mes->totalTextKey =
         Caption(panel, "TotalTextKey", {120, 110}, {80, 40}, "0", 24, Color::FromHex(0x4cc9f0));

@@ -11,9 +11,9 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
-#include "state/DeactiveMessageBox.h"
 #include "ui/KeyboardFocus.h"
 
 namespace zarvel {

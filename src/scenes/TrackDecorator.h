@@ -1,5 +1,4 @@
 #pragma once
-#include "run/TrackDecoration.h"
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -11,6 +10,7 @@
 #include "platform/data/MeshData.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "run/TrackDecoration.h"
 #include "run/TrackLibrary.h"
 
 namespace zarvel::platform {

@@ -4,8 +4,8 @@
 
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
-#include "platform/core/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "scenes/UiBuilder.h"

@@ -9,7 +9,7 @@ namespace zarvel::platform {
 class GameObject;
 class Image;
 struct Sprite;
-}
+}  // namespace zarvel::platform
 
 namespace zarvel {
 

@@ -30,8 +30,7 @@ constexpr LogLines kReward{"Reward Based Video: Đã load xong", "Reward Based V
                            "Reward Based Video: Đã mở", "Reward Based Video: Đã đóng",
                            "Reward Based Video: Rời khỏi ứng dụng"};
 constexpr const char* kRewardStarted = "Reward Based Video: Đã bắt đầu chạy";
-constexpr const char* kRewardRewarded =
-    "Reward Based Video: Đã xem hoàn thành = Xử lý trả thưởng";
+constexpr const char* kRewardRewarded = "Reward Based Video: Đã xem hoàn thành = Xử lý trả thưởng";
 
 void Say(const LogLines& lines, AdEvent e) {
     const char* text = nullptr;

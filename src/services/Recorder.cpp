@@ -120,7 +120,7 @@ bool Recorder::ShareRecord() {
     if (!isEnable) return false;
     const size_t lang = size_t(Modules::indexLanguage);
     SetMetadata("name", lang < AllLanguages::notifiTitle.size() ? AllLanguages::notifiTitle[lang]
-                                                               : AllLanguages::gameName);
+                                                                : AllLanguages::gameName);
     SetMetadata("score", std::to_string(Modules::RoundHalfEven(Modules::totalScore)));
     // A recording still running is finished first, so the window has its file.
     if (auto* s = Screen(); own_ && s && s->recording()) {

@@ -15,7 +15,8 @@ int ReminderSchedule::SecondsOfDay(std::string_view text) {
     for (; field < 3; ++field) {
         size_t start = i;
         int v = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 2)
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
+               i - start < 2)
             v = v * 10 + (text[i++] - '0');
         if (i == start) return field >= 2 ? part[0] * 3600 + part[1] * 60 : 0;
         part[field] = v;
@@ -72,8 +73,8 @@ int ReminderSchedule::SecondOnDate(const std::vector<DayOfWeek>& days, int index
     return SecondsOfDay(day.time) - (now.hour * 3600 + now.minute * 60 + now.second);
 }
 
-ReminderSchedule::Result ReminderSchedule::Compute(const std::vector<DayOfWeek>& days,
-                                                   int minDate, const platform::DateTime& now) {
+ReminderSchedule::Result ReminderSchedule::Compute(const std::vector<DayOfWeek>& days, int minDate,
+                                                   const platform::DateTime& now) {
     const int d = DayOfWeekNumber(now);
     const int e = CountToDate(days, minDate + d);
     Result r;

@@ -25,8 +25,8 @@ public:
                             const platform::DateTime& now);
 
     struct Result {
-        int days = 0;          // k: days from today
-        long long delay = 0;   // seconds from now
+        int days = 0;         // k: days from today
+        long long delay = 0;  // seconds from now
     };
     static Result Compute(const std::vector<DayOfWeek>& days, int minDate,
                           const platform::DateTime& now);

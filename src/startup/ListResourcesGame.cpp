@@ -1,9 +1,9 @@
 #include "startup/ListResourcesGame.h"
 
+#include "lang/AllLanguages.h"
 #include "platform/core/Time.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Text.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

@@ -6,8 +6,8 @@
 #include "platform/core/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "run/CreatePoolTerrains.h"
-#include "state/Modules.h"
 #include "startup/RunEffectPanel.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 

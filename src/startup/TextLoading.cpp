@@ -1,8 +1,8 @@
 #include "startup/TextLoading.h"
 
+#include "lang/AllLanguages.h"
 #include "platform/ui/Text.h"
 #include "state/Modules.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel {
 

@@ -55,7 +55,7 @@ using FloatList = std::vector<float>;
     X(AudioClipRef, audioPoStart, nullptr)     \
     X(AudioClipRef, audioPoNear, nullptr)      \
     X(AudioClipRef, audioPoFar, nullptr)       \
-    X(AudioClipRef, audioEatCoin, nullptr) \
+    X(AudioClipRef, audioEatCoin, nullptr)     \
     X(AudioClipRef, audioHorn, nullptr)
 
 // Every plain value of the registry: type, name, default. The declarations, the reset to

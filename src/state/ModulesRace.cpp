@@ -36,8 +36,12 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
     if (bonus) bonus->gameObject()->SetActive(paid);
     if (paid) {
         LocalText::SetValueA(title, textTitle);
-        LocalText::SetValueA(
-            bonus, "+" + std::to_string(valueBonus) + " " + LocalText::Of(AllLanguages::playCoins));
+        // Appended piece by piece: GCC 12 warns falsely about "+" + std::string.
+        std::string line = "+";
+        line += std::to_string(valueBonus);
+        line += ' ';
+        line += LocalText::Of(AllLanguages::playCoins);
+        LocalText::SetValueA(bonus, line);
         totalCoin += valueBonus;
         SaveCoin();
     }

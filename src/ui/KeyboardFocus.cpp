@@ -13,8 +13,8 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiShapes.h"
-#include "state/Modules.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 

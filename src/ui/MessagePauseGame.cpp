@@ -5,10 +5,10 @@
 #include "platform/core/Time.h"
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
-#include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
 #include "ui/MessageTimeCount.h"
 #include "ui/PageMainMenu.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
-#include "state/Modules.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 

@@ -10,10 +10,10 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
-#include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
 #include "ui/MessageListLanguage.h"
 
 namespace zarvel {

@@ -11,10 +11,10 @@
 #include "run/HeroController.h"
 #include "run/PageMainGame.h"
 #include "run/ShadowFixed.h"
-#include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
+#include "state/Modules.h"
+#include "ui/BackKey.h"
 
 namespace zarvel {
 

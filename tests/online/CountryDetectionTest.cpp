@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "online/GetCountryPlayer.h"
 #include "platform/core/GameObject.h"
@@ -30,12 +30,12 @@ class CountryDetection : public StateFixture {
 protected:
     void SetUp() override {
         StateFixture::SetUp();
-        server.server.Get("/maps/api/geocode/xml", [this](const httplib::Request& req,
-                                                          httplib::Response& res) {
-            ++requests;
-            lastQuery = req.get_param_value("latlng");
-            res.set_content(reply, "application/xml");
-        });
+        server.server.Get("/maps/api/geocode/xml",
+                          [this](const httplib::Request& req, httplib::Response& res) {
+                              ++requests;
+                              lastQuery = req.get_param_value("latlng");
+                              res.set_content(reply, "application/xml");
+                          });
     }
     void TearDown() override {
         LocationService::SetSource(nullptr);
@@ -118,9 +118,8 @@ TEST_F(CountryDetection, RepliesWithoutACountryLeaveTheStoredCode) {
 }
 
 TEST_F(CountryDetection, ALocationServiceThatNeverStartsSendsNothing) {
-    LocationService::SetSource([](LocationService::LocationInfo*) {
-        return LocationService::Status::Initializing;
-    });
+    LocationService::SetSource(
+        [](LocationService::LocationInfo*) { return LocationService::Status::Initializing; });
     Store("DE");
     Detect(25);
     EXPECT_EQ(requests, 0);

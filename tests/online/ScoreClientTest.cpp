@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ScoreSignature.h"
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"
 #include "online/ScoreRequests.h"
-#include "ScoreSignature.h"
 #include "platform/core/GameObject.h"
 #include "platform/http/LoopbackServer.h"
 #include "state/StateFixture.h"
@@ -50,11 +50,12 @@ TEST_F(ScoreRequestsTest, ThePostSendsTheBestScoreRoundedToEvenAndNullForEmptyFi
     EXPECT_EQ(order, (std::vector<std::string>{"table", "idUser", "name", "avatar", "score",
                                                "country", "win", "lose", "fail", "key", "sign"}));
     zarvel::score::ScorePostFields fields;
-    std::string* slots[] = {&fields.table,   &fields.idUser, &fields.name, &fields.avatar,
-                            &fields.score,   &fields.country, &fields.win, &fields.lose,
-                            &fields.fail};
+    std::string* slots[] = {&fields.table,  &fields.idUser, &fields.name,
+                            &fields.avatar, &fields.score,  &fields.country,
+                            &fields.win,    &fields.lose,   &fields.fail};
     for (size_t i = 0; i < 9; ++i) *slots[i] = form.fields()[i].second;
-    EXPECT_TRUE(zarvel::score::ScoreSignature::Check(Field(form, "key"), fields, Field(form, "sign")));
+    EXPECT_TRUE(
+        zarvel::score::ScoreSignature::Check(Field(form, "key"), fields, Field(form, "sign")));
     EXPECT_EQ(Field(form, "key"), ScoreRequests::DeviceKey()) << "one key for the device";
     // Once a post is accepted the key stays home; the signature still goes along.
     ASSERT_TRUE(ScoreRequests::ApplyPostReply("Done"));
@@ -95,11 +96,11 @@ protected:
     void SetUp() override {
         StateFixture::SetUp();
         Modules::SetServiceBases(server.Url(""), server.Url(""));
-        server.server.Post("/PostScoreZarvel.php", [this](const httplib::Request&,
-                                                          httplib::Response& res) {
-            ++posts;
-            res.set_content(postReply, "text/plain");
-        });
+        server.server.Post("/PostScoreZarvel.php",
+                           [this](const httplib::Request&, httplib::Response& res) {
+                               ++posts;
+                               res.set_content(postReply, "text/plain");
+                           });
         server.server.Post("/GetScoreCountryZarvel.php", [this](const httplib::Request& req,
                                                                 httplib::Response& res) {
             ++boards;

@@ -234,9 +234,12 @@ TEST_F(CrashScenario, TooFewKeysOpenTheBuyKeysDialog) {
 // (Drawing, so that the recorder has frames: the run takes a screenshot at its end.)
 TEST_F(CrashScenario, TheReviveDialogOffersTheRunsVideo) {
     TutorialDone();
-    auto s = Run(12.5, std::string(kTap) + "8.0 click /Canvas/ContainUIPlay/ButtonRecord\n",
-                 {"--screenshot", std::getenv("ZARVEL_SHOT_DIR") ? std::string(std::getenv("ZARVEL_SHOT_DIR")) + "/run-revive-share.png" : dir.path() + "/shot.png"},
-                 {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir.path()});
+    auto s = Run(
+        12.5, std::string(kTap) + "8.0 click /Canvas/ContainUIPlay/ButtonRecord\n",
+        {"--screenshot", std::getenv("ZARVEL_SHOT_DIR")
+                             ? std::string(std::getenv("ZARVEL_SHOT_DIR")) + "/run-revive-share.png"
+                             : dir.path() + "/shot.png"},
+        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir.path()});
     EXPECT_EQ(s["run"]["saveMe"]["shown"], true);
     EXPECT_EQ(s["recording"]["statusRecord"], 0);
     EXPECT_EQ(s["recording"]["recording"], false);

@@ -92,9 +92,10 @@ protected:
         ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
         zarvel::SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
         // The tutorial is done, the game rated, and the best so far low enough to beat.
-        for (auto [k, v] :
-             {std::pair{"SaveGameGuide", "NO"}, {"SaveRateGame", "1"}, {"SaveScore", "5"},
-              {"SaveBonusWinFirst", "1;0;0"}})  // the first-run bonus is behind
+        for (auto [k, v] : {std::pair{"SaveGameGuide", "NO"},
+                            {"SaveRateGame", "1"},
+                            {"SaveScore", "5"},
+                            {"SaveBonusWinFirst", "1;0;0"}})  // the first-run bonus is behind
             zarvel::SaveLoadData::SaveData(k, v, true);
         zarvel::platform::PlayerPrefs::Close();
     }

@@ -24,17 +24,27 @@ protected:
         Run(0.5);
         ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
         zarvel::SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
-        for (auto [k, v] : {std::pair{"SaveGameGuide", "NO"}, {"SaveRateGame", "1"},
-                            {"SaveScore", "5"}, {"SaveBonusWinFirst", "1;0;0"}})
+        for (auto [k, v] : {std::pair{"SaveGameGuide", "NO"},
+                            {"SaveRateGame", "1"},
+                            {"SaveScore", "5"},
+                            {"SaveBonusWinFirst", "1;0;0"}})
             zarvel::SaveLoadData::SaveData(k, v, true);
         zarvel::platform::PlayerPrefs::Close();
     }
     std::string data() const { return dir.path() + "/data"; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(service.Port()); }
     nlohmann::json Run(double seconds, const std::string& script = "") {
-        std::vector<std::string> args{"--headless", "--data-dir", data(), "--device-id", kDevice,
-                                      "--seconds", std::to_string(seconds), "--input",
-                                      dir.File("input.txt", script), "--score-url", Url(),
+        std::vector<std::string> args{"--headless",
+                                      "--data-dir",
+                                      data(),
+                                      "--device-id",
+                                      kDevice,
+                                      "--seconds",
+                                      std::to_string(seconds),
+                                      "--input",
+                                      dir.File("input.txt", script),
+                                      "--score-url",
+                                      Url(),
                                       "--dump-state"};
         // A real service answers in real time: the game waits for it as a player would.
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});

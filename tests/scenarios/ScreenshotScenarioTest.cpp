@@ -183,11 +183,10 @@ TEST(ScreenshotScenario, ARecordedRunIsSharedFromThePause) {
                           "9.5 click /Canvas/ContainUIPlay/ButtonRecord\n"
                           "11.0 click /Canvas/ContainUIPlay/ButtonPause\n"
                           "11.5 click /Canvas/MesPauseGame/Panel/ButtonShareVideo\n");
-    auto run = RunGame({"--headless", "--seconds", "12", "--input", input, "--screenshot",
-                        dir.path() + "/shot.png", "--data-dir", dir.path() + "/data",
-                        "--dump-state"},
-                       {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME",
-                        "HOME=" + dir.path()});
+    auto run = RunGame(
+        {"--headless", "--seconds", "12", "--input", input, "--screenshot",
+         dir.path() + "/shot.png", "--data-dir", dir.path() + "/data", "--dump-state"},
+        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "HOME=" + dir.path()});
     ASSERT_EQ(run.status, 0) << run.err;
     auto rec = run.State()["recording"];
     EXPECT_EQ(rec["enabled"], true);

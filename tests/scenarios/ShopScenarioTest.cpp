@@ -102,9 +102,9 @@ TEST_F(ShopScenario, AMagnetUpgradeLengthensTheNextRunsMagnet) {
         for (double t : {20.0, 28.0, 36.0, 44.0, 52.0}) {
             std::filesystem::remove_all(plain + "-try");
             std::filesystem::copy(plain, plain + "-try", std::filesystem::copy_options::recursive);
-            auto base = RunGame({"--headless", "--data-dir", plain + "-try", "--device-id",
-                                 kDevice, "--seconds", std::to_string(t), "--autoplay", "--seed",
-                                 seed, "--dump-state"});
+            auto base = RunGame({"--headless", "--data-dir", plain + "-try", "--device-id", kDevice,
+                                 "--seconds", std::to_string(t), "--autoplay", "--seed", seed,
+                                 "--dump-state"});
             ASSERT_EQ(base.status, 0) << base.err;
             normal = magnetOf(base.State());
             if (!normal.is_null()) {

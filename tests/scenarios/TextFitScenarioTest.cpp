@@ -21,11 +21,13 @@ const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
         {"menu", 6, "", {}},
         {"settings", 6, "5.0 click /Canvas/ContainUIMenu/ButtonSetting\n", {}},
-        {"languages", 7,
+        {"languages",
+         7,
          "5.0 click /Canvas/ContainUIMenu/ButtonSetting\n"
          "6.0 click /Canvas/MesSetting/Panel/RowLanguage/ButtonValue\n",
          {}},
-        {"run and pause", 9,
+        {"run and pause",
+         9,
          "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
          "8.0 click /Canvas/ContainUIPlay/ButtonPause\n",
          {}},
@@ -42,9 +44,13 @@ std::string CheckLanguage(int index) {
     std::string failures;
     for (const Screen& screen : Screens()) {
         TempDir dir;
-        std::vector<std::string> args = {"--headless", "--data-dir", dir.path() + "/data",
-                                         "--seconds", std::to_string(screen.seconds),
-                                         "--input", dir.File("input.txt", screen.script),
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         dir.path() + "/data",
+                                         "--seconds",
+                                         std::to_string(screen.seconds),
+                                         "--input",
+                                         dir.File("input.txt", screen.script),
                                          "--dump-state"};
         args.insert(args.end(), screen.extra.begin(), screen.extra.end());
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES",
@@ -67,7 +73,8 @@ std::string CheckLanguage(int index) {
 
 TEST(TextFitScenario, EveryScreenFitsItsTextsInEveryLanguage) {
     std::vector<std::future<std::string>> languages;
-    for (int i = 0; i < 11; ++i) languages.push_back(std::async(std::launch::async, CheckLanguage, i));
+    for (int i = 0; i < 11; ++i)
+        languages.push_back(std::async(std::launch::async, CheckLanguage, i));
     std::string failures;
     for (auto& l : languages) failures += l.get();
     EXPECT_EQ(failures, "");

@@ -12,7 +12,7 @@ using platform::DateTime;
 
 std::vector<DayOfWeek> Week(const std::string& allowed, const std::string& time = "19:00") {
     std::vector<DayOfWeek> days;
-    const char* names[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+    const char* names[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                            "Friday", "Saturday", "Sunday"};
     for (size_t i = 0; i < 7; ++i) days.push_back({names[i], allowed[i] == 'y', time});
     return days;
@@ -22,11 +22,16 @@ TEST(ReminderSchedule, TimesOfDayRead) {
     struct Case {
         const char* text;
         int seconds;
-    } cases[] = {{"19:00", 19 * 3600},  {"7:05:30", 7 * 3600 + 5 * 60 + 30},
-                 {"07:05 PM", 19 * 3600 + 300}, {"12:00 AM", 0},
-                 {"not a time", 0},      {"25:00", 0},
-                 {"19", 0},              {"", 0}};
-    for (const auto& c : cases) EXPECT_EQ(ReminderSchedule::SecondsOfDay(c.text), c.seconds) << c.text;
+    } cases[] = {{"19:00", 19 * 3600},
+                 {"7:05:30", 7 * 3600 + 5 * 60 + 30},
+                 {"07:05 PM", 19 * 3600 + 300},
+                 {"12:00 AM", 0},
+                 {"not a time", 0},
+                 {"25:00", 0},
+                 {"19", 0},
+                 {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderSchedule::SecondsOfDay(c.text), c.seconds) << c.text;
 }
 
 TEST(ReminderSchedule, DayNumbersStartOnSunday) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "lang/AllLanguages.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
@@ -12,7 +13,6 @@
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
 #include "support/TempDir.h"
-#include "lang/AllLanguages.h"
 
 namespace zarvel::test {
 

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         TrackDecorator* inner;
         const std::vector<std::string>* skip;
         void Decorate(GameObject* go, const TrackObjectDesc& d) override {
-            if (std::find(skip->begin(), skip->end(), d.kind) == skip->end()) inner->Decorate(go, d);
+            if (std::find(skip->begin(), skip->end(), d.kind) == skip->end())
+                inner->Decorate(go, d);
         }
     } skipping;
     skipping.inner = &decorator;

@@ -9,7 +9,8 @@ std::unique_ptr<AdObject> LocalAdProvider::Create(AdKind kind, const std::string
 }
 
 AdObject& LocalAdProvider::RewardedVideo(const std::string&) {
-    if (!rewarded_) rewarded_ = std::make_unique<HouseAdvert>(AdKind::RewardedVideo, look_, loadSeconds_);
+    if (!rewarded_)
+        rewarded_ = std::make_unique<HouseAdvert>(AdKind::RewardedVideo, look_, loadSeconds_);
     return *rewarded_;
 }
 

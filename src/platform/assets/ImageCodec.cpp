@@ -51,7 +51,7 @@ ImageCodec::Format ImageCodec::Sniff(std::span<const uint8_t> b) {
 }
 
 bool ImageCodec::DecodePng(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
-                      const Limits& limits) {
+                           const Limits& limits) {
     if (bytes.size() > limits.maxBytes) return Fail(error, "PNG data too large");
     if (Sniff(bytes) != Format::Png) return Fail(error, "not a PNG picture");
     // The simplified libpng interface reports errors through its own jump buffer, so no
@@ -79,7 +79,7 @@ bool ImageCodec::DecodePng(std::span<const uint8_t> bytes, CpuImage* out, std::s
 }
 
 bool ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
-                       const Limits& limits) {
+                            const Limits& limits) {
     if (bytes.size() > limits.maxBytes) return Fail(error, "JPEG data too large");
     if (Sniff(bytes) != Format::Jpeg) return Fail(error, "not a JPEG picture");
     TjHandle tj(tjInitDecompress());
@@ -103,7 +103,7 @@ bool ImageCodec::DecodeJpeg(std::span<const uint8_t> bytes, CpuImage* out, std::
 }
 
 bool ImageCodec::Decode(std::span<const uint8_t> bytes, CpuImage* out, std::string* error,
-                   const Limits& limits) {
+                        const Limits& limits) {
     switch (Sniff(bytes)) {
         case Format::Png:
             return DecodePng(bytes, out, error, limits);
@@ -134,7 +134,7 @@ bool ImageCodec::EncodePng(const CpuImage& image, std::vector<uint8_t>* out, std
 }
 
 bool ImageCodec::EncodeJpeg(const CpuImage& image, int quality, std::vector<uint8_t>* out,
-                       std::string* error) {
+                            std::string* error) {
     if (!ValidImage(image, error)) return false;
     if (quality < 1 || quality > 100) return Fail(error, "JPEG quality must be 1..100");
     TjHandle tj(tjInitCompress());
@@ -153,7 +153,7 @@ bool ImageCodec::EncodeJpeg(const CpuImage& image, int quality, std::vector<uint
 }
 
 bool ImageCodec::LoadFile(const std::string& path, CpuImage* out, std::string* error,
-                     const Limits& limits) {
+                          const Limits& limits) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec) return Fail(error, path + ": " + ec.message());

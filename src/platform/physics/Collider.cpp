@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/data/MeshData.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace zarvel::platform {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/physics/Collider.h"
 #include "platform/data/MeshData.h"
+#include "platform/physics/Collider.h"
 
 namespace zarvel::platform {
 

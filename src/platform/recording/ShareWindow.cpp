@@ -90,8 +90,8 @@ void ShareWindow::Open(const Content& content) {
     Pressable(Box("ButtonOpenFolder", panel, Vec2(-100, -260), Vec2(200, 70)),
               Color::FromHex(0x3bb273), "Open folder")
         ->onClick.AddListener([this] { OpenFolder(); });
-    Pressable(Box("ButtonClose", panel, Vec2(110, -260), Vec2(180, 70)),
-              Color::FromHex(0x8d99ae), "Close")
+    Pressable(Box("ButtonClose", panel, Vec2(110, -260), Vec2(180, 70)), Color::FromHex(0x8d99ae),
+              "Close")
         ->onClick.AddListener([this] { Close(); });
 }
 

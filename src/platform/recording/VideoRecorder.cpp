@@ -268,9 +268,8 @@ bool VideoRecorder::PushFrame(const uint8_t* rows, int width, int height, ptrdif
     {
         std::unique_lock lock(s->m);
         if (s->opt.keepEveryFrame)
-            s->room.wait(lock, [&] {
-                return s->failed || s->frames.size() < size_t(s->opt.queueFrames);
-            });
+            s->room.wait(
+                lock, [&] { return s->failed || s->frames.size() < size_t(s->opt.queueFrames); });
         if (s->frames.size() >= size_t(s->opt.queueFrames)) {
             // The encoder is behind: the oldest frame goes, the game never waits.
             s->pool.push_back(std::move(s->frames.front().rgba));

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "platform/data/MeshData.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/data/MeshData.h"
 
 namespace zarvel::platform {
 

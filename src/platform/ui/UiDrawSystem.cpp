@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Gradient.h"

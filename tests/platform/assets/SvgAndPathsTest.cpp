@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetPaths.h"
-#include "platform/assets/ImageCodec.h"
 #include "platform/assets/GltfLoader.h"
+#include "platform/assets/ImageCodec.h"
 #include "platform/assets/SvgRasterizer.h"
 #include "platform/audio/AudioClip.h"
 

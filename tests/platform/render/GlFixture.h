@@ -6,8 +6,8 @@
 
 #include "platform/app/SdlBackend.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Camera.h"
 #include "platform/data/CpuImage.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
