@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
+#include "scenes/PageStyle.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "startup/TextLoading.h"
@@ -29,11 +30,10 @@ using namespace platform;
 
 namespace {
 
+using namespace pagestyle;
 const Color kInk = Color::FromHex(0x1d3557);
 const Color kPanel = Color{0.11f, 0.21f, 0.34f, 0.88f};
 const Color kTab = Color::FromHex(0x3a86ff);
-const Color kGold = Color::FromHex(0xffb703);
-const Color kWhite = Color::FromHex(0xffffff);
 
 constexpr float kRowWidth = 420, kRowHeight = 52, kRowGap = 6;
 

@@ -18,6 +18,7 @@
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
 #include "scenes/OnlineDialogs.h"
+#include "scenes/PageStyle.h"
 #include "scenes/ProgressionPages.h"
 #include "scenes/ShopPages.h"
 #include "scenes/UiArt.h"
@@ -44,14 +45,9 @@ using namespace platform;
 
 namespace {
 
-const Color kGreen = Color::FromHex(0x38b000);
-const Color kBlue = Color::FromHex(0x3a86ff);
-const Color kGold = Color::FromHex(0xffb703);
-const Color kRed = Color::FromHex(0xef476f);
+using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x1d3557);
 const Color kRow = Color{1, 1, 1, 0.08f};
-const Color kWhite = Color::FromHex(0xffffff);
-const Color kPale = Color::FromHex(0xcfe6f5);
 
 GameObject* Anchored(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                      Vec2 pivot) {

@@ -23,6 +23,7 @@
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
+#include "scenes/PageStyle.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/ButtonStatus.h"
@@ -35,9 +36,8 @@ using namespace platform;
 
 namespace {
 
+using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x1d3557);
-const Color kWhite = Color::FromHex(0xffffff);
-const Color kGold = Color::FromHex(0xffb703);
 
 std::vector<std::string> Regions(const std::string& setting) {
     std::vector<std::string> out;

@@ -20,6 +20,7 @@
 #include "progression/MissionsController.h"
 #include "progression/PageOpenMysteryBox.h"
 #include "run/PageMainGame.h"
+#include "scenes/PageStyle.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
 #include "state/DeactiveMessageBox.h"
@@ -32,13 +33,9 @@ using namespace platform;
 
 namespace {
 
-const Color kWhite = Color::FromHex(0xffffff);
-const Color kGold = Color::FromHex(0xffb703);
-const Color kPale = Color::FromHex(0xcfe6f5);
+using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x264653);
 const Color kViolet = Color::FromHex(0x5e60ce);
-const Color kRed = Color::FromHex(0xef476f);
-const Color kGreen = Color::FromHex(0x38b000);
 
 Text* TextAt(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size, float fontSize,
              Color color = kWhite) {

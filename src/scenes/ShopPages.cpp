@@ -21,6 +21,7 @@
 #include "progression/PageConstructHero.h"
 #include "progression/PageShopItems.h"
 #include "progression/UpgradesController.h"
+#include "scenes/PageStyle.h"
 #include "scenes/ShopState.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
@@ -33,14 +34,9 @@ using namespace platform;
 
 namespace {
 
-const Color kGreen = Color::FromHex(0x38b000);
-const Color kBlue = Color::FromHex(0x3a86ff);
-const Color kGold = Color::FromHex(0xffb703);
-const Color kRed = Color::FromHex(0xef476f);
+using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x1d3557);
 const Color kRow = Color{1, 1, 1, 0.1f};
-const Color kWhite = Color::FromHex(0xffffff);
-const Color kPale = Color::FromHex(0xcfe6f5);
 
 // The back key on a page of this room goes home, taken so no other page answers it.
 template <class Page>

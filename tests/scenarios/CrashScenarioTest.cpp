@@ -22,16 +22,7 @@ protected:
                        const std::vector<std::string>& extra = {},
                        const std::vector<std::string>& env = {}) {
         auto input = dir.File("input.txt", script);
-        std::vector<std::string> args{"--headless",
-                                      "--data-dir",
-                                      data(),
-                                      "--device-id",
-                                      kDevice,
-                                      "--seconds",
-                                      std::to_string(seconds),
-                                      "--input",
-                                      input,
-                                      "--dump-state"};
+        auto args = ScriptedRunArgs(data(), kDevice, seconds, input);
         args.insert(args.end(), extra.begin(), extra.end());
         auto run = RunGame(args, env);
         EXPECT_EQ(run.status, 0) << run.err;

@@ -97,3 +97,17 @@ GameRun RunProgram(const std::vector<std::string>& command, const std::vector<st
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+std::vector<std::string> ScriptedRunArgs(const std::string& dataDir, const std::string& device,
+                                         double seconds, const std::string& inputFile) {
+    return {"--headless",
+            "--data-dir",
+            dataDir,
+            "--device-id",
+            device,
+            "--seconds",
+            std::to_string(seconds),
+            "--input",
+            inputFile,
+            "--dump-state"};
+}

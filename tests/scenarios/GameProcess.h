@@ -20,3 +20,8 @@ GameRun RunProgram(const std::vector<std::string>& command,
                    const std::vector<std::string>& env = {});
 
 using zarvel::test::TempDir;
+
+// The arguments of a scripted headless run on a data directory as one device, its state
+// dumped at the end; callers add their own flags after these.
+std::vector<std::string> ScriptedRunArgs(const std::string& dataDir, const std::string& device,
+                                         double seconds, const std::string& inputFile);

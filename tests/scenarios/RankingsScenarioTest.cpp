@@ -103,18 +103,8 @@ protected:
     nlohmann::json Run(double seconds, const std::string& script = "",
                        std::vector<std::string> extra = {}) {
         auto input = dir.File("input.txt", script);
-        std::vector<std::string> args{"--headless",
-                                      "--data-dir",
-                                      data(),
-                                      "--device-id",
-                                      kDevice,
-                                      "--seconds",
-                                      std::to_string(seconds),
-                                      "--input",
-                                      input,
-                                      "--score-url",
-                                      fixture.server.Url(""),
-                                      "--dump-state"};
+        auto args = ScriptedRunArgs(data(), kDevice, seconds, input);
+        args.insert(args.end(), {"--score-url", fixture.server.Url("")});
         args.insert(args.end(), extra.begin(), extra.end());
         auto run = RunGame(args);
         EXPECT_EQ(run.status, 0) << run.err;

@@ -34,18 +34,8 @@ protected:
     std::string data() const { return dir.path() + "/data"; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(service.Port()); }
     nlohmann::json Run(double seconds, const std::string& script = "") {
-        std::vector<std::string> args{"--headless",
-                                      "--data-dir",
-                                      data(),
-                                      "--device-id",
-                                      kDevice,
-                                      "--seconds",
-                                      std::to_string(seconds),
-                                      "--input",
-                                      dir.File("input.txt", script),
-                                      "--score-url",
-                                      Url(),
-                                      "--dump-state"};
+        auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
+        args.insert(args.end(), {"--score-url", Url()});
         // A real service answers in real time: the game waits for it as a player would.
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
         EXPECT_EQ(run.status, 0) << run.err;

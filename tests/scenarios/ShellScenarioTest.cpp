@@ -36,16 +36,7 @@ protected:
     nlohmann::json Run(double seconds, const std::string& script = "",
                        const std::vector<std::string>& more = {}) {
         auto input = dir.File("input.txt", script);
-        std::vector<std::string> args = {"--headless",
-                                         "--data-dir",
-                                         data(),
-                                         "--device-id",
-                                         kDevice,
-                                         "--seconds",
-                                         std::to_string(seconds),
-                                         "--input",
-                                         input,
-                                         "--dump-state"};
+        auto args = ScriptedRunArgs(data(), kDevice, seconds, input);
         args.insert(args.end(), more.begin(), more.end());
         auto run = RunGame(args);
         EXPECT_EQ(run.status, 0) << run.err;

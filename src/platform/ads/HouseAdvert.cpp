@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OverlayWidgets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
@@ -21,30 +22,7 @@ namespace {
 
 constexpr int kAdvertCanvasOrder = 1000;  // above every page and dialog
 
-GameObject* Box(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    auto* go = GameObject::Create(name, &parent->transform());
-    go->SetLayer(5);
-    go->AddComponent<RectTransform>()->Place(anchor, pos, size);
-    return go;
-}
-
-Text* Label(GameObject* go, const std::string& s, float size, Color c) {
-    auto* t = go->AddComponent<Text>();
-    t->text = s;
-    t->fontSize = size;
-    t->color = c;
-    t->alignH = TextAlignH::Center;
-    t->alignV = TextAlignV::Middle;
-    return t;
-}
-
-Button* PanelButton(GameObject* go, Color c) {
-    auto* img = go->AddComponent<Image>();
-    img->sprite = UiShapes::RoundedRect(16);
-    img->type = Image::Type::Sliced;
-    img->color = c;
-    return go->AddComponent<Button>();
-}
+using W = OverlayWidgets;
 
 }  // namespace
 
@@ -163,27 +141,26 @@ void HouseAdvert::BuildPage() {
     bg->color = Color::FromHex(0x14213d);
     bg->raycastTarget = true;  // the game below takes no taps while the advert shows
 
-    auto* stage = Box("Trailer", page_, Vec2(0.5f), Vec2(0, 90), Vec2(300, 300));
+    auto* stage = W::Box("Trailer", page_, Vec2(0.5f), Vec2(0, 90), Vec2(300, 300));
     frame_ = stage->AddComponent<Image>();
     frame_->preserveAspect = true;
     if (!pictures_.empty() && pictures_.front()) frame_->sprite = pictures_.front();
-    Label(Box("Title", page_, Vec2(0.5f, 1), Vec2(0, -90), Vec2(440, 80)), look_.title, 48,
-          Color::FromHex(0xffd23f));
+    W::Label(W::Box("Title", page_, Vec2(0.5f, 1), Vec2(0, -90), Vec2(440, 80)), look_.title, 48,
+             Color::FromHex(0xffd23f));
     if (!look_.tagline.empty())
-        Label(Box("Tagline", page_, Vec2(0.5f), Vec2(0, -210), Vec2(440, 60)), look_.tagline, 22,
-              Color(1, 1, 1, 1));
-    countdown_ = Label(Box("Countdown", page_, Vec2(0, 1), Vec2(50, -40), Vec2(60, 50)),
-                       std::to_string(int(std::ceil(length))), 26, Color(1, 1, 1, 1));
-    auto* close = Box("ButtonClose", page_, Vec2(1, 1), Vec2(-50, -40), Vec2(64, 64));
-    skip_ = PanelButton(close, Color::FromHex(0x2f3e5c));
-    Label(Box("Label", close, Vec2(0.5f), Vec2(0), Vec2(64, 64)), "X", 28, Color(1, 1, 1, 1));
+        W::Label(W::Box("Tagline", page_, Vec2(0.5f), Vec2(0, -210), Vec2(440, 60)), look_.tagline,
+                 22, Color(1, 1, 1, 1));
+    countdown_ = W::Label(W::Box("Countdown", page_, Vec2(0, 1), Vec2(50, -40), Vec2(60, 50)),
+                          std::to_string(int(std::ceil(length))), 26, Color(1, 1, 1, 1));
+    auto* close = W::Box("ButtonClose", page_, Vec2(1, 1), Vec2(-50, -40), Vec2(64, 64));
+    skip_ = W::RoundedButton(close, Color::FromHex(0x2f3e5c), "X", 28);
     skip_->onClick.AddListener([this] { Skip(); });
     skip_->interactable = kind_ == AdKind::RewardedVideo;
     if (!look_.linkUrl.empty()) {
-        auto* more = Box("ButtonLearnMore", page_, Vec2(0.5f, 0), Vec2(0, 90), Vec2(260, 70));
-        PanelButton(more, Color::FromHex(0x3bb273))->onClick.AddListener([this] { LearnMore(); });
-        Label(Box("Label", more, Vec2(0.5f), Vec2(0), Vec2(260, 70)), "Learn more", 26,
-              Color(1, 1, 1, 1));
+        auto* more = W::Box("ButtonLearnMore", page_, Vec2(0.5f, 0), Vec2(0, 90), Vec2(260, 70));
+        W::RoundedButton(more, Color::FromHex(0x3bb273), "Learn more")->onClick.AddListener([this] {
+            LearnMore();
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OverlayWidgets.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
@@ -18,31 +19,10 @@ namespace {
 
 constexpr int kShareCanvasOrder = 900;  // above the pages and dialogs, below adverts
 
+using W = OverlayWidgets;
+
 GameObject* Box(const std::string& name, GameObject* parent, Vec2 pos, Vec2 size) {
-    auto* go = GameObject::Create(name, &parent->transform());
-    go->SetLayer(5);
-    go->AddComponent<RectTransform>()->Place(Vec2(0.5f), pos, size);
-    return go;
-}
-
-Text* Label(GameObject* go, const std::string& s, float size, Color c) {
-    auto* t = go->AddComponent<Text>();
-    t->SetPlainText(s);
-    t->fontSize = size;
-    t->color = c;
-    t->alignH = TextAlignH::Center;
-    t->alignV = TextAlignV::Middle;
-    return t;
-}
-
-Button* Pressable(GameObject* go, Color c, const std::string& label) {
-    auto* img = go->AddComponent<Image>();
-    img->sprite = UiShapes::RoundedRect(18);
-    img->type = Image::Type::Sliced;
-    img->color = c;
-    Label(Box("Text", go, Vec2(0), go->GetComponent<RectTransform>()->sizeDelta), label, 26,
-          Color(1, 1, 1, 1));
-    return go->AddComponent<Button>();
+    return W::Box(name, parent, Vec2(0.5f), pos, size);
 }
 
 }  // namespace
@@ -80,18 +60,18 @@ void ShareWindow::Open(const Content& content) {
         img->sprite = Sprite(pixels);
         img->color = Color(1, 1, 1, 1);
     }
-    Label(Box("TextName", panel, Vec2(0, -120), Vec2(400, 50)), content.name, 34,
-          Color::FromHex(0xffd23f));
-    Label(Box("TextScore", panel, Vec2(0, -168), Vec2(400, 40)), content.score, 28,
-          Color(1, 1, 1, 1));
-    Label(Box("TextFile", panel, Vec2(0, -205), Vec2(400, 30)),
-          std::filesystem::path(content.videoPath).filename().string(), 16,
-          Color(0.8f, 0.85f, 0.9f, 1));
-    Pressable(Box("ButtonOpenFolder", panel, Vec2(-100, -260), Vec2(200, 70)),
-              Color::FromHex(0x3bb273), "Open folder")
+    W::Label(Box("TextName", panel, Vec2(0, -120), Vec2(400, 50)), content.name, 34,
+             Color::FromHex(0xffd23f));
+    W::Label(Box("TextScore", panel, Vec2(0, -168), Vec2(400, 40)), content.score, 28,
+             Color(1, 1, 1, 1));
+    W::Label(Box("TextFile", panel, Vec2(0, -205), Vec2(400, 30)),
+             std::filesystem::path(content.videoPath).filename().string(), 16,
+             Color(0.8f, 0.85f, 0.9f, 1));
+    W::RoundedButton(Box("ButtonOpenFolder", panel, Vec2(-100, -260), Vec2(200, 70)),
+                     Color::FromHex(0x3bb273), "Open folder")
         ->onClick.AddListener([this] { OpenFolder(); });
-    Pressable(Box("ButtonClose", panel, Vec2(110, -260), Vec2(180, 70)), Color::FromHex(0x8d99ae),
-              "Close")
+    W::RoundedButton(Box("ButtonClose", panel, Vec2(110, -260), Vec2(180, 70)),
+                     Color::FromHex(0x8d99ae), "Close")
         ->onClick.AddListener([this] { Close(); });
 }
 
