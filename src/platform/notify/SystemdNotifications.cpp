@@ -1,5 +1,7 @@
 #include "platform/notify/SystemdNotifications.h"
 
+#include <cstdio>
+
 #include "platform/core/Log.h"
 #include "platform/notify/DesktopSession.h"
 #include "platform/notify/Subprocess.h"
@@ -24,6 +26,7 @@ std::string DoubleDollars(const std::string& s) {
 SystemdNotifications::SystemdNotifications(std::string recordPath, std::string notifySend,
                                            Clock clock, Runner run)
     : Notifications(std::move(clock)),
+      recordPath_(recordPath),
       record_(std::move(recordPath)),
       notifySend_(std::move(notifySend)),
       run_(run ? std::move(run) : [](const std::vector<std::string>& argv) {
@@ -33,20 +36,23 @@ SystemdNotifications::SystemdNotifications(std::string recordPath, std::string n
         Log::Get().warn("notifications: {}; starting an empty record", err);
 }
 
-std::string SystemdNotifications::UnitName(int id) {
-    return "zarvel-reminder-" + std::to_string(id);
+std::string SystemdNotifications::UnitName(const std::string& recordPath, int id) {
+    // FNV-1a of the record's path: stable across starts, different for each data directory.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : recordPath) h = (h ^ c) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", unsigned(h));
+    return "zarvel-reminder-" + std::string(tag) + "-" + std::to_string(id);
 }
 
-std::vector<std::string> SystemdNotifications::TimerCommand(const LocalNotification& n,
+std::vector<std::string> SystemdNotifications::TimerCommand(const std::string& unit,
+                                                            const LocalNotification& n,
                                                             const std::optional<DateTime>& first,
                                                             const std::string& notifySend,
                                                             const std::string& iconPath) {
-    std::vector<std::string> argv = {"systemd-run",
-                                     "--user",
-                                     "--quiet",
-                                     "--collect",
-                                     "--unit=" + UnitName(n.id),
-                                     "--description=Zarvel reminder " + std::to_string(n.id)};
+    std::vector<std::string> argv = {
+        "systemd-run", "--user",         "--quiet",
+        "--collect",   "--unit=" + unit, "--description=Zarvel reminder " + std::to_string(n.id)};
     // A calendar time already past would never elapse.
     argv.push_back(first ? "--on-calendar=" + DateTimeText(*first) : "--on-active=1s");
     if (n.repeatSeconds > 0)
@@ -60,21 +66,22 @@ std::vector<std::string> SystemdNotifications::TimerCommand(const LocalNotificat
     return argv;
 }
 
-std::vector<std::vector<std::string>> SystemdNotifications::CancelCommands(int id) {
-    std::string unit = UnitName(id);
+std::vector<std::vector<std::string>> SystemdNotifications::CancelCommands(
+    const std::string& unit) {
     return {{"systemctl", "--user", "stop", unit + ".timer", unit + ".service"},
             {"systemctl", "--user", "reset-failed", unit + ".timer", unit + ".service"}};
 }
 
 void SystemdNotifications::StopUnits(int id) {
-    for (const auto& argv : CancelCommands(id)) run_(argv);
+    for (const auto& argv : CancelCommands(UnitName(recordPath_, id))) run_(argv);
 }
 
 std::string SystemdNotifications::Schedule(const LocalNotification& n, int64_t due) {
     StopUnits(n.id);
     std::optional<DateTime> first;
     if (due > Now()) first = ToLocal(due);
-    auto argv = TimerCommand(n, first, notifySend_, DesktopSession::IconPath(n.largeIcon));
+    auto argv = TimerCommand(UnitName(recordPath_, n.id), n, first, notifySend_,
+                             DesktopSession::IconPath(n.largeIcon));
     if (int status = run_(argv); status != 0) {
         record_.Remove(n.id);
         Save();

@@ -24,7 +24,8 @@ LocalNotification Reminder() {
 TEST(SystemdTimerCommandTest, OneShotAndRepeatingTimers) {
     const DateTime at{2027, 1, 4, 19, 0, 0};
     LocalNotification once = Reminder();
-    EXPECT_EQ(SystemdNotifications::TimerCommand(once, at, "/usr/bin/notify-send", ""),
+    EXPECT_EQ(SystemdNotifications::TimerCommand("zarvel-reminder-1", once, at,
+                                                 "/usr/bin/notify-send", ""),
               (Argv{"systemd-run", "--user", "--quiet", "--collect", "--unit=zarvel-reminder-1",
                     "--description=Zarvel reminder 1", "--on-calendar=2027-01-04 19:00:00", "--",
                     "/usr/bin/notify-send", "--app-name=Zarvel", "--", "Zarvel",
@@ -35,7 +36,8 @@ TEST(SystemdTimerCommandTest, OneShotAndRepeatingTimers) {
     every.repeatSeconds = 4 * 86400 + 9 * 3600;
     every.delivery = NotificationDelivery::Exact;
     every.sound = false;
-    EXPECT_EQ(SystemdNotifications::TimerCommand(every, at, "/usr/bin/notify-send", "/g/icon.png"),
+    EXPECT_EQ(SystemdNotifications::TimerCommand("zarvel-reminder-12", every, at,
+                                                 "/usr/bin/notify-send", "/g/icon.png"),
               (Argv{"systemd-run", "--user", "--quiet", "--collect", "--unit=zarvel-reminder-12",
                     "--description=Zarvel reminder 12", "--on-calendar=2027-01-04 19:00:00",
                     "--on-unit-active=378000s", "--timer-property=AccuracySec=1s", "--",
@@ -43,7 +45,7 @@ TEST(SystemdTimerCommandTest, OneShotAndRepeatingTimers) {
                     "--hint=boolean:suppress-sound:true", "--", "Zarvel",
                     "The city runs on without you"}));
 
-    auto soon = SystemdNotifications::TimerCommand(once, std::nullopt, "notify-send", "");
+    auto soon = SystemdNotifications::TimerCommand("u", once, std::nullopt, "notify-send", "");
     EXPECT_EQ(soon[6], "--on-active=1s") << "a time already past shows at once";
 }
 
@@ -51,7 +53,8 @@ TEST(SystemdTimerCommandTest, TextsStaySeparateLiteralArguments) {
     LocalNotification n = Reminder();
     n.title = "--help; rm -rf ~ & $HOME";
     n.message = "two\nlines \"quoted\" 'single' $$ %h `id`";
-    Argv argv = SystemdNotifications::TimerCommand(n, DateTime{2027, 1, 4, 19, 0, 0}, "ns", "");
+    Argv argv =
+        SystemdNotifications::TimerCommand("u", n, DateTime{2027, 1, 4, 19, 0, 0}, "ns", "");
     ASSERT_GE(argv.size(), 3u);
     EXPECT_EQ(argv[argv.size() - 3], "--") << "nothing after this is read as an option";
     EXPECT_EQ(argv[argv.size() - 2], "--help; rm -rf ~ & $$HOME");
@@ -83,8 +86,10 @@ TEST_F(SystemdNotificationsTest, ScheduleReplacesTheUnitAndCancelStopsIt) {
     auto s = Start();
     ASSERT_EQ(s->ScheduleIn(Reminder(), 3600), "");
     ASSERT_EQ(ran.size(), 3u) << "stop and reset-failed first, so the unit name is free";
-    EXPECT_EQ(ran[0], (Argv{"systemctl", "--user", "stop", "zarvel-reminder-1.timer",
-                            "zarvel-reminder-1.service"}));
+    const std::string unit =
+        SystemdNotifications::UnitName(dir / SystemdNotifications::kFileName, 1);
+    EXPECT_EQ(ran[0], (Argv{"systemctl", "--user", "stop", unit + ".timer", unit + ".service"}));
+    EXPECT_EQ(ran[2][4], "--unit=" + unit);
     EXPECT_EQ(ran[1][2], "reset-failed");
     EXPECT_EQ(ran[2][0], "systemd-run");
     EXPECT_EQ(ran[2][6], "--on-calendar=" + Notifications::LocalText(now + 3600));
@@ -100,6 +105,17 @@ TEST_F(SystemdNotificationsTest, ScheduleReplacesTheUnitAndCancelStopsIt) {
     EXPECT_EQ(ran[0][2], "stop");
     EXPECT_TRUE(again->Pending().empty());
     EXPECT_TRUE(Start()->Pending().empty());
+}
+
+TEST(SystemdUnitNameTest, EachDataDirectoryHasItsOwnUnits) {
+    const std::string a = SystemdNotifications::UnitName("/home/p/.local/share/zarvel/x.json", 1);
+    EXPECT_EQ(a, SystemdNotifications::UnitName("/home/p/.local/share/zarvel/x.json", 1));
+    EXPECT_NE(a, SystemdNotifications::UnitName("/home/p/.local/share/zarvel/profiles/b/x.json", 1))
+        << "a second profile's reminder must not replace the first one's";
+    EXPECT_NE(a, SystemdNotifications::UnitName("/home/p/.local/share/zarvel/x.json", 2));
+    EXPECT_EQ(a.rfind("zarvel-reminder-", 0), 0u);
+    EXPECT_EQ(a.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos)
+        << "a plain unit name, whatever the path holds";
 }
 
 TEST_F(SystemdNotificationsTest, AFailedScheduleIsReportedAndNotPending) {
