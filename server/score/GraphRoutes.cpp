@@ -268,16 +268,16 @@ void GraphRoutes::Me(const Request& req, Response& res) {
     const auto me = Caller(req, res);
     if (!me) return;
     const std::string fields = req.has_param("fields") ? req.get_param_value("fields") : "id,name";
-    Json out = Json::object();
+    // The id comes first whatever was asked, as the game reads it from every reply.
+    Json out = {{"id", me->id}};
     size_t start = 0;
     while (start <= fields.size()) {
         size_t end = fields.find(',', start);
         if (end == std::string::npos) end = fields.size();
         const std::string field = fields.substr(start, end - start);
         start = end + 1;
-        if (field == "id")
-            out["id"] = me->id;
-        else if (field == "name")
+        if (field == "id") continue;
+        if (field == "name")
             out["name"] = me->name;
         else if (field == "first_name")
             out["first_name"] = GraphAccounts::FirstName(me->name);
