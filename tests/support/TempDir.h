@@ -8,7 +8,8 @@
 
 namespace zarvel::test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
+// A fresh directory under the system's temporary directory, removed with everything in it
+// (kept when ZARVEL_KEEP_TEMP is set, to read a failed scenario's logs).
 class TempDir {
 public:
     TempDir() {
@@ -18,6 +19,7 @@ public:
         path_ = pattern;
     }
     ~TempDir() {
+        if (getenv("ZARVEL_KEEP_TEMP")) return;
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
