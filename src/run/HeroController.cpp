@@ -1480,6 +1480,20 @@ void HeroController::RemoveEffectItemFly() {
     }
 }
 
+namespace {
+// Gives a runner's object the look of the pickup of that kind.
+void LookOfPickup(platform::GameObject* go, TypeItems kind, platform::Vec3 size, uint32_t color) {
+    TrackObjectDesc look;
+    look.kind = "powerUp";
+    look.name = go->name();
+    look.size = size;
+    look.color = platform::Color::FromHex(color);
+    look.item = TrackItemData{};
+    look.item->typeItem = kind;
+    TrackDecoration::Apply(go, look);
+}
+}  // namespace
+
 platform::GameObject* HeroController::AttachItem(platform::GameObject* model, const char* name,
                                                  int typeMagnet) {
     RemoveItem(name);
@@ -1698,14 +1712,7 @@ void HeroController::StartSkis() {
     skisNow = AttachItem(mySkis, "Skis", int(TypeMagnet::hoverboard));
     if (skisNow->transform().parent() == &transform()) {  // worn models hang on a bone
         skisNow->transform().SetLocalPosition({0, 0.15f, 0});
-        TrackObjectDesc look;
-        look.kind = "powerUp";
-        look.name = "Skis";
-        look.size = {1.1f, 0.3f, 2.6f};
-        look.color = platform::Color::FromHex(0x4cc9f0);
-        look.item = TrackItemData{};
-        look.item->typeItem = TypeItems::hoverboard;
-        TrackDecoration::Apply(skisNow, look);
+        LookOfPickup(skisNow, TypeItems::hoverboard, {1.1f, 0.3f, 2.6f}, 0x4cc9f0);
     }
     for (auto* c : skisNow->GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
     SetAniAddSkis();
@@ -1970,14 +1977,7 @@ void HeroController::TakeBalloon(float x) {
     // The runner's own balloon, looking like the one picked up; it carries nothing.
     myHotAirBalloon = platform::GameObject::Create("HotAirBalloon", &transform());
     myHotAirBalloon->transform().SetLocalPosition({0, 3.8f, 0});
-    TrackObjectDesc d;
-    d.kind = "powerUp";
-    d.name = "HotAirBalloon";
-    d.size = {3.2f, 3.2f, 3.2f};
-    d.color = platform::Color::FromHex(0xff7ad9);
-    d.item = TrackItemData{};
-    d.item->typeItem = TypeItems::balloon;
-    TrackDecoration::Apply(myHotAirBalloon, d);
+    LookOfPickup(myHotAirBalloon, TypeItems::balloon, {3.2f, 3.2f, 3.2f}, 0xff7ad9);
     for (auto* c : myHotAirBalloon->GetComponentsInChildren<platform::Collider>(true))
         c->SetEnabled(false);
     RunFunctionItem(TypeItems::balloon, x, false);
