@@ -158,6 +158,7 @@ struct HeroRecipe {
     float radius = 0.6f, height = 2.6f, centerY = 1.3f, rayPointY = 1.0f;
     platform::Prefab shadow;
     std::vector<SetupItemBody> spareBoard;
+    std::string skisBone;  // where this body wears the board in use
 };
 
 Vec3 Vec3Of(const json& j) {
@@ -221,8 +222,7 @@ GameObject* BuildHero(const HeroRecipe& r, Transform* parent) {
     }
 
     auto* skis = root->AddComponent<CheckUseSkis>();
-    if (GameObject* bone = Modules::GetChildGameObject(root, "boardPoint"))
-        skis->boneControllSkis = bone;
+    skis->boneControllSkis = Modules::GetChildGameObject(root, r.skisBone);
     skis->setupShowSkis = r.spareBoard;
 
     auto* shadow = root->AddComponent<ShadowFixed>();
@@ -300,6 +300,11 @@ bool CharacterCatalogue::Load(std::string& err) {
             r.rayPointY = col.value("rayPointY", 1.0f);
             r.shadow = blobShadow_;
             r.spareBoard = spareBoard;
+            for (const SetupItemBody& b : boardSetup)
+                if (b.codeBody == r.codeBody) {
+                    r.skisBone = b.nameBoneAdd;
+                    break;
+                }
             Character ch;
             ch.id = r.id;
             ch.title = c.value("title", "");
