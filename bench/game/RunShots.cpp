@@ -1,10 +1,14 @@
 // Screenshots of the run's moments at 540 x 960 on the GL renderer, offscreen: a crash
 // with the revive dialog, a jetpack flight over an air lane, the bonus road, the balloon
-// flight and a train coming with its lights on. Usage: run_shots DIR (writes DIR/run-*.png).
+// flight, a train coming with its lights on, and the power-ups' models worn by two
+// characters each. Usage: run_shots DIR [NAME...] (writes DIR/run-*.png, or only those named).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "GameBoot.h"
 #include "platform/app/SdlBackend.h"
@@ -15,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "run/BarrierController.h"
 #include "run/HeroController.h"
+#include "run/PageMainGame.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 
@@ -23,7 +28,11 @@ namespace {
 using namespace zarvel;
 namespace fs = std::filesystem;
 
-bool Shot(const fs::path& out, const char* name, const std::function<bool(std::string&)>& setUp) {
+std::vector<std::string> only;
+
+bool Shot(const fs::path& out, const std::string& name,
+          const std::function<bool(std::string&)>& setUp) {
+    if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) return true;
     platform::SdlBackend::Options o;
     o.hidden = true;
     o.pace = false;
@@ -37,7 +46,7 @@ bool Shot(const fs::path& out, const char* name, const std::function<bool(std::s
     const fs::path dir = fs::temp_directory_path() / "zarvel-run-shots";
     bool ok = bench::Boot(dir, true, err) && setUp(err);
     if (ok) {
-        const std::string path = (out / (std::string("run-") + name + ".png")).string();
+        const std::string path = (out / ("run-" + name + ".png")).string();
         ok = platform::SaveScreenshot(path, &err);
         if (ok) std::cout << path << "\n";
     }
@@ -59,6 +68,20 @@ bool TrainLit() {
     return false;
 }
 
+// A run with the character idHero wearing the power-ups of kinds.
+bool Wearing(const char* idHero, std::initializer_list<TypeItems> kinds, int frames,
+             std::string& err) {
+    Modules::codeHeroUse = idHero;
+    PageMainGame::Current()->ResetGame();
+    if (!bench::StartRun(err)) return false;
+    // Out of harm's way while the picture is taken.
+    Modules::distanceEnemy = 2;
+    for (TypeItems k : kinds) bench::Runner()->RunFunctionItem(k, 0, false);
+    bench::Frames(frames);
+    if (Modules::statusGame != StatusGame::play) return err = "the run ended", false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +93,7 @@ int main(int argc, char** argv) {
     platform::Screen::width = 540;
     platform::Screen::height = 960;
     const fs::path out = argv[1];
+    only.assign(argv + 2, argv + argc);
     fs::create_directories(out);
     bool ok = true;
     ok &= Shot(out, "crash", [](std::string& err) {
@@ -117,5 +141,20 @@ int main(int argc, char** argv) {
         bench::Frames(8);
         return true;
     });
+    // The power-ups' models on two bodies each.
+    using T = TypeItems;
+    const struct {
+        const char* name;
+        const char* hero;
+        T kind;
+        int frames;
+    } worn[] = {
+        {"sneakers-max", "001", T::sneaker, 40},    {"sneakers-kiki", "007", T::sneaker, 40},
+        {"magnet-stella", "002", T::magnet, 40},    {"magnet-rockstar", "006", T::magnet, 40},
+        {"jetpack-runubis", "005", T::jetpack, 90}, {"jetpack-kiki", "007", T::jetpack, 90},
+    };
+    for (const auto& w : worn)
+        ok &= Shot(out, w.name,
+                   [&](std::string& err) { return Wearing(w.hero, {w.kind}, w.frames, err); });
     return ok ? 0 : 1;
 }

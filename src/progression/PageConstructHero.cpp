@@ -269,15 +269,15 @@ void PageConstructHero::LoadSkisChoose() {
         t.SetPosition(pointShowSkis);
         t.SetLocalScale(Vec3(scaleShowSkis));
         t.SetLocalEulerAngles({20, 180, 0});
-        if (Transform* old = t.Find("Skis")) GameObject::Destroy(old->gameObject());
+        Modules::RemoveModelUseItem(&t, "Skis");
         skisChooseShow_ = nullptr;
-        if (const Prefab* board = BoardPrefab(catalogue, codeSkisChoose_); board && *board) {
-            skisChooseShow_ = board->Build(&t);
-            skisChooseShow_->SetName("Skis");
-            skisChooseShow_->transform().SetLocalPosition({0, 0.15f, 0});
-        }
+        const int board = IndexOf(Modules::listSkisUse, codeSkisChoose_);
+        auto* hero = heroChooseShow_->GetComponent<HeroController>();
+        if (board >= 0 && hero)
+            skisChooseShow_ = Modules::SetModelUseItem(
+                &t, hero->codeBody, Modules::listSkisUse[size_t(board)], "Skis", true);
         Modules::SetLayer(heroChooseShow_, "MCG-Hero", true);
-        if (auto* hero = heroChooseShow_->GetComponent<HeroController>())
+        if (hero)
             for (GameObject* go : hero->listObjectHide)
                 if (go) go->SetActive(false);
     }

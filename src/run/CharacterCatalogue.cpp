@@ -14,6 +14,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "run/CheckUseSkis.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
 #include "run/ShadowFixed.h"
@@ -156,7 +157,27 @@ struct HeroRecipe {
     int note = 0;
     float radius = 0.6f, height = 2.6f, centerY = 1.3f, rayPointY = 1.0f;
     platform::Prefab shadow;
+    std::vector<SetupItemBody> spareBoard;
+    std::string skisBone;  // where this body wears the board in use
 };
+
+Vec3 Vec3Of(const json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+std::vector<SetupItemBody> SetupList(const json& list) {
+    std::vector<SetupItemBody> out;
+    for (const json& e : list) {
+        SetupItemBody s;
+        s.codeBody = e.at("codeBody").get<std::string>();
+        s.nameBoneAdd = e.at("nameBoneAdd").get<std::string>();
+        s.localPoint = Vec3Of(e.at("localPoint"));
+        s.localAngle = Vec3Of(e.at("localAngle"));
+        s.localScale = Vec3Of(e.at("localScale"));
+        out.push_back(std::move(s));
+    }
+    return out;
+}
 
 GameObject* BuildHero(const HeroRecipe& r, Transform* parent) {
     GameObject* root = platform::ModelInstantiate(r.model, parent);
@@ -200,6 +221,10 @@ GameObject* BuildHero(const HeroRecipe& r, Transform* parent) {
         hero->*field = list;
     }
 
+    auto* skis = root->AddComponent<CheckUseSkis>();
+    skis->boneControllSkis = Modules::GetChildGameObject(root, r.skisBone);
+    skis->setupShowSkis = r.spareBoard;
+
     auto* shadow = root->AddComponent<ShadowFixed>();
     shadow->fakeShadow = r.shadow;
     shadow->pointRaycast = ray;
@@ -224,6 +249,35 @@ bool CharacterCatalogue::Load(std::string& err) {
         blobShadow_ = platform::Prefab("BlobShadow", [](Transform* parent) {
             return GameObject::Create("BlobShadow", parent);
         });
+        // The worn models: the power-ups', and where each body wears a board.
+        std::string itemsPath = platform::AssetPaths::FindSource("models/items.json");
+        if (itemsPath.empty()) throw std::runtime_error("models/items.json not found");
+        std::ifstream itemsIn(itemsPath);
+        json items;
+        try {
+            items = json::parse(itemsIn);
+        } catch (const json::exception& ex) {
+            throw std::runtime_error("models/items.json: " + std::string(ex.what()));
+        }
+        std::vector<WornItem> worn;
+        for (const json& it : items.at("items")) {
+            WornItem w;
+            w.field = it.at("field").get<std::string>();
+            w.name = it.at("name").get<std::string>();
+            w.setupItem = SetupList(it.at("setupItem"));
+            ModelDataPtr model = LoadModel(it.at("model").get<std::string>(), err);
+            if (!model) return false;
+            w.prefab =
+                platform::Prefab(it.at("model").get<std::string>(), [model](Transform* parent) {
+                    platform::ModelInstantiateOptions o;
+                    o.addAnimation = false;
+                    return platform::ModelInstantiate(model, parent, o);
+                });
+            worn.push_back(std::move(w));
+        }
+        std::vector<SetupItemBody> boardSetup = SetupList(items.at("hoverboard").at("setupItem"));
+        std::vector<SetupItemBody> spareBoard = SetupList(items.at("spareBoard").at("setupItem"));
+
         std::vector<Character> out;
         const json& col = doc.at("collider");
         for (const json& c : doc.at("characters")) {
@@ -245,6 +299,12 @@ bool CharacterCatalogue::Load(std::string& err) {
             r.centerY = col.value("centerY", 1.3f);
             r.rayPointY = col.value("rayPointY", 1.0f);
             r.shadow = blobShadow_;
+            r.spareBoard = spareBoard;
+            for (const SetupItemBody& b : boardSetup)
+                if (b.codeBody == r.codeBody) {
+                    r.skisBone = b.nameBoneAdd;
+                    break;
+                }
             Character ch;
             ch.id = r.id;
             ch.title = c.value("title", "");
@@ -324,9 +384,13 @@ bool CharacterCatalogue::Load(std::string& err) {
         }
         characters_ = std::move(out);
         boards_ = std::move(boards);
+        wornItems_ = std::move(worn);
+        boardSetup_ = std::move(boardSetup);
     } catch (const std::exception& ex) {
         err = "characters/catalogue.json: " + std::string(ex.what());
         characters_.clear();
+        boards_.clear();
+        wornItems_.clear();
         return false;
     }
     return true;
@@ -351,7 +415,28 @@ std::vector<GameObject*> CharacterCatalogue::MakeBoardTemplates(Transform* paren
     holder->SetActive(false);
     std::vector<GameObject*> out;
     for (const auto& b : boards_)
-        if (GameObject* t = b.prefab.Build(&holder->transform())) out.push_back(t);
+        if (GameObject* t = b.prefab.Build(&holder->transform())) {
+            // Worn under the runner's feet as "Skis", and on its back as the spare.
+            auto* add = t->AddComponent<ItemAddHero>();
+            add->setupItem = boardSetup_;
+            add->model = b.prefab;
+            out.push_back(t);
+        }
+    return out;
+}
+
+std::vector<GameObject*> CharacterCatalogue::MakeItemTemplates(Transform* parent) const {
+    GameObject* holder = GameObject::Create("ItemTemplates", parent);
+    holder->SetActive(false);
+    std::vector<GameObject*> out;
+    for (const auto& w : wornItems_) {
+        GameObject* t = w.prefab.Build(&holder->transform());
+        if (!t) t = GameObject::Create(w.prefab.name(), &holder->transform());
+        auto* add = t->AddComponent<ItemAddHero>();
+        add->setupItem = w.setupItem;
+        add->model = w.prefab;
+        out.push_back(t);
+    }
     return out;
 }
 

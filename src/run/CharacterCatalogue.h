@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Prefab.h"
+#include "state/ItemAddHero.h"
 
 namespace zarvel {
 
@@ -36,6 +37,18 @@ public:
     // One inactive template per hoverboard, in catalogue order (Modules::listSkisUse).
     std::vector<platform::GameObject*> MakeBoardTemplates(platform::Transform* parent) const;
 
+    // The models the runner wears for its power-ups (models/items.json), each with its
+    // registry field, the name it is worn under and where each body wears it.
+    struct WornItem {
+        std::string field, name;
+        platform::Prefab prefab;
+        std::vector<SetupItemBody> setupItem;
+    };
+    const std::vector<WornItem>& wornItems() const { return wornItems_; }
+    // One inactive template per worn model (with its ItemAddHero), in wornItems order,
+    // under an inactive holder made under parent.
+    std::vector<platform::GameObject*> MakeItemTemplates(platform::Transform* parent) const;
+
     const platform::Prefab& chaser() const { return chaser_; }
     const platform::Prefab& policeCar() const { return policeCar_; }
     // The blob shadow copied under each character.
@@ -57,6 +70,8 @@ public:
 private:
     std::vector<Character> characters_;
     std::vector<Board> boards_;
+    std::vector<WornItem> wornItems_;
+    std::vector<SetupItemBody> boardSetup_;
     platform::Prefab chaser_, policeCar_, blobShadow_;
     mutable std::vector<std::pair<const platform::GameObject*, size_t>> templates_;
 };

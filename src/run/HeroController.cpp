@@ -1480,26 +1480,42 @@ void HeroController::RemoveEffectItemFly() {
     }
 }
 
-platform::GameObject* HeroController::AttachItem(const char* name, int typeMagnet) {
+namespace {
+// Gives a runner's object the look of the pickup of that kind.
+void LookOfPickup(platform::GameObject* go, TypeItems kind, platform::Vec3 size, uint32_t color) {
+    TrackObjectDesc look;
+    look.kind = "powerUp";
+    look.name = go->name();
+    look.size = size;
+    look.color = platform::Color::FromHex(color);
+    look.item = TrackItemData{};
+    look.item->typeItem = kind;
+    TrackDecoration::Apply(go, look);
+}
+}  // namespace
+
+platform::GameObject* HeroController::AttachItem(platform::GameObject* model, const char* name,
+                                                 int typeMagnet) {
     RemoveItem(name);
-    auto* go = platform::GameObject::Create(name, &transform());
-    go->transform().SetLocalPosition({0, 1, 0});
-    if (typeMagnet >= 0) go->AddComponent<MagnetController>()->typeMagnet = TypeMagnet(typeMagnet);
+    platform::GameObject* go = Modules::SetModelUseItem(&transform(), codeBody, model, name, true);
+    // A body that cannot wear the model still has the power-up: its pull then works from
+    // the runner's chest.
+    if (!go && typeMagnet >= 0) {
+        go = platform::GameObject::Create(name, &transform());
+        go->transform().SetLocalPosition({0, 1, 0});
+    }
+    if (go && typeMagnet >= 0)
+        go->AddComponent<MagnetController>()->typeMagnet = TypeMagnet(typeMagnet);
     return go;
 }
 
 void HeroController::RemoveItem(const char* name) {
-    if (auto* t = transform().Find(name)) {
-        t->SetParent(nullptr, false);
-        platform::GameObject::Destroy(t->gameObject());
-    }
+    Modules::RemoveModelUseItem(&transform(), name);
 }
 
 void HeroController::HideSkisModel() {
-    if (skisNow && skisNow->activeSelf()) {
-        skisNow->SetActive(false);
-        skisHide = skisNow;
-    }
+    if (skisNow && skisNow->activeSelf())
+        skisHide = Modules::HideModelUseItem(&transform(), "Skis");
 }
 
 void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy) {
@@ -1513,15 +1529,15 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         case T::sneaker:
             if (!Modules::usePower) {
-                AttachItem("ShoeLeft", int(TypeMagnet::sneaker));
-                AttachItem("ShoeRight", -1);
+                AttachItem(Modules::itemShoeLeft, "ShoeLeft", int(TypeMagnet::sneaker));
+                AttachItem(Modules::itemShoeRight, "ShoeRight", -1);
                 Modules::usePower = true;
             }
             PanelShowUseItem::SetPanelShowItem(T::sneaker, IconItem(1));
             break;
         case T::magnet:
             if (!Modules::useMagnet) {
-                AttachItem("Magnet", int(TypeMagnet::magnet));
+                AttachItem(Modules::itemMagnet, "Magnet", int(TypeMagnet::magnet));
                 Modules::useMagnet = true;
                 SetAniAddMagnet();
             }
@@ -1586,6 +1602,8 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             PanelShowUseItem::RemoveProgress(T::hoverbike);
             HideSkisModel();
             Modules::useCable = Modules::useRocket = Modules::useJumper = false;
+            RemoveItem("Cable");
+            RemoveItem("Rocket");
             SetAniAfterFall();
             CallAniNew(aniMoveUp, TypeAniRun::balloonUp, false, 1, 0, kNoCap);
             if (!aniHero || !aniHero->GetState(aniMoveUp)) FlyBalloon();  // no rising clip
@@ -1671,6 +1689,8 @@ void HeroController::StartFlight(TypeItems kind, float x) {
     PanelShowUseItem::RemoveProgress(rocket ? TypeItems::hoverbike : TypeItems::jetpack);
     HideSkisModel();
     Modules::useRocket = Modules::useCable = Modules::useJumper = false;
+    RemoveItem(rocket ? "Cable" : "Rocket");
+    AttachItem(rocket ? Modules::itemRocket : Modules::itemCable, rocket ? "Rocket" : "Cable", -1);
     active = true;
     PanelShowUseItem::SetPanelShowItem(kind, icon);
     CreateEffectItemFly(1.0f);
@@ -1687,17 +1707,13 @@ void HeroController::StartSkis() {
     Modules::useSkis = true;
     Modules::totalSkis -= 1;
     Modules::SaveSkis();
-    // The board under the runner's feet; it also picks up the coins it rides over.
-    skisNow = AttachItem("Skis", int(TypeMagnet::hoverboard));
-    skisNow->transform().SetLocalPosition({0, 0.15f, 0});
-    TrackObjectDesc look;
-    look.kind = "powerUp";
-    look.name = "Skis";
-    look.size = {1.1f, 0.3f, 2.6f};
-    look.color = platform::Color::FromHex(0x4cc9f0);
-    look.item = TrackItemData{};
-    look.item->typeItem = TypeItems::hoverboard;
-    TrackDecoration::Apply(skisNow, look);
+    // The chosen board under the runner's feet; it also picks up the coins it rides over.
+    // A body with no place for it rides the board's pickup look instead.
+    skisNow = AttachItem(mySkis, "Skis", int(TypeMagnet::hoverboard));
+    if (skisNow->transform().parent() == &transform()) {  // worn models hang on a bone
+        skisNow->transform().SetLocalPosition({0, 0.15f, 0});
+        LookOfPickup(skisNow, TypeItems::hoverboard, {1.1f, 0.3f, 2.6f}, 0x4cc9f0);
+    }
     for (auto* c : skisNow->GetComponentsInChildren<platform::Collider>(true)) c->SetEnabled(false);
     SetAniAddSkis();
 }
@@ -1732,6 +1748,7 @@ void HeroController::EndFlight(bool& flag, bool setAni) {
 }
 
 void HeroController::RemoveRocketItem(bool setAni) {
+    RemoveItem("Rocket");
     EndFlight(Modules::useRocket, setAni);
 }
 
@@ -1740,6 +1757,7 @@ void HeroController::RemoveJumperItem(bool setAni) {
 }
 
 void HeroController::RemoveCableItem(bool setAni) {
+    RemoveItem("Cable");
     EndFlight(Modules::useCable, setAni);
 }
 
@@ -1959,14 +1977,7 @@ void HeroController::TakeBalloon(float x) {
     // The runner's own balloon, looking like the one picked up; it carries nothing.
     myHotAirBalloon = platform::GameObject::Create("HotAirBalloon", &transform());
     myHotAirBalloon->transform().SetLocalPosition({0, 3.8f, 0});
-    TrackObjectDesc d;
-    d.kind = "powerUp";
-    d.name = "HotAirBalloon";
-    d.size = {3.2f, 3.2f, 3.2f};
-    d.color = platform::Color::FromHex(0xff7ad9);
-    d.item = TrackItemData{};
-    d.item->typeItem = TypeItems::balloon;
-    TrackDecoration::Apply(myHotAirBalloon, d);
+    LookOfPickup(myHotAirBalloon, TypeItems::balloon, {3.2f, 3.2f, 3.2f}, 0xff7ad9);
     for (auto* c : myHotAirBalloon->GetComponentsInChildren<platform::Collider>(true))
         c->SetEnabled(false);
     RunFunctionItem(TypeItems::balloon, x, false);

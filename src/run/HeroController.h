@@ -244,8 +244,9 @@ private:
     void EndFlight(bool& flag, bool setAni);
     void PickUp(platform::GameObject* go, ItemInformation& item);
     void HideSkisModel();
-    // A power-up's attachment on the runner, by name; typeMagnet < 0: no magnet.
-    platform::GameObject* AttachItem(const char* name, int typeMagnet);
+    // A power-up's model worn by the runner under that name (replacing one worn before);
+    // typeMagnet < 0: it pulls no coins.
+    platform::GameObject* AttachItem(platform::GameObject* model, const char* name, int typeMagnet);
     void RemoveItem(const char* name);
     static EnemyController* Chaser();
     static void PlayParticles(platform::GameObject* go);

@@ -21,8 +21,8 @@ GameObject* Target(const std::string& name) {
     GameObject* runner = Modules::mainCharacter;
     if (!runner || runner->IsDestroyed()) return nullptr;
     if (name.empty()) return runner;
-    auto* t = runner->transform().Find(name);
-    GameObject* go = t ? t->gameObject() : nullptr;
+    // The magnet hangs on a bone, anywhere below the runner.
+    GameObject* go = Modules::GetChildGameObject(runner, name);
     return go && !go->IsDestroyed() && go->activeInHierarchy() ? go : nullptr;
 }
 }  // namespace

@@ -153,6 +153,19 @@ void MainGameScene::Build(Scene&) {
     page->pointPoliceCar = {5.2f, 0, -2.5f};
     auto& p = page->published;
     p.containMainGame = containMainGame;
+    // The power-ups' worn models.
+    {
+        const auto worn = content.MakeItemTemplates(nullptr);
+        for (size_t i = 0; i < worn.size(); ++i) {
+            const std::string& field = content.wornItems()[i].field;
+            for (auto [name, slot] : {std::pair{"itemShoeLeft", &p.itemShoeLeft},
+                                      {"itemShoeRight", &p.itemShoeRight},
+                                      {"itemMagnet", &p.itemMagnet},
+                                      {"itemRocket", &p.itemRocket},
+                                      {"itemCable", &p.itemCable}})
+                if (field == name) *slot = worn[i];
+        }
+    }
 
     // The page's interface.
     GameObject* canvas = UiBuilder::Canvas("Canvas");

@@ -423,6 +423,21 @@ public:
     static void PlayAudioClipFree(const AudioClipRef& audio, bool typeCoin);
     static void PlayAudioClipLoop(const AudioClipRef& audio, platform::Transform* tran);
 
+    // Worn models. A copy of itemAdd named nameItem on the bone its ItemAddHero entry for
+    // codeBody names, posed by that entry and, with autoScale, scaled by it; null when the
+    // body has no entry or the character lacks the bone.
+    static platform::GameObject* SetModelUseItem(platform::Transform* tran,
+                                                 std::string_view codeBody,
+                                                 platform::GameObject* itemAdd,
+                                                 std::string_view nameItem, bool autoScale);
+    // Destroys the first model of that name below tran.
+    static void RemoveModelUseItem(platform::Transform* tran, std::string_view nameItem);
+    // Deactivates the first model of that name below tran and returns it, or null.
+    static platform::GameObject* HideModelUseItem(platform::Transform* tran,
+                                                  std::string_view nameItem);
+    // Switches the renderers of tran's subtree, not entering children named in nameStop.
+    static void SetAllRenderer(platform::Transform* tran, const StringList& nameStop, bool status);
+
     // The interstitial pace: every timeShowInterstitial-th call shows one if it has loaded.
     static void CheckShowAds();
     // The share-video button is pressable only while a recording waits to be shared.

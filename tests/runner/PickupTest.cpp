@@ -79,6 +79,23 @@ TEST_F(Pickups, TheMagnetPullsCoinsFromTheOtherLanes) {
     EXPECT_FALSE(left->pulled);
 }
 
+TEST_F(Pickups, TheMagnetInTheRunnersHandPullsCoinsToTheHand) {
+    const auto worn = catalogue.MakeItemTemplates(nullptr);
+    for (size_t i = 0; i < worn.size(); ++i)
+        if (catalogue.wornItems()[i].field == "itemMagnet") Modules::itemMagnet = worn[i];
+    ASSERT_NE(Modules::itemMagnet, nullptr);
+    HeroController* hero = SpawnRunner();
+    hero->RunFunctionItem(TypeItems::magnet, 0, false);
+    platform::GameObject* magnet = Modules::GetChildGameObject(hero->gameObject(), "Magnet");
+    ASSERT_NE(magnet, nullptr);
+    ASSERT_EQ(magnet->transform().parent()->gameObject()->name(), "handR");
+    auto* left = Coin({-5, 1, 8});
+    Frames(1);
+    Stream({left}, 200);
+    EXPECT_EQ(Modules::coinPlayer, 1) << "it reached the hand and counted";
+    EXPECT_FALSE(left->pulled);
+}
+
 TEST_F(Pickups, CoinsInFlightGoBackUncountedWhenTheRunEnds) {
     HeroController* hero = SpawnRunner();
     hero->RunFunctionItem(TypeItems::magnet, 0, false);

@@ -4,7 +4,10 @@
 // a barrier ends instead of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameBoot.h"
+#include "platform/app/StateDump.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -111,6 +114,35 @@ TEST_F(PowerUpScenario, ABalloonFlightRisesToTheNextSceneAndLands) {
         << "the balloon stays where it landed";
     bench::Frames(200);
     EXPECT_EQ(hero->myHotAirBalloon, nullptr) << "and is gone 3 s later";
+}
+
+// The worn models as the object tree shows them: the magnet in the right hand, the jetpack
+// on the back, each under its bone, gone once the power-ups end.
+TEST_F(PowerUpScenario, TheMagnetAndTheJetpackAreWornOnTheirBones) {
+    auto worn = [](const std::string& tail) {
+        const auto tree = platform::StateDump::ActiveTree();
+        return std::any_of(tree.begin(), tree.end(), [&](const std::string& path) {
+            return path.size() > tail.size() &&
+                   path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+                   path.find(Modules::mainCharacter->name()) != std::string::npos;
+        });
+    };
+    hero->RunFunctionItem(TypeItems::magnet, 0, false);
+    hero->RunFunctionItem(TypeItems::jetpack, 0, false);
+    bench::Frames(30);
+    EXPECT_TRUE(worn("/forearmR/handR/Magnet"));
+    EXPECT_TRUE(worn("/torso/back/Rocket"));
+    EXPECT_FALSE(worn("/Cable"));
+    // The hoverbike takes over the flight: the jetpack comes off, the bike goes underfoot.
+    hero->RunFunctionItem(TypeItems::hoverbike, 0, false);
+    bench::Frames(2);
+    EXPECT_FALSE(worn("/Rocket"));
+    EXPECT_TRUE(worn("/boardPoint/Cable"));
+    EXPECT_TRUE(worn("/handR/Magnet"));
+    hero->ResetItemUse();
+    bench::Frames(2);
+    EXPECT_FALSE(worn("/Magnet"));
+    EXPECT_FALSE(worn("/Cable"));
 }
 
 }  // namespace

@@ -96,22 +96,34 @@ int main(int argc, char** argv) {
         json manifest = {
             {"models", json::array()}, {"sounds", json::array()}, {"ui", json::array()}};
 
-        // Models: props, characters and the chaser, hoverboards, challenge letters.
+        // Models: props, worn items, characters and the chaser, hoverboards, challenge letters.
         json props = ReadJson(src / "models/props.json");
-        for (const auto& r : props.at("models")) {
-            json extra = json::object();
-            if (r.contains("attach"))
-                extra["attach"] = {{"codeBody", "N01"}, {"setup", r["attach"]}};
+        for (const auto& r : props.at("models"))
             WriteModel(assetgen::ModelGen::Prop(r, props.at("materials")), out,
-                       r.value("kind", "prop"), manifest, extra);
+                       r.value("kind", "prop"), manifest);
+        // A worn model lists where each character body wears it, for the model sheet.
+        json items = ReadJson(src / "models/items.json");
+        for (const auto& r : items.at("models")) {
+            json attach = json::object();
+            for (const auto& it : items.at("items"))
+                if (it.at("model") == r.at("name"))
+                    attach[it.at("name").get<std::string>()] = it.at("setupItem");
+            WriteModel(assetgen::ModelGen::Prop(r, props.at("materials")), out, "item", manifest,
+                       {{"attach", attach}});
         }
+        json catalogue = ReadJson(src / "characters/catalogue.json");
+        auto bodyOf = [&](const json& c) {
+            for (const auto& e : catalogue.at("characters"))
+                if (e.at("model") == c.at("name")) return e.value("codeBody", std::string("N01"));
+            return std::string("N01");
+        };
         json rig = ReadJson(src / "models/rig_runner.json");
         json clips = ReadJson(src / "models/clips_runner.json");
         json chars = ReadJson(src / "models/characters.json");
         for (const auto& c : chars.at("characters"))
             WriteModel(assetgen::ModelGen::Character(rig, clips, c, props.at("materials")), out,
                        "character", manifest,
-                       {{"id", c.at("id")}, {"title", c.at("title")}, {"codeBody", "N01"}});
+                       {{"id", c.at("id")}, {"title", c.at("title")}, {"codeBody", bodyOf(c)}});
         WriteModel(
             assetgen::ModelGen::Character(rig, clips, chars.at("chaser"), props.at("materials")),
             out, "chaser", manifest);
@@ -120,13 +132,7 @@ int main(int argc, char** argv) {
             WriteModel(assetgen::ModelGen::Board(b), out, "hoverboard", manifest,
                        {{"id", b.at("id")},
                         {"title", b.at("title")},
-                        {"attach",
-                         {{"codeBody", "N01"},
-                          {"setup",
-                           {{"bones", {"boardPoint"}},
-                            {"position", {0, 0, 0}},
-                            {"rotation", {0, 0, 0}},
-                            {"scale", {1, 1, 1}}}}}}});
+                        {"attach", {{"Skis", items.at("hoverboard").at("setupItem")}}}});
         for (char c = 'A'; c <= 'Z'; ++c)
             WriteModel(assetgen::ModelGen::Letter(c), out, "letter", manifest,
                        {{"letter", std::string(1, c)}});

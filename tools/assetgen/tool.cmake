@@ -7,7 +7,7 @@ target_link_libraries(zarvel_assetgen PRIVATE zarvel_platform PNG::PNG)
 
 file(GLOB_RECURSE zarvel_asset_descriptions CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/models/* ${CMAKE_SOURCE_DIR}/assets/sounds/* ${CMAKE_SOURCE_DIR}/assets/ui/*
-  ${CMAKE_SOURCE_DIR}/assets/lang/icons.json)
+  ${CMAKE_SOURCE_DIR}/assets/lang/icons.json ${CMAKE_SOURCE_DIR}/assets/characters/catalogue.json)
 add_custom_command(
   OUTPUT ${ZARVEL_ASSET_DIR}/manifest.json
   COMMAND zarvel_assetgen --src ${CMAKE_SOURCE_DIR}/assets --out ${ZARVEL_ASSET_DIR}

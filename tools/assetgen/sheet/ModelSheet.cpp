@@ -111,27 +111,40 @@ int main(int argc, char** argv) {
             fs::path dir = fs::path(file).parent_path();
             auto manifest =
                 nlohmann::json::parse(std::ifstream(dir.parent_path() / "manifest.json"));
+            // The character's body code picks each item's entry (the first when none fits).
+            std::string body;
+            for (const auto& m : manifest["models"])
+                if (m["file"] == "models/" + fs::path(file).filename().string())
+                    body = m.value("codeBody", "");
             for (const auto& item : items) {
                 for (const auto& m : manifest["models"]) {
                     if (m["name"] != item || !m.contains("attach")) continue;
-                    const auto& a = m["attach"]["setup"];
                     auto itemModel = GltfLoader::Load((dir / (item + ".glb")).string(), err);
                     if (!itemModel) continue;
-                    for (const auto& bone : a["bones"]) {
-                        Transform* b = root->transform().Find(bone.get<std::string>());
+                    for (const auto& [worn, setups] : m["attach"].items()) {
+                        if (setups.empty()) continue;
+                        const nlohmann::json* a = &setups[0];
+                        for (const auto& s : setups)
+                            if (s["codeBody"] == body) {
+                                a = &s;
+                                break;
+                            }
+                        const std::string bone = (*a)["nameBoneAdd"];
+                        Transform* b = nullptr;
                         std::vector<Transform*> stack{&root->transform()};
                         while (!b && !stack.empty()) {  // depth first, as the game finds bones
                             Transform* t = stack.back();
                             stack.pop_back();
                             if (t->gameObject()->name() == bone) b = t;
-                            for (auto* c : t->children()) stack.push_back(c);
+                            for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
+                                stack.push_back(*it);
                         }
                         if (!b) continue;
                         GameObject* copy = ModelInstantiate(itemModel, b);
                         auto v = [](const nlohmann::json& j) { return Vec3(j[0], j[1], j[2]); };
-                        copy->transform().SetLocalPosition(v(a["position"]));
-                        copy->transform().SetLocalEulerAngles(v(a["rotation"]));
-                        copy->transform().SetLocalScale(v(a["scale"]));
+                        copy->transform().SetLocalPosition(v((*a)["localPoint"]));
+                        copy->transform().SetLocalEulerAngles(v((*a)["localAngle"]));
+                        copy->transform().SetLocalScale(v((*a)["localScale"]));
                         parts.push_back({&copy->transform(), itemModel});
                     }
                 }
