@@ -1,10 +1,12 @@
 #include "scenes/GameRuntime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessBackend.h"
@@ -114,6 +116,22 @@ std::string PrepareDataDir(const GameRuntime::Options& o, std::string& error) {
         return {};
     }
     return dir;
+}
+
+// A script's settle: waits in real time (at most ten seconds) until every request in flight
+// has been answered and its completion has run, so a headless run sees a server's replies
+// at the same moment of the run however fast its frames go.
+void SettleNetwork() {
+    auto* http = HttpClient::Current();
+    if (!http) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    http->Poll();
+    while (http->activeCount() > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        http->Poll();
+    }
+    if (http->activeCount() > 0)
+        Log::Get().warn("settle: {} requests still unanswered after 10 s", http->activeCount());
 }
 
 }  // namespace
@@ -273,6 +291,7 @@ int GameRuntime::Run(const Options& o) {
             scriptError = err;
             app.Quit();
         }
+        if (script.TakeSettle()) SettleNetwork();
         if (!showPage.empty() && ShellState::MenuIsUp()) {
             if (!ShellState::ShowPage(showPage))
                 Log::Get().warn("--show-page {}: no such page", showPage);

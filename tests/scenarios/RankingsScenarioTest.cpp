@@ -196,7 +196,10 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToA
 // rival's own picture.
 TEST_F(RankingsScenario, TheRunShowsTheRivalsPicture) {
     fixture.listPlayer = false;
-    auto s = Run(8.0, "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n");
+    // The board, then the rival's picture, each answered before the run goes on.
+    auto s = Run(8.0,
+                 "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n4.5 settle\n5.0 settle\n"
+                 "6.0 settle\n");
     EXPECT_EQ(s["Modules"]["statusGame"], "play");
     EXPECT_EQ(s["Modules"]["totalScoreNow"], 4100);
     EXPECT_EQ(s["rankings"]["rivalAvatar"], "128x128");

@@ -28,7 +28,7 @@ std::string Check(const ScriptedInput::Event& e) {
     if (e.kind == "down" || e.kind == "move" || e.kind == "tap") {
         if (!need(2) || !ParseNumber(e.args[0], x) || !ParseNumber(e.args[1], y))
             return e.kind + " needs two numbers X Y";
-    } else if (e.kind == "up" || e.kind == "doubletap") {
+    } else if (e.kind == "up" || e.kind == "doubletap" || e.kind == "settle") {
         if (!need(0)) return e.kind + " takes no arguments";
     } else if (e.kind == "swipe") {
         GestureSynth::Swipe s;
@@ -104,6 +104,8 @@ std::string ScriptedInput::Apply(double now) {
             GestureSynth::QueueTap({num(0), num(1)});
         } else if (e.kind == "doubletap") {
             GestureSynth::QueueDoubleTap();
+        } else if (e.kind == "settle") {
+            settle_ = true;
         } else if (e.kind == "swipe") {
             GestureSynth::Swipe s{};
             GestureSynth::ParseSwipe(e.args[0], s);
