@@ -40,7 +40,8 @@ public:
 
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
                            GroupCommitter& committer, BoardCache& boards, DailyRecords records,
-                           std::shared_future<std::shared_ptr<Geocoder>> geocoder)
+                           std::shared_future<std::shared_ptr<Geocoder>> geocoder,
+                           GraphDatabase& graph)
     : settings_(settings),
       store_(store),
       committer_(committer),
@@ -51,7 +52,8 @@ ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
       userLimit_(*RateLimiter::Rule::Parse(settings.rateUser)),
       addressLimit_(*RateLimiter::Rule::Parse(settings.rateAddress)),
       icon_(ShareIcon::Png()),
-      server_(std::make_unique<HttpServer>()) {
+      server_(std::make_unique<HttpServer>()),
+      graph_(settings, graph, addressLimit_) {
     const size_t threads = size_t(settings.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Bodies past our own cap still get a short refusal from the handlers; far larger
@@ -74,7 +76,12 @@ int ScoreService::Bind() {
         port = server_->bind_to_any_port(host);
     else if (!server_->bind_to_port(host, port))
         port = -1;
-    if (port > 0) server_->WidenBacklog();
+    if (port > 0) {
+        server_->WidenBacklog();
+        graph_.SetPublicUrl(settings_.publicUrl.empty()
+                                ? "http://" + host + ":" + std::to_string(port)
+                                : settings_.publicUrl);
+    }
     return port;
 }
 
@@ -111,8 +118,9 @@ void ScoreService::Routes() {
         s.set_content(icon_, "image/png");
     });
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
-    server_->set_error_handler([](const Request&, Response& s) {
-        if (!s.body.empty()) return;
+    graph_.Attach(*server_);
+    server_->set_error_handler([](const Request& q, Response& s) {
+        if (!s.body.empty() || GraphRoutes::NotFound(q, s)) return;
         if (s.status == 413)
             s.set_content("Body too large", kText);
         else if (s.status == 404)
@@ -133,7 +141,12 @@ void ScoreService::Routes() {
 }
 
 std::string ScoreService::ClientAddress(const httplib::Request& req) const {
-    const auto& proxies = settings_.trustedProxies;
+    return ClientAddress(settings_, req);
+}
+
+std::string ScoreService::ClientAddress(const ScoreSettings& settings,
+                                        const httplib::Request& req) {
+    const auto& proxies = settings.trustedProxies;
     if (std::find(proxies.begin(), proxies.end(), req.remote_addr) != proxies.end() &&
         req.has_header("X-Forwarded-For")) {
         // The balancer appends the address it saw; anything before it came from the client.

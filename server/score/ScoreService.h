@@ -6,6 +6,8 @@
 #include "BoardCache.h"
 #include "DailyRecords.h"
 #include "Geocoder.h"
+#include "GraphDatabase.h"
+#include "GraphRoutes.h"
 #include "GroupCommitter.h"
 #include "PostValidator.h"
 #include "RateLimiter.h"
@@ -20,7 +22,8 @@ struct Response;
 namespace zarvel::score {
 
 // The score service over HTTP: the game's score post and boards, the mission and the
-// challenge of the day, the share link and icon, and reverse geocoding to the country.
+// challenge of the day, the share link and icon, reverse geocoding to the country, and
+// the game's friends service under /graph.
 class ScoreService {
 public:
     static constexpr size_t kMaxBody = 8 * 1024;
@@ -28,7 +31,7 @@ public:
 
     ScoreService(const ScoreSettings& settings, ScoreStore& store, GroupCommitter& committer,
                  BoardCache& boards, DailyRecords records,
-                 std::shared_future<std::shared_ptr<Geocoder>> geocoder);
+                 std::shared_future<std::shared_ptr<Geocoder>> geocoder, GraphDatabase& graph);
     ~ScoreService();
 
     // Binds the listening socket; the port, or -1 when it cannot be bound.
@@ -37,6 +40,9 @@ public:
     bool Serve();
     // Safe from any thread; Serve returns once the requests in progress are answered.
     void Stop();
+
+    // The client's address: the request's peer, or what a trusted balancer says it saw.
+    static std::string ClientAddress(const ScoreSettings& settings, const httplib::Request& req);
 
 private:
     class HttpServer;
@@ -59,6 +65,7 @@ private:
     RateLimiter addressLimit_;
     std::string icon_;
     std::unique_ptr<HttpServer> server_;
+    GraphRoutes graph_;
 };
 
 }  // namespace zarvel::score

@@ -64,6 +64,28 @@ void ScoreSettings::AddTo(CLI::App& app) {
                    "score-seal.key beside a SQLite file, else in " +
                        DataDir() + "); made when missing");
     app.add_option("--port-file", portFile, "write the port here once listening");
+    app.add_option("--public-url", publicUrl,
+                   "address the friends service's login page and invitation links name "
+                   "(default http:// and the listen address)");
+    app.add_option("--token-lifetime", tokenLifetime, "seconds a friends-service token lasts")
+        ->capture_default_str()
+        ->check(CLI::Range(int64_t(1), int64_t(365) * 86400));
+    app.add_option("--device-code-lifetime", deviceCodeLifetime,
+                   "seconds a device login code can be confirmed")
+        ->capture_default_str()
+        ->check(CLI::Range(int64_t(1), int64_t(3600)));
+    app.add_option("--password-iterations", passwordIterations,
+                   "PBKDF2-HMAC-SHA256 iterations of new passwords (keep at least 100000 in "
+                   "service)")
+        ->capture_default_str()
+        ->check(CLI::Range(int64_t(1), int64_t(10'000'000)));
+    app.add_option("--rate-login", rateLogin,
+                   "sign-in attempts per client address, RATE:BURST per second, or off")
+        ->capture_default_str();
+    app.add_option("--picture-font", pictureFont, "font of the initials on account pictures")
+        ->capture_default_str();
+    app.add_option("--stats-file", statsFile,
+                   "keep the service's counters (app activations per day) there as JSON");
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
         ->capture_default_str();
 }
@@ -106,6 +128,10 @@ std::string ScoreSettings::Finish() {
     }
     if (!RateLimiter::Rule::Parse(rateUser)) return "--rate-user must be RATE:BURST or off";
     if (!RateLimiter::Rule::Parse(rateAddress)) return "--rate-address must be RATE:BURST or off";
+    if (!RateLimiter::Rule::Parse(rateLogin)) return "--rate-login must be RATE:BURST or off";
+    if (!publicUrl.empty() && !publicUrl.starts_with("http://") &&
+        !publicUrl.starts_with("https://"))
+        return "--public-url must be an http or https address";
     if (!gamePage.starts_with("http://") && !gamePage.starts_with("https://"))
         return "--game-page must be an http or https address";
     return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct ScoreSettings {
     int dbWriters = 4;
     std::string sealKey;
     std::string portFile;
+    // The friends service under /graph.
+    std::string publicUrl;  // default: http:// and the bound listen address
+    int64_t tokenLifetime = 30 * 86400;
+    int64_t deviceCodeLifetime = 600;
+    int64_t passwordIterations = 600'000;
+    std::string rateLogin = "0.2:10";
+    std::string pictureFont = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+    std::string statsFile;
     std::string logLevel = "info";
 
     // Adds the flags to app.

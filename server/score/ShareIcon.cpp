@@ -1,12 +1,11 @@
 #include "ShareIcon.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <vector>
+
+#include "PngEncoder.h"
 
 namespace zarvel::score {
 namespace {
@@ -41,11 +40,6 @@ Rgb Mix(Rgb a, Rgb b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void Append(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
-}
-
 }  // namespace
 
 std::string ShareIcon::Png() {
@@ -68,21 +62,7 @@ std::string ShareIcon::Png() {
             p[3] = (unsigned char)std::lround(Coverage(tile) * 255);
         }
 
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot encode the share icon");
-    }
-    png_set_write_fn(png, &out, &Append, nullptr);
-    png_set_IHDR(png, info, n, n, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < n; ++y) png_write_row(png, &pixels[size_t(y) * n * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return PngEncoder::Rgba(n, n, pixels);
 }
 
 }  // namespace zarvel::score

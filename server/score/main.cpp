@@ -11,6 +11,7 @@
 #include "BoardCache.h"
 #include "DailyRecords.h"
 #include "Geocoder.h"
+#include "GraphDatabase.h"
 #include "GroupCommitter.h"
 #include "KeySeal.h"
 #include "PostLedger.h"
@@ -68,11 +69,16 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::unique_ptr<ScoreStore> store;
+    std::unique_ptr<GraphDatabase> graph;
     std::unique_ptr<KeySeal> seal;
     std::optional<DailyRecords> records;
     try {
         store =
             ScoreStore::Open(settings.db, size_t(settings.dbReaders), size_t(settings.dbWriters));
+        graph = GraphDatabase::Open(settings.db, 4);
+        if (!std::filesystem::exists(settings.pictureFont))
+            throw std::runtime_error("no picture font " + settings.pictureFont +
+                                     " (scripts/install-deps installs it)");
         std::string error;
         seal = KeySeal::OpenFile(settings.sealKey, &error);
         if (!seal) throw std::runtime_error(error);
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
     GroupCommitter committer(*store, ledger,
                              [&boards](const auto& written) { boards.Committed(written); });
     ScoreService service(settings, *store, committer, boards, std::move(*records),
-                         StartGeocoder(settings));
+                         StartGeocoder(settings), *graph);
     const int port = service.Bind();
     if (port < 0) {
         spdlog::error("cannot listen on {}", settings.listen);

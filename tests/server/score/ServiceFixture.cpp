@@ -93,7 +93,9 @@ std::vector<std::string> ServiceFixture::Args(const std::vector<std::string>& ex
         {"--seal-key", dir_ + "/seal.key"},
         {"--borders", ""},
         {"--rate-user", "off"},
-        {"--rate-address", "off"}};
+        {"--rate-address", "off"},
+        {"--rate-login", "off"},
+        {"--password-iterations", "1000"}};
     std::vector<std::string> args;
     for (const auto& [flag, value] : base)
         if (std::find(extra.begin(), extra.end(), flag) == extra.end())

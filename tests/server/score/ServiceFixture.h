@@ -44,8 +44,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the service on this test's database; rate limits and geocoding are off
-    // unless extra turns them on.
+    // Starts the service on this test's database; rate limits and geocoding are off and
+    // passwords cheap to hash unless extra says otherwise.
     void StartService(const std::vector<std::string>& extra = {});
     void RestartService(const std::vector<std::string>& extra = {});
     FormClient& Client() { return *client_; }

@@ -7,19 +7,28 @@ zarvel_test(test_score_units
     ${score_tests}/PostLedgerTest.cpp ${score_tests}/PostValidatorTest.cpp
     ${score_tests}/RateLimiterTest.cpp ${score_tests}/DailyRecordsTest.cpp
     ${score_tests}/LatLngTest.cpp ${score_tests}/BoardCacheTest.cpp
-    ${score_tests}/ConnectionPoolTest.cpp
+    ${score_tests}/ConnectionPoolTest.cpp ${score_tests}/GraphInputTest.cpp
   LIBS zarvel_score)
 target_compile_definitions(test_score_units PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
 
+# The form and friends-service clients of the tests; the game's tests can sign in test
+# friends with GraphClient too (link zarvel_score_test_client, start ServiceProcess).
+add_library(zarvel_score_test_client STATIC ${score_tests}/FormClient.cpp
+  ${score_tests}/GraphClient.cpp ${score_tests}/ServiceProcess.cpp)
+target_include_directories(zarvel_score_test_client PUBLIC ${score_tests})
+target_link_libraries(zarvel_score_test_client PUBLIC PkgConfig::CPPHTTPLIB
+  nlohmann_json::nlohmann_json)
+target_compile_definitions(zarvel_score_test_client PUBLIC
+  ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>")
+add_dependencies(zarvel_score_test_client zarvel-score)
+
 zarvel_test(test_score_service
-  SOURCES ${score_tests}/ServiceProcess.cpp ${score_tests}/PostgresCluster.cpp
-    ${score_tests}/FormClient.cpp ${score_tests}/ServiceFixture.cpp
+  SOURCES ${score_tests}/PostgresCluster.cpp ${score_tests}/ServiceFixture.cpp
     ${score_tests}/ScoreServiceTest.cpp ${score_tests}/GeocodeServiceTest.cpp
-    ${score_tests}/KillTest.cpp
-  LIBS zarvel_score pugixml::pugixml PostgreSQL::PostgreSQL PNG::PNG)
+    ${score_tests}/KillTest.cpp ${score_tests}/GraphServiceTest.cpp
+  LIBS zarvel_score zarvel_score_test_client pugixml::pugixml PostgreSQL::PostgreSQL PNG::PNG)
 target_compile_definitions(test_score_service PRIVATE
-  ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
 add_dependencies(test_score_service zarvel-score)

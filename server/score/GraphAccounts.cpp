@@ -1,0 +1,67 @@
+#include "GraphAccounts.h"
+
+#include "GraphSecrets.h"
+
+namespace zarvel::score {
+
+GraphAccounts::GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t tokenLifetime)
+    : db_(db), iterations_(iterations), tokenLifetime_(tokenLifetime) {}
+
+std::variant<GraphAccounts::Account, GraphAccounts::Refusal> GraphAccounts::SignIn(
+    const std::string& name, const std::string& password) {
+    // Two tries: a name taken between the look-up and the insert is checked as a known one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto found = db_.Query(
+            "SELECT id, salt, hash, iterations FROM graph_accounts WHERE name = $1", {name});
+        if (!found.empty()) {
+            const auto& row = found[0];
+            const std::string hash = GraphSecrets::Pbkdf2Hex(password, row[1], std::stoll(row[3]));
+            if (!GraphSecrets::SameBytes(hash, row[2])) return Refusal::WrongPassword;
+            return Account{row[0], name};
+        }
+        if (password.size() < kMinPassword) return Refusal::ShortPassword;
+        const std::string salt = GraphSecrets::Hex(GraphSecrets::RandomBytes(16));
+        const std::string hash = GraphSecrets::Pbkdf2Hex(password, salt, iterations_);
+        const std::string id = GraphSecrets::RandomId();
+        const auto made = db_.Query(
+            "INSERT INTO graph_accounts (id, name, salt, hash, iterations, created) VALUES ($1, "
+            "$2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING id",
+            {id, name, salt, hash, iterations_, int64_t(time(nullptr))});
+        if (!made.empty()) return Account{id, name};
+    }
+    throw std::runtime_error("no account made");
+}
+
+std::optional<GraphAccounts::Account> GraphAccounts::Find(const std::string& id) {
+    const auto rows = db_.Query("SELECT name FROM graph_accounts WHERE id = $1", {id});
+    if (rows.empty()) return std::nullopt;
+    return Account{id, rows[0][0]};
+}
+
+GraphAccounts::Caller GraphAccounts::Authenticate(std::string_view token, int64_t now) {
+    if (token.empty() || token.size() > 128) return {};
+    const auto rows = db_.Query(
+        "SELECT t.account, t.expires, a.name FROM graph_tokens t JOIN graph_accounts a ON a.id "
+        "= t.account WHERE t.token_hash = $1",
+        {GraphSecrets::Sha256Hex(token)});
+    if (rows.empty()) return {};
+    if (std::stoll(rows[0][1]) <= now) return {TokenState::Expired, {}};
+    return {TokenState::Good, {rows[0][0], rows[0][2]}};
+}
+
+std::string GraphAccounts::IssueToken(GraphDatabase::Session& session, const std::string& account,
+                                      int64_t now) {
+    // Tokens a day past their expiry are forgotten; until then they are told apart from
+    // unknown ones.
+    session.Query("DELETE FROM graph_tokens WHERE expires < $1", {now - 86400});
+    const std::string token = GraphSecrets::RandomSecret();
+    session.Query("INSERT INTO graph_tokens (token_hash, account, expires) VALUES ($1, $2, $3)",
+                  {GraphSecrets::Sha256Hex(token), account, now + tokenLifetime_});
+    return token;
+}
+
+std::string GraphAccounts::FirstName(std::string_view name) {
+    return std::string(name.substr(0, name.find(' ')));
+}
+
+}  // namespace zarvel::score
