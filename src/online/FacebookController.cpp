@@ -178,6 +178,9 @@ void FacebookController::PostScore(bool check) {
     SocialClient* client = Client();
     if (!client) return;
     if (check) {
+        // The sign-in may have come through an invitation or a share: its id is the one
+        // whose score is read.
+        if (client->IsLoggedIn()) Modules::fbID = client->UserId();
         checkScore = true;
         oldScore = 0;  // the reply says what is stored now
         GetScores();

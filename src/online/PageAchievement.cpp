@@ -114,6 +114,8 @@ void PageAchievement::CallStart() {
     auto* fb = FacebookController::Current();
     fbController = fb ? fb->gameObject() : nullptr;
     if (fb) {
+        // The friends list takes this page's look.
+        if (!fb->panelListFriend) fb->panelListFriend = listTempFriend;
         fb->isPostDone = false;
         fb->isGetDone = false;
         fb->getEnemy = false;

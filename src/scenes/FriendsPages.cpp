@@ -126,15 +126,17 @@ void FriendsPages::Install(const std::string& graphBase, const std::string& data
     if (!SocialClient::Current())
         Engine::Get().AddSystem<SocialClient>(graphBase,
                                               std::make_unique<SocialTokenPrefs>(dataDir));
+    StateDump::AddSection("social", Section);
+}
+
+void FriendsPages::BuildDialogs(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
+    // Made with the first main scene, once the saved data (and the store's key) is loaded;
+    // it stays for the rest of the game.
     if (!FacebookController::Current()) {
         auto* go = GameObject::Create("FacebookController");
         SceneManager::DontDestroyOnLoad(go);
         go->AddComponent<FacebookController>();
     }
-    StateDump::AddSection("social", Section);
-}
-
-void FriendsPages::BuildDialogs(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     MessageBox<MessageShareFB>(canvas, "ShareFBBox", "ButtonShare", menu->shareFBBox);
     MessageBox<MessageInviteFB>(canvas, "InviteFBBox", "ButtonInvite", menu->inviteFBBox);
 
@@ -175,7 +177,6 @@ void FriendsPages::BuildFriendsTab(PageAchievement* p) {
     p->fbScore = Words(row, "Score", {150, 0}, {110, 40}, 22, kInk);
     p->fbScore->alignH = TextAlignH::Right;
     p->pointListFriend = Vec3(0, -60, 0);
-    if (auto* fb = FacebookController::Current()) fb->panelListFriend = p->listTempFriend;
 }
 
 }  // namespace zarvel

@@ -17,8 +17,9 @@ class PageMainMenu;
 // and the state dump's "social" section.
 class FriendsPages {
 public:
-    // At start-up, once the store is open: the client and the controller.
+    // At start-up, once the store is open: the client.
     static void Install(const std::string& graphBase, const std::string& dataDir);
+    // The controller (first time only), the dialogs and the menu's buttons.
     static void BuildDialogs(platform::GameObject* canvas, PageMainGame* page, PageMainMenu* menu);
     static void BuildFriendsTab(PageAchievement* page);
 };

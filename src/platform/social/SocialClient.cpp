@@ -419,6 +419,8 @@ void SocialClient::AppRequest(const std::string& message, const std::string& tit
             p.lastRaw = json{{"request", p.requestId}, {"to", ""}}.dump();
             p.nextPoll = Clock::now() + Secs(kInvitePollSeconds);
             p.callback = callback;
+            // The link is for sharing, so it may be logged; the token is not.
+            Log::Get().info("social: invitation at {}", p.link);
             c->invite_ = std::move(p);
             SocialPages::Close(c->invitePage_);
             c->invitePage_ = SocialPages::Invite(c->invite_->link, {[c] { c->CopyInviteLink(); },
