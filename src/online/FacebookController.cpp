@@ -143,20 +143,21 @@ void FacebookController::DealWithFBMenus(bool isLoggedIn) {
                 [self = self_](const SocialClient::GraphReply& r) {
                     if (*self) (*self)->DisplayUsername(r);
                 });
-    client->API("/me/picture?type=square&height=128&width=128", SocialClient::Method::Get,
-                [self = self_](const SocialClient::GraphReply& r) {
-                    if (!*self) return;
-                    HttpReply reply{r.status, r.body, r.error, {}, {}};
-                    (*self)->DisplayProfilePic(
-                        PictureDownload::Decode(reply, AvatarPictures::Options()));
-                });
+    client->API(
+        "/me/picture?type=square&height=128&width=128", SocialClient::Method::Get,
+        [self = self_](const SocialClient::GraphReply& r) {
+            if (!*self) return;
+            HttpReply reply{r.status, r.body, r.error, {}, {}};
+            (*self)->DisplayProfilePic(PictureDownload::Decode(reply, AvatarPictures::Options()));
+        });
     Modules::fbID = client->UserId();
 }
 
 void FacebookController::DisplayUsername(const SocialClient::GraphReply& result) {
     json j = result.ok() ? Object(result.body) : json();
     if (!j.is_object() || !j.contains("first_name") || !j["first_name"].is_string()) {
-        Log::Get().info("social: no first name: {}", result.ok() ? "unexpected reply" : result.error);
+        Log::Get().info("social: no first name: {}",
+                        result.ok() ? "unexpected reply" : result.error);
         return;
     }
     Modules::fbName = j["first_name"].get<std::string>();
@@ -189,11 +190,12 @@ void FacebookController::PostScore(bool check) {
     checkScore = false;
     HttpForm form;
     form.Add("score", postNewScore ? Modules::RoundHalfEven(Modules::totalScore) : oldScore);
-    client->API("/me/scores", SocialClient::Method::Post,
-                [self = self_](const SocialClient::GraphReply& r) {
-                    if (*self) (*self)->OnPostScore(r);
-                },
-                &form);
+    client->API(
+        "/me/scores", SocialClient::Method::Post,
+        [self = self_](const SocialClient::GraphReply& r) {
+            if (*self) (*self)->OnPostScore(r);
+        },
+        &form);
 }
 
 void FacebookController::OnPostScore(const SocialClient::GraphReply& result) {
@@ -206,10 +208,9 @@ void FacebookController::GetScores() {
     if (!client) return;
     const std::string path =
         checkScore ? "/" + Modules::fbID + "/scores" : "/app/scores?fields=score,user.limit(30)";
-    client->API(path, SocialClient::Method::Get,
-                [self = self_](const SocialClient::GraphReply& r) {
-                    if (*self) (*self)->OnGetScore(r);
-                });
+    client->API(path, SocialClient::Method::Get, [self = self_](const SocialClient::GraphReply& r) {
+        if (*self) (*self)->OnGetScore(r);
+    });
 }
 
 std::vector<FriendScore> FacebookController::DeserializeScores(const std::string& response) {
@@ -307,8 +308,7 @@ void FacebookController::InviteFriends() {
 }
 
 void FacebookController::ShareWithFriends() {
-    if (SocialClient* client = Client())
-        client->ShareLink({"", "Name", "CAP", "DES", ""}, nullptr);
+    if (SocialClient* client = Client()) client->ShareLink({"", "Name", "CAP", "DES", ""}, nullptr);
 }
 
 }  // namespace zarvel

@@ -39,8 +39,7 @@ void LoadListEnemy::CallStart() {
 }
 
 FacebookController* LoadListEnemy::Controller() {
-    if (!fbController || fbController->IsDestroyed())
-        fbController = Modules::facebookController;
+    if (!fbController || fbController->IsDestroyed()) fbController = Modules::facebookController;
     return fbController && !fbController->IsDestroyed()
                ? fbController->GetComponent<FacebookController>()
                : nullptr;

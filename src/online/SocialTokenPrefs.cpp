@@ -59,8 +59,8 @@ bool Gcm(bool encrypt, const std::string& key, const std::string& nonce, std::st
                                int(data.size())) == 1;
     if (ok && !encrypt)
         ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, int(kTagBytes), tag.data()) == 1;
-    ok = ok && EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) ==
-                   1;
+    ok = ok &&
+         EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) == 1;
     if (ok && encrypt) {
         tag.assign(kTagBytes, '\0');
         ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, int(kTagBytes), tag.data()) == 1;
@@ -79,8 +79,8 @@ std::string SocialTokenPrefs::Seal(const SocialToken& token, const std::string& 
     std::string nonce(kNonceBytes, '\0'), tag;
     if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(kNonceBytes)) != 1)
         return {};
-    std::string data = token.accessToken + "\n" + token.userId + "\n" +
-                       std::to_string(token.expiresAt);
+    std::string data =
+        token.accessToken + "\n" + token.userId + "\n" + std::to_string(token.expiresAt);
     if (!Gcm(true, key, nonce, data, tag)) return {};
     return Hex(nonce + data + tag);
 }

@@ -1,8 +1,8 @@
 #include "scenes/FriendsPages.h"
 
 #include <memory>
-#include <type_traits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "online/FacebookController.h"
 #include "online/MessageInviteFB.h"
@@ -111,9 +111,8 @@ nlohmann::json Section() {
             {"friends", friends},
             {"rivals", Modules::fbNameEnemy},
             {"rivalScores", Modules::fbHighScore},
-            {"loginCode", client && !client->userCode().empty()
-                              ? nlohmann::json(client->userCode())
-                              : nlohmann::json(nullptr)},
+            {"loginCode", client && !client->userCode().empty() ? nlohmann::json(client->userCode())
+                                                                : nlohmann::json(nullptr)},
             {"pages", pages},
             {"clipboard", client ? client->lastClipboard() : std::string()},
             {"bonusFacebook", Modules::bonusFacebook},

@@ -215,10 +215,9 @@ int GameRuntime::Run(const Options& o) {
     const bool draws = !o.headless || !o.screenshot.empty() || !o.record.empty();
     std::unique_ptr<Backend> backend;
     if (o.headless)
-        backend = std::make_unique<HeadlessBackend>(
-            HeadlessBackend::Options{1.0 / 60, draws,
-                                     Settings::Get("race") == "true" ||
-                                         Settings::Get("realtime") == "true"});
+        backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{
+            1.0 / 60, draws,
+            Settings::Get("race") == "true" || Settings::Get("realtime") == "true"});
     else
         backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {

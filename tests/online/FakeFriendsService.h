@@ -51,7 +51,8 @@ public:
             std::lock_guard lock(mutex);
             if (req.get_param_value("client_id") != "zarvel") return Bad(res);
             const std::string n = std::to_string(++counter);
-            const std::string code = "BCDF-" + std::string(4 - std::min<size_t>(4, n.size()), 'G') + n;
+            const std::string code =
+                "BCDF-" + std::string(4 - std::min<size_t>(4, n.size()), 'G') + n;
             Device d;
             d.userCode = code;
             devices["dev" + n + "-secret"] = d;
@@ -243,16 +244,18 @@ private:
         Json(res, j);
     }
     static void Bad(httplib::Response& res) {
-        Error(res, 400, {{"error", {{"message", "bad input"}, {"type", "GraphMethodException"},
-                                    {"code", 100}}}});
+        Error(res, 400,
+              {{"error",
+                {{"message", "bad input"}, {"type", "GraphMethodException"}, {"code", 100}}}});
     }
     Account* Caller(const httplib::Request& req, httplib::Response& res) {
         const std::string auth = req.get_header_value("Authorization");
         authorisations.push_back(auth);
         auto it = auth.starts_with("Bearer ") ? tokens.find(auth.substr(7)) : tokens.end();
         if (it == tokens.end()) {
-            Error(res, 401, {{"error", {{"message", "no token"}, {"type", "OAuthException"},
-                                        {"code", 190}}}});
+            Error(
+                res, 401,
+                {{"error", {{"message", "no token"}, {"type", "OAuthException"}, {"code", 190}}}});
             return nullptr;
         }
         return &accounts[it->second];
@@ -268,7 +271,8 @@ private:
         nlohmann::json data = nlohmann::json::array();
         for (Account* a : list)
             if (a->score)
-                data.push_back({{"score", *a->score}, {"user", {{"name", a->name}, {"id", a->id}}}});
+                data.push_back(
+                    {{"score", *a->score}, {"user", {{"name", a->name}, {"id", a->id}}}});
         return {{"data", data}};
     }
 

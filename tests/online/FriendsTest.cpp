@@ -83,7 +83,8 @@ TEST_F(FriendsTest, DeviceSignInShowsTheCodeAndEndsAsThePlayerDoes) {
             ASSERT_TRUE(service.Approve(code, "Anna Maria Smith"));
         }
         if (how == Player::Cancels) Click(client.loginPage(), "Panel/ButtonCancel");
-        if (how == Player::LetsTheCodeExpire) service.With([&] { return service.expireCodes = true; });
+        if (how == Player::LetsTheCodeExpire)
+            service.With([&] { return service.expireCodes = true; });
         ASSERT_TRUE(Wait([&] { return result.has_value(); }));
         EXPECT_EQ(client.loginPage(), nullptr) << "the page closes in every case";
         EXPECT_EQ(result->loggedIn, how == Player::Approves);
@@ -107,8 +108,8 @@ TEST_F(FriendsTest, AnExpiredOrRefusedTokenMeansSignedOut) {
     EXPECT_FALSE(store_->Load()) << "an expired sign-in is dropped from the store";
 
     Engine::Shutdown();
-    auto& again = Client(SocialToken{"not-a-token-the-service-knows", "300000000000001",
-                                     c_clock() + 3600});
+    auto& again =
+        Client(SocialToken{"not-a-token-the-service-knows", "300000000000001", c_clock() + 3600});
     ASSERT_TRUE(again.IsLoggedIn());
     std::optional<SocialClient::GraphReply> reply;
     again.API("/me?fields=first_name", SocialClient::Method::Get,
@@ -155,14 +156,15 @@ TEST_F(FriendsTest, TheFirstSignInPaysTheBonusOnceAndReadsTheFirstName) {
     fb.LoginReadCallback({false, false, "the sign-in was cancelled", {}});
     EXPECT_EQ(Modules::totalCoin, 50) << "a failed sign-in pays nothing";
 
-    client.LogInWithReadPermissions({"user_friends"}, [&](const Login& r) { fb.LoginReadCallback(r); });
+    client.LogInWithReadPermissions({"user_friends"},
+                                    [&](const Login& r) { fb.LoginReadCallback(r); });
     ASSERT_TRUE(Wait([&] { return !client.userCode().empty(); }));
     service.Approve(client.userCode(), "Anna Maria Smith");
     ASSERT_TRUE(Wait([&] { return Modules::fbName == "Anna" && Modules::fbMyAvatar; }));
     EXPECT_EQ(Modules::totalCoin, 10050);
     EXPECT_EQ(Modules::fbID, service.IdOf("Anna Maria Smith"));
-    EXPECT_EQ(Modules::fbLinkAvatar, service.Graph() + "/" + Modules::fbID +
-                                         "/picture?g&width=128&height=128");
+    EXPECT_EQ(Modules::fbLinkAvatar,
+              service.Graph() + "/" + Modules::fbID + "/picture?g&width=128&height=128");
     EXPECT_EQ(Modules::fbMyAvatar->size(), Vec2(128, 128)) << "the lower-left 128 by 128";
     EXPECT_EQ(SaveLoadData::LoadData("SaveBonusFacebook", true), "Yes");
     EXPECT_EQ(SaveLoadData::LoadData("SaveCoin", true), "10050");

@@ -33,8 +33,11 @@ protected:
         ASSERT_TRUE(service.Start(dir.path(), {"--db", "sqlite:" + dir.path() + "/score.sqlite3",
                                                "--content", ZARVEL_SCORE_CONTENT_DIR}))
             << service.Log();
-        Prepare({{"SaveGameGuide", "NO"}, {"SaveRateGame", "1"}, {"SaveScore", "5"},
-                 {"SaveCoin", "100"}, {"SaveBonusWinFirst", "1;0;0"}});
+        Prepare({{"SaveGameGuide", "NO"},
+                 {"SaveRateGame", "1"},
+                 {"SaveScore", "5"},
+                 {"SaveCoin", "100"},
+                 {"SaveBonusWinFirst", "1;0;0"}});
     }
     void Prepare(const std::vector<std::pair<std::string, std::string>>& values) {
         ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
@@ -105,18 +108,18 @@ protected:
         GraphClient graph(service.Port());
         auto anna = graph.SignIn(kPlayer, kPassword);
         ASSERT_TRUE(anna);
-        auto request = graph.Post("/graph/me/apprequests",
-                                  {{"message", "m"}, {"title", "t"}, {"max_recipients", "5"}},
-                                  anna->token);
+        auto request =
+            graph.Post("/graph/me/apprequests",
+                       {{"message", "m"}, {"title", "t"}, {"max_recipients", "5"}}, anna->token);
         const std::string id = request.Text("request");
         ASSERT_FALSE(id.empty()) << request.body;
         ASSERT_EQ(graph.AcceptInvite(id, name, "friend-pass-1").status, 200);
         auto friendSession = graph.SignIn(name, "friend-pass-1");
         ASSERT_TRUE(friendSession);
-        ASSERT_EQ(graph.Post("/graph/me/scores", {{"score", std::to_string(score)}},
-                             friendSession->token)
-                      .status,
-                  200);
+        ASSERT_EQ(
+            graph.Post("/graph/me/scores", {{"score", std::to_string(score)}}, friendSession->token)
+                .status,
+            200);
     }
     static nlohmann::json Row(const nlohmann::json& rows, const std::string& name) {
         if (rows.is_array())
@@ -173,8 +176,8 @@ TEST_F(FriendsScenario, InvitedFriendsPayAndSharingUnlocksTheRewardCharacter) {
                  "20.0 click /Canvas/ContainUIMenu/ButtonShareFB\n",
                  [&](size_t& from) {
                      ConfirmSignIn(from);
-                     const std::string link = AwaitLog(
-                         std::regex(R"(social: invitation at (http://\S+))"), from);
+                     const std::string link =
+                         AwaitLog(std::regex(R"(social: invitation at (http://\S+))"), from);
                      ASSERT_FALSE(link.empty());
                      const std::string id = link.substr(link.rfind('/') + 1);
                      GraphClient graph(service.Port());

@@ -116,8 +116,7 @@ void SocialClient::BeginFrame() {
             PollToken();
         }
     }
-    if (invite_ && now >= invite_->nextPoll &&
-        (!invite_->poll.valid() || invite_->poll.isDone()))
+    if (invite_ && now >= invite_->nextPoll && (!invite_->poll.valid() || invite_->poll.isDone()))
         PollInvite(false);
 }
 
@@ -205,7 +204,8 @@ void SocialClient::OnDeviceCode(const HttpReply& reply) {
     p.interval = std::clamp(Num(j, "interval", 5), 1.0, 60.0);
     if (p.deviceCode.empty() || p.deviceCode.size() > kMaxCodeBytes || p.userCode.empty() ||
         p.userCode.size() > 16 || !Device::IsWebAddress(p.verificationUri) || expiresIn <= 0) {
-        FinishLogin({false, false,
+        FinishLogin({false,
+                     false,
                      reply.ok() ? "the sign-in service sent no usable code" : ReplyError(reply),
                      {}});
         return;
@@ -219,8 +219,9 @@ void SocialClient::OnDeviceCode(const HttpReply& reply) {
     Log::Get().info("social: sign in at {} with the code {}", p.verificationUri, p.userCode);
     login_ = std::move(p);
     SocialPages::Close(loginPage_);
-    loginPage_ = SocialPages::Login(login_->userCode, login_->verificationUri,
-                                    {[this] { OpenVerificationPage(); }, [this] { CancelLogin(); }});
+    loginPage_ =
+        SocialPages::Login(login_->userCode, login_->verificationUri,
+                           {[this] { OpenVerificationPage(); }, [this] { CancelLogin(); }});
 }
 
 void SocialClient::OpenVerificationPage() {
@@ -423,8 +424,8 @@ void SocialClient::AppRequest(const std::string& message, const std::string& tit
             Log::Get().info("social: invitation at {}", p.link);
             c->invite_ = std::move(p);
             SocialPages::Close(c->invitePage_);
-            c->invitePage_ = SocialPages::Invite(c->invite_->link, {[c] { c->CopyInviteLink(); },
-                                                                    [c] { c->FinishInvite(); }});
+            c->invitePage_ = SocialPages::Invite(
+                c->invite_->link, {[c] { c->CopyInviteLink(); }, [c] { c->FinishInvite(); }});
         });
     };
     if (IsLoggedIn()) {

@@ -12,7 +12,6 @@
 #include "platform/http/PictureDownload.h"
 #include "platform/social/SocialToken.h"
 
-
 namespace zarvel::platform {
 
 class GameObject;

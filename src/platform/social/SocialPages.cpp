@@ -108,8 +108,8 @@ GameObject* SocialPages::Invite(const std::string& link, Actions actions) {
     GameObject* root = nullptr;
     auto* panel = Page("SocialInvite", 420, root);
     Line(panel, "TextTitle", "Invite friends", 150, 50, 32, kGold);
-    Line(panel, "TextNote", "Send this link to your friends. Those who join are counted here.",
-         92, 56, 20, kWhite);
+    Line(panel, "TextNote", "Send this link to your friends. Those who join are counted here.", 92,
+         56, 20, kWhite);
     Line(panel, "TextLink", link, 30, 44, 18, kPale);
     Line(panel, "TextJoined", "", -20, 36, 20, kWhite);
     Buttons(panel, -160, "ButtonCopyLink", "Copy link", "ButtonDone", "Done", std::move(actions));
