@@ -313,6 +313,8 @@ void PageAchievement::GetBoardScoreFacebook() {
     if (auto* scroll = parentListFriend->GetComponent<ScrollRect>())
         if (Transform* content = list->transform().Find("Content"))
             scroll->content = content->gameObject()->GetComponent<RectTransform>();
+    // The player's own row is drawn over the list.
+    if (GameObject* own = OwnRow()) own->transform().SetAsLastSibling();
 }
 
 void PageAchievement::ButtonLoginFacebook() {

@@ -163,8 +163,8 @@ void FriendsPages::BuildDialogs(GameObject* canvas, PageMainGame* page, PageMain
 
 void FriendsPages::BuildFriendsTab(PageAchievement* p) {
     if (!p->parentListFriend) return;
-    // The player's own row heads the tab; the friends' list goes below it.
-    auto* row = UiBuilder::Rect("PanelMyRow", p->parentListFriend, {0, 150}, {420, 52});
+    // The player's own row stays at the foot of the tab, over the scrolling friends.
+    auto* row = UiBuilder::Rect("PanelMyRow", p->parentListFriend, {0, -153}, {420, 52});
     UiBuilder::RoundedImage(row, 12, Color::FromHex(0xffe8a3))->raycastTarget = false;
     p->fbIndex = Words(row, "Index", {-182, 0}, {44, 40}, 22, kInk);
     p->fbAvatar = UiBuilder::Rect("Avatar", row, {-130, 0}, {44, 44})->AddComponent<Image>();
@@ -175,7 +175,6 @@ void FriendsPages::BuildFriendsTab(PageAchievement* p) {
     p->fbName->alignH = TextAlignH::Left;
     p->fbScore = Words(row, "Score", {150, 0}, {110, 40}, 22, kInk);
     p->fbScore->alignH = TextAlignH::Right;
-    p->pointListFriend = Vec3(0, -60, 0);
 }
 
 }  // namespace zarvel

@@ -56,11 +56,11 @@ GameObject* Page(const std::string& name, float height, GameObject*& root) {
 
 void Buttons(GameObject* panel, float y, const char* first, const std::string& firstCaption,
              const char* second, const std::string& secondCaption, SocialPages::Actions actions) {
-    W::RoundedButton(Box(first, panel, Vec2(-105, y), Vec2(200, 66)), kNetwork, firstCaption, 24)
+    W::RoundedButton(Box(first, panel, Vec2(-95, y), Vec2(230, 66)), kNetwork, firstCaption, 22)
         ->onClick.AddListener([a = actions.first] {
             if (a) a();
         });
-    W::RoundedButton(Box(second, panel, Vec2(110, y), Vec2(180, 66)), kGrey, secondCaption, 24)
+    W::RoundedButton(Box(second, panel, Vec2(120, y), Vec2(170, 66)), kGrey, secondCaption, 22)
         ->onClick.AddListener([a = actions.second] {
             if (a) a();
         });
