@@ -139,11 +139,11 @@ void FriendsPages::BuildDialogs(GameObject* canvas, PageMainGame* page, PageMain
     MessageBox<MessageShareFB>(canvas, "ShareFBBox", "ButtonShare", menu->shareFBBox);
     MessageBox<MessageInviteFB>(canvas, "InviteFBBox", "ButtonInvite", menu->inviteFBBox);
 
-    // Under the settings and the video share on the menu's left.
+    // Under the key and hoverboard counters on the menu's right.
     GameObject* root = page->containUIMenu;
     auto place = [root](const char* name, float y) {
         auto* go = GameObject::Create(name, &root->transform());
-        go->AddComponent<RectTransform>()->Place({0, 1}, {16, y}, {190, 48}, {0, 1});
+        go->AddComponent<RectTransform>()->Place({1, 1}, {-16, y}, {190, 48}, {1, 1});
         return go;
     };
     auto button = [&](const char* name, float y, Text*& caption, void (PageMainMenu::*click)()) {
@@ -157,8 +157,8 @@ void FriendsPages::BuildDialogs(GameObject* canvas, PageMainGame* page, PageMain
         status->myText = caption;
         status->enableColorBackground = kNetwork;
     };
-    button("ButtonShareFB", -150, menu->textButShareFB, &PageMainMenu::ButtonShareFBClick);
-    button("ButtonInviteFB", -206, menu->textButInviteFB, &PageMainMenu::ButtonInviteFBClick);
+    button("ButtonShareFB", -92, menu->textButShareFB, &PageMainMenu::ButtonShareFBClick);
+    button("ButtonInviteFB", -148, menu->textButInviteFB, &PageMainMenu::ButtonInviteFBClick);
 }
 
 void FriendsPages::BuildFriendsTab(PageAchievement* p) {
