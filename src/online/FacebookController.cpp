@@ -213,6 +213,13 @@ void FacebookController::GetScores() {
     });
 }
 
+bool FacebookController::GetScoresAfterPost() {
+    if (!isPostDone) return false;
+    GetScores();
+    isPostDone = false;
+    return true;
+}
+
 std::vector<FriendScore> FacebookController::DeserializeScores(const std::string& response) {
     std::vector<FriendScore> out;
     json j = Object(response);

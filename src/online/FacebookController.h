@@ -54,6 +54,9 @@ public:
     void DisplayProfilePic(const platform::PictureResult& result);
     void PostScore(bool check);
     void GetScores();
+    // The friends' scores once the last post was answered (the post-done flag is then
+    // cleared); false while it waits, so that its caller asks again later.
+    bool GetScoresAfterPost();
     void OnGetScore(const SocialClient::GraphReply& result);
     void OnPostScore(const SocialClient::GraphReply& result);
     static std::vector<FriendScore> DeserializeScores(const std::string& response);

@@ -87,12 +87,7 @@ void LoadListEnemy::PostScoreFBNew() {
 
 void LoadListEnemy::GetScoreFBNew() {
     FacebookController* fb = Controller();
-    if (!fb || !fb->isPostDone) {
-        Invoke("GetScoreFBNew", 1);
-        return;
-    }
-    fb->GetScores();
-    fb->isPostDone = false;
+    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFBNew", 1);
 }
 
 }  // namespace zarvel

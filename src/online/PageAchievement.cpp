@@ -291,12 +291,7 @@ void PageAchievement::PostScoreFacebook() {
 
 void PageAchievement::GetScoreFacebook() {
     FacebookController* fb = Controller();
-    if (!fb || !fb->isPostDone) {
-        Invoke("GetScoreFacebook", 1);
-        return;
-    }
-    fb->GetScores();
-    fb->isPostDone = false;
+    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFacebook", 1);
 }
 
 void PageAchievement::GetBoardScoreFacebook() {
