@@ -35,12 +35,13 @@ Text* Line(GameObject* panel, const std::string& name, const std::string& text, 
     return t;
 }
 
-// A shaded full-screen page with its panel; returns the panel.
-GameObject* Page(const std::string& name, float height, GameObject*& root) {
+// A shaded full-screen page with its panel; returns the panel. The sign-in page may come
+// over the share or invite page that asked for it, so it lies one step higher.
+GameObject* Page(const std::string& name, float height, GameObject*& root, int raise = 0) {
     root = GameObject::Create(name);
     root->SetLayer(5);
     Engine::Get().DontDestroyOnLoad(root);
-    root->AddComponent<Canvas>()->sortingOrder = kSocialCanvasOrder;
+    root->AddComponent<Canvas>()->sortingOrder = kSocialCanvasOrder + raise;
     root->AddComponent<RectTransform>();
     auto* shade = GameObject::Create("Shade", &root->transform());
     shade->AddComponent<RectTransform>()->Stretch();
@@ -71,7 +72,7 @@ void Buttons(GameObject* panel, float y, const char* first, const std::string& f
 GameObject* SocialPages::Login(const std::string& userCode, const std::string& address,
                                Actions actions) {
     GameObject* root = nullptr;
-    auto* panel = Page("SocialLogin", 460, root);
+    auto* panel = Page("SocialLogin", 460, root, 1);
     Line(panel, "TextTitle", "Sign in", 180, 50, 34, kGold);
     Line(panel, "TextNote", "Open this address on any device and enter the code:", 120, 50, 20,
          kWhite);
