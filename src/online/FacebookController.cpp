@@ -74,8 +74,21 @@ void FacebookController::Awake() {
         SocialClient* client = c ? c->Client() : nullptr;
         if (!client) return;
         client->ActivateApp();
-        if (client->IsLoggedIn()) c->DealWithFBMenus(true);
+        if (client->IsLoggedIn()) {
+            c->seenLoggedIn_ = true;
+            c->DealWithFBMenus(true);
+        }
     });
+}
+
+void FacebookController::Update() {
+    SocialClient* client = Client();
+    if (!client || !client->IsInitialized()) return;
+    const bool loggedIn = client->IsLoggedIn();
+    if (loggedIn && !seenLoggedIn_)
+        LoginReadCallback({true, false, {}, {}});
+    else if (!loggedIn)
+        seenLoggedIn_ = false;
 }
 
 void FacebookController::OnDestroy() {
@@ -84,7 +97,9 @@ void FacebookController::OnDestroy() {
 }
 
 void FacebookController::SetInit() {
-    if (IsLoggedIn()) DealWithFBMenus(true);
+    if (!IsLoggedIn()) return;
+    seenLoggedIn_ = true;
+    DealWithFBMenus(true);
 }
 
 void FacebookController::OnApplicationPause(bool pauseStatus) {
@@ -116,6 +131,7 @@ void FacebookController::LoginReadCallback(const SocialClient::LoginResult& resu
         return;
     }
     if (result.loggedIn) {
+        seenLoggedIn_ = true;
         Log::Get().info("FB is logged in");
         if (SocialClient* client = Client())
             client->LogInWithPublishPermissions({"publish_actions"}, nullptr);

@@ -42,6 +42,7 @@ public:
 
     FacebookController();
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     void SetInit();
@@ -77,6 +78,9 @@ public:
 
 private:
     SocialClient* Client() const;
+    // Whether this front has seen the player signed in: a sign-in made elsewhere (a share
+    // or an invitation asks for one) is handled as one made here.
+    bool seenLoggedIn_ = false;
     void BuildList();
     std::shared_ptr<FacebookController*> self_ = std::make_shared<FacebookController*>(this);
 };
