@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "MarkupEscape.h"
+
 namespace zarvel::score {
 namespace {
 
@@ -28,32 +30,6 @@ nlohmann::json ReadJson(const std::string& path) {
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what());
     }
-}
-
-std::string EscapeXml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 int CellX(double x) {
@@ -209,11 +185,11 @@ std::string Geocoder::Status(const std::string& status) {
 std::string Geocoder::Reply(const Country* country) {
     if (!country) return Status("ZERO_RESULTS");
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n";
-    const std::string name = EscapeXml(country->name);
+    const std::string name = MarkupEscape::Text(country->name, "&apos;");
     xml += " <status>OK</status>\n <result>\n  <type>country</type>\n  <type>political</type>\n";
     xml += "  <formatted_address>" + name + "</formatted_address>\n";
     xml += "  <address_component>\n   <long_name>" + name + "</long_name>\n";
-    xml += "   <short_name>" + EscapeXml(country->code) + "</short_name>\n";
+    xml += "   <short_name>" + MarkupEscape::Text(country->code, "&apos;") + "</short_name>\n";
     xml += "   <type>country</type>\n   <type>political</type>\n  </address_component>\n";
     xml += " </result>\n</GeocodeResponse>\n";
     return xml;

@@ -9,7 +9,8 @@ GraphAccounts::GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t toke
 
 std::variant<GraphAccounts::Account, GraphAccounts::Refusal> GraphAccounts::SignIn(
     const std::string& name, const std::string& password) {
-    // Two tries: a name taken between the look-up and the insert is checked as a known one.
+    // A name taken between the look-up and the insert is checked as a known one on the
+    // next try; an id that is taken already is drawn again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const auto found = db_.Query(
             "SELECT id, salt, hash, iterations FROM graph_accounts WHERE name = $1", {name});

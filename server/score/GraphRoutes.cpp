@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -36,7 +38,8 @@ int64_t Now() {
 
 void Reply(Response& res, int status, const Json& body) {
     res.status = status;
-    res.set_content(body.dump(), kJson);
+    // Texts we were sent are checked UTF-8, but a path is not: never throw over one.
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJson);
 }
 
 void Fail(Response& res, int status, const std::string& message,
@@ -156,9 +159,13 @@ bool GraphRoutes::Admit(const Request& req, Response& res, bool page) {
 
 std::optional<GraphAccounts::Account> GraphRoutes::Caller(const Request& req, Response& res) {
     if (!Admit(req, res, false)) return std::nullopt;
-    constexpr std::string_view kBearer = "Bearer ";
+    constexpr std::string_view kBearer = "bearer ";
     const std::string header = req.get_header_value("Authorization");
-    if (!header.starts_with(kBearer)) {
+    // The scheme's name is not case-sensitive.
+    const bool bearer = header.size() > kBearer.size() &&
+                        std::equal(kBearer.begin(), kBearer.end(), header.begin(),
+                                   [](char a, char b) { return a == std::tolower(b); });
+    if (!bearer) {
         Fail(res, 401, "An active access token must be used to query this resource.",
              "OAuthException", 190);
         return std::nullopt;

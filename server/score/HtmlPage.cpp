@@ -1,5 +1,7 @@
 #include "HtmlPage.h"
 
+#include "MarkupEscape.h"
+
 namespace zarvel::score {
 namespace {
 
@@ -23,30 +25,7 @@ std::string Page(std::string_view heading, const std::string& body) {
 }  // namespace
 
 std::string HtmlPage::Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return MarkupEscape::Text(text);
 }
 
 std::string HtmlPage::SignInForm(std::string_view heading, std::string_view paragraph,

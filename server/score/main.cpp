@@ -105,6 +105,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     spdlog::info("listening on {}:{}", settings.ListenHost(), port);
+    if (settings.publicUrl.empty() &&
+        (settings.ListenHost() == "0.0.0.0" || settings.ListenHost() == "::" ||
+         settings.ListenHost() == "[::]"))
+        spdlog::warn("set --public-url: the login page and invitation links name {}",
+                     settings.listen);
     if (!settings.portFile.empty()) {
         const std::string temp = settings.portFile + ".tmp";
         std::ofstream(temp) << port << "\n";

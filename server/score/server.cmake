@@ -24,7 +24,7 @@ add_library(zarvel_score STATIC
   ${score_dir}/AppActivations.cpp ${score_dir}/AppRequests.cpp ${score_dir}/DeviceFlow.cpp
   ${score_dir}/FriendPicture.cpp ${score_dir}/GraphAccounts.cpp ${score_dir}/GraphDatabase.cpp
   ${score_dir}/GraphFriends.cpp ${score_dir}/GraphInput.cpp ${score_dir}/GraphRoutes.cpp
-  ${score_dir}/GraphSecrets.cpp ${score_dir}/HtmlPage.cpp ${score_dir}/PngEncoder.cpp
+  ${score_dir}/GraphSecrets.cpp ${score_dir}/HtmlPage.cpp ${score_dir}/MarkupEscape.cpp ${score_dir}/PngEncoder.cpp
   ${score_dir}/PostgresGraphDatabase.cpp ${score_dir}/SqliteGraphDatabase.cpp)
 target_include_directories(zarvel_score PUBLIC ${score_dir})
 target_link_libraries(zarvel_score PUBLIC zarvel_score_signature spdlog::spdlog

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,13 @@ protected:
     // Makes b (signing in with its password) a friend of a through an invitation.
     void Befriend(const Session& a, const std::string& bName) {
         EXPECT_EQ(graph_->AcceptInvite(Invite(a), bName, "password1").status, 200);
+    }
+    // Anna and her friend Bob, and Eve, a stranger to both.
+    std::array<Session, 3> FriendsAndStranger() {
+        std::array<Session, 3> s = {SignIn("Anna Maria Smith"), SignIn("Bob Stone"),
+                                    SignIn("Eve Other")};
+        Befriend(s[0], "Bob Stone");
+        return s;
     }
     std::string Scores(const Session& s, const std::string& path) {
         const auto r = graph_->Get(path, s.token);
@@ -282,10 +290,7 @@ TEST_P(GraphServiceTest, PicturesArePngsOfTheAskedSizeWithTheInitial) {
 
 TEST_P(GraphServiceTest, ScoresAreReadBySelfAndFriendsOnly) {
     StartGraph();
-    const Session anna = SignIn("Anna Maria Smith");
-    const Session bob = SignIn("Bob Stone");
-    const Session eve = SignIn("Eve Other");
-    Befriend(anna, "Bob Stone");
+    const auto [anna, bob, eve] = FriendsAndStranger();
     const std::string annaScores = "/graph/" + anna.userId + "/scores";
     EXPECT_EQ(Scores(anna, annaScores), "") << "no score stored yet";
     PostScore(anna, 1500);
@@ -381,10 +386,7 @@ TEST_P(GraphServiceTest, InvitationCollectsEachNewFriendOnceUpToItsCap) {
 
 TEST_P(GraphServiceTest, FeedShowsSharesToFriends) {
     StartGraph();
-    const Session anna = SignIn("Anna Maria Smith");
-    const Session bob = SignIn("Bob Stone");
-    const Session eve = SignIn("Eve Other");
-    Befriend(anna, "Bob Stone");
+    const auto [anna, bob, eve] = FriendsAndStranger();
     const auto posted = graph_->Post("/graph/me/feed",
                                      {{"link", "http://127.0.0.1/Others/ChangeLink.php?index=0"},
                                       {"name", "Pelmora"},
