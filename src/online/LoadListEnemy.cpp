@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "online/FacebookController.h"
 #include "online/ScoreRequests.h"
+#include "platform/core/GameObject.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -24,10 +26,23 @@ void LoadListEnemy::CallStart() {
         PostScore();
         Invoke("PostScoreWorld", 0);
     } else {
-        // Friends as rivals come from the social network front once it is signed in.
+        // Friends as rivals: the social network front posts (never lowering the kept
+        // score), then its friends reply fills the rival lists.
+        if (auto* fb = Controller()) {
+            fb->isPostDone = false;
+            fb->isGetDone = false;
+            fb->getEnemy = true;
+        }
         Invoke("PostScoreFBNew", 0);
         Invoke("GetScoreFBNew", 0);
     }
+}
+
+FacebookController* LoadListEnemy::Controller() {
+    if (!fbController || fbController->IsDestroyed()) fbController = Modules::facebookController;
+    return fbController && !fbController->IsDestroyed()
+               ? fbController->GetComponent<FacebookController>()
+               : nullptr;
 }
 
 void LoadListEnemy::PostScore() {
@@ -62,12 +77,17 @@ void LoadListEnemy::AddRivals(const std::vector<BoardRow>& rows) {
 }
 
 void LoadListEnemy::PostScoreFBNew() {
-    // The social network front signs the player in; until it exists and has, keep asking.
-    Invoke("PostScoreFBNew", 1);
+    FacebookController* fb = Controller();
+    if (!fb || !FacebookController::IsLoggedIn()) {
+        Invoke("PostScoreFBNew", 1);
+        return;
+    }
+    fb->PostScore(true);
 }
 
 void LoadListEnemy::GetScoreFBNew() {
-    Invoke("GetScoreFBNew", 1);
+    FacebookController* fb = Controller();
+    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFBNew", 1);
 }
 
 }  // namespace zarvel

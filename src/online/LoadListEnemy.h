@@ -7,6 +7,8 @@
 
 namespace zarvel {
 
+class FacebookController;
+
 // The rivals of the next run: the players of the country board whose best is at least
 // the player's own (or, in friends mode, the social network's friends).
 class LoadListEnemy : public platform::Behaviour, public RivalListSource {
@@ -23,6 +25,8 @@ public:
     void GetScoreFBNew();
 
 private:
+    // The social network front, looked up on first use.
+    FacebookController* Controller();
     // Rows at or above the player's best join the rival lists, in the reply's order.
     static void AddRivals(const std::vector<BoardRow>& rows);
 };

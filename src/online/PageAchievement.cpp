@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "online/FacebookController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Prefab.h"
 #include "platform/core/Time.h"
@@ -109,12 +110,24 @@ void PageAchievement::CallStart() {
     ShowLoading(panelLoadingB, !panelTopWorld);
     ShowLoading(panelLoadingD, !panelTopMultiplayer);
 
-    // Friends: the social network front answers through its controller once it exists;
-    // until the player is signed in the tab offers the log-in.
-    fbController = Modules::facebookController;
-    const bool loggedIn = fbController && Modules::fbID != "Null";
+    // Friends: the list is built anew at every opening, once the player is signed in.
+    auto* fb = FacebookController::Current();
+    fbController = fb ? fb->gameObject() : nullptr;
+    if (fb) {
+        // The friends list takes this page's look.
+        if (!fb->panelListFriend) fb->panelListFriend = listTempFriend;
+        fb->isPostDone = false;
+        fb->isGetDone = false;
+        fb->getEnemy = false;
+        if (fb->panelGetInfo && !fb->panelGetInfo->IsDestroyed())
+            GameObject::Destroy(fb->panelGetInfo);
+        fb->panelGetInfo = nullptr;
+    }
+    panelTopFriend = nullptr;
+    const bool loggedIn = fb && FacebookController::IsLoggedIn();
     Show(panelFBLogin, !loggedIn);
     ShowLoading(panelLoadingA, loggedIn);
+    Show(OwnRow(), loggedIn);
     Invoke("PostScoreFacebook", 0);
     Invoke("GetScoreFacebook", 0);
     InvokeRepeating("GetBoardScoreFacebook", 0, 1);
@@ -250,30 +263,58 @@ void PageAchievement::GetDataMultiplayer() {
 
 // ---- friends --------------------------------------------------------------------------
 
+FacebookController* PageAchievement::Controller() const {
+    return fbController && !fbController->IsDestroyed()
+               ? fbController->GetComponent<FacebookController>()
+               : nullptr;
+}
+
+GameObject* PageAchievement::OwnRow() const {
+    Transform* parent = fbName ? fbName->gameObject()->transform().parent() : nullptr;
+    return parent ? parent->gameObject() : nullptr;
+}
+
 void PageAchievement::PostScoreFacebook() {
-    if (!fbController || Modules::fbID == "Null") {
+    FacebookController* fb = Controller();
+    if (!fb || !FacebookController::IsLoggedIn()) {
         Invoke("PostScoreFacebook", 1);
         return;
     }
     // The player's own row heads the friends board.
+    Show(OwnRow(), true);
     if (fbAvatar && Modules::fbMyAvatar) fbAvatar->sprite = *Modules::fbMyAvatar;
     if (fbName) fbName->SetPlainText(Modules::fbName);
     if (fbScore) fbScore->SetText(Whole(Modules::totalScore));
     if (fbIndex) fbIndex->SetText("1");
+    fb->PostScore(true);
 }
 
 void PageAchievement::GetScoreFacebook() {
-    // The friends' scores follow the front's score post; without the front nothing was
-    // posted yet, so the step keeps waiting.
-    Invoke("GetScoreFacebook", 1);
+    FacebookController* fb = Controller();
+    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFacebook", 1);
 }
 
 void PageAchievement::GetBoardScoreFacebook() {
-    // Places the friends list the front has built; none exists before the front does.
+    FacebookController* fb = Controller();
+    if (!fb || !fb->isGetDone) return;
+    fb->isGetDone = false;
+    Show(panelFBLogin, false);
+    Show(panelLoadingA, false);
+    GameObject* list = fb->panelGetInfo;
+    if (!list || list->IsDestroyed() || !parentListFriend) return;
+    list->transform().SetParent(&parentListFriend->transform(), false);
+    list->transform().SetLocalPosition(pointListFriend);
+    panelTopFriend = list;
+    if (auto* scroll = parentListFriend->GetComponent<ScrollRect>())
+        if (Transform* content = list->transform().Find("Content"))
+            scroll->content = content->gameObject()->GetComponent<RectTransform>();
+    // The player's own row is drawn over the list.
+    if (GameObject* own = OwnRow()) own->transform().SetAsLastSibling();
 }
 
 void PageAchievement::ButtonLoginFacebook() {
     DeactiveMessageBox::PlayButtonSound();
+    if (FacebookController* fb = FacebookController::Current()) fb->FBlogin();
 }
 
 // ---- tabs -----------------------------------------------------------------------------

@@ -16,6 +16,7 @@ struct Sprite;
 namespace zarvel {
 
 class CharacterCatalogue;
+class FacebookController;
 class PageMainGame;
 
 // The rankings page: the player's totals and score, the chosen character, the friends,
@@ -47,6 +48,8 @@ public:
     // The built lists; null until their board arrives.
     platform::GameObject *panelTopCountry = nullptr, *panelTopWorld = nullptr,
                          *panelTopMultiplayer = nullptr;
+    // The friends list the social network front built, once placed.
+    platform::GameObject* panelTopFriend = nullptr;
     platform::GameObject* mainCharacter = nullptr;
     platform::Color colorBlinkCoinA{1, 1, 1, 1}, colorBlinkCoinB{0, 1, 0, 1};
     platform::Color colorBlinkTextA{0, 0, 0, 1}, colorBlinkTextB{1, 1, 1, 1};
@@ -115,6 +118,8 @@ private:
         void Step(float seconds, float delta);
     };
     bool PageShown() const;
+    FacebookController* Controller() const;
+    platform::GameObject* OwnRow() const;
     void ShowCounts();
     void ShowCharacter(bool afterRun);
     void ShowTab(platform::GameObject* tab);

@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
+#include "scenes/FriendsPages.h"
 #include "scenes/PageStyle.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
@@ -202,6 +203,7 @@ nlohmann::json Section() {
               {"country", shown(page->panelLoadingC)},
               {"multiplayer", shown(page->panelLoadingD)}}},
             {"login", shown(page->panelFBLogin)},
+            {"friends", Rows(page->panelTopFriend)},
             {"world", Rows(page->panelTopWorld)},
             {"country", Rows(page->panelTopCountry)},
             {"multiplayer", Rows(page->panelTopMultiplayer)},
@@ -297,6 +299,7 @@ void AchievementPage::Build(const Parts& parts) {
     p->listTempCountry = &country;
     p->listTempWorld = &world;
     p->listTempMultiplayer = &multiplayer;
+    FriendsPages::BuildFriendsTab(p);
 
     // Home, play and shop along the bottom.
     auto* home = Pressable(canvas, "ButtonHome", {-150, -344}, {80, 80}, kTab, nullptr);

@@ -38,6 +38,7 @@
 #include "platform/ui/Text.h"
 #include "run/PageMainGame.h"
 #include "scenes/AdvertsBuilder.h"
+#include "scenes/FriendsPages.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "scenes/ShellState.h"
@@ -55,6 +56,8 @@ void GameRuntime::DeclareSettings() {
                       "base address of the score service");
     Settings::Declare("link-url", Modules::kDefaultLinkServiceBase,
                       "base address of the link service");
+    Settings::Declare("graph", "http://127.0.0.1:8780/graph",
+                      "address of the friends service (the social network's graph)");
     Settings::Declare("privacy-url", "",
                       "privacy policy page; empty: /Others/PrivacyPolicy.php on the link service");
     Settings::Declare("geocode-url", "",
@@ -80,6 +83,8 @@ void GameRuntime::DeclareSettings() {
                       "reminders through systemd user timers or a file: auto, systemd, file");
     Settings::Declare("race", "false",
                       "true: the game opens the quick match as soon as the menu shows");
+    Settings::Declare("realtime", "false",
+                      "true: a headless run's frames follow the wall clock, as a race's do");
     Settings::Declare("autoplay", "false",
                       "true: the game plays itself by the player's gestures (soaks, demos)");
 }
@@ -228,8 +233,9 @@ int GameRuntime::Run(const Options& o) {
     const bool draws = !o.headless || !o.screenshot.empty() || !o.record.empty();
     std::unique_ptr<Backend> backend;
     if (o.headless)
-        backend = std::make_unique<HeadlessBackend>(
-            HeadlessBackend::Options{1.0 / 60, draws, Settings::Get("race") == "true"});
+        backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{
+            1.0 / 60, draws,
+            Settings::Get("race") == "true" || Settings::Get("realtime") == "true"});
     else
         backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {
@@ -277,6 +283,7 @@ int GameRuntime::Run(const Options& o) {
     });
     GameBindings::Install();
     AdvertsBuilder::Build();
+    FriendsPages::Install(Settings::Get("graph"), dataDir);
     ShellState::Install(o.headless);
     GameScenes::RegisterAll();
     SceneManager::LoadScene(GameScenes::kLoading);

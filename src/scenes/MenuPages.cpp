@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiShapes.h"
 #include "run/PageMainGame.h"
+#include "scenes/FriendsPages.h"
 #include "scenes/OnlineDialogs.h"
 #include "scenes/PageStyle.h"
 #include "scenes/ProgressionPages.h"
@@ -560,6 +561,7 @@ void MenuPages::Build(const Parts& parts) {
 
     ProgressionPages::BuildDialogs(parts.canvas, page, menu);
     OnlineDialogs::Build(parts.canvas, page, menu);
+    FriendsPages::BuildDialogs(parts.canvas, page, menu);
     BuildMenu(page, menu);
     ProgressionPages::BuildPages(parts.canvas, page, menu);
     BuildPause(parts.canvas, page, menu);

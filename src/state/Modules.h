@@ -401,6 +401,12 @@ public:
     // The one-time bonus of the first game over; the game over follows its dialog.
     static void ShowBonusFirst();
 
+    // Sharing the game on the social network, which unlocks the reward character whatever
+    // the share's outcome; CheckReceivedFB: that character is unlocked already.
+    static void ClickShareFB();
+    static void RewardShareFB(bool shared);
+    static bool CheckReceivedFB();
+
     // The eight settings keys, in their fixed order.
     static void SaveSettingValue();
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "online/MessageFindOpponent.h"
+#include "online/MessageInviteFB.h"
+#include "online/MessageShareFB.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/RectTransform.h"
@@ -135,6 +137,8 @@ bool PageMainMenu::CheckNoMessageShow() const {
 
 void PageMainMenu::ChangeAllLanguage() {
     LocalText::SetA(textTapToPlay, AllLanguages::menuTapToPlay);
+    LocalText::SetA(textButShareFB, AllLanguages::menuShare);
+    LocalText::SetA(textButInviteFB, AllLanguages::menuInvite);
     LocalText::SetA(textButMission, AllLanguages::menuMissions);
     LocalText::SetA(textButChallenge, AllLanguages::menuChallenge);
     LocalText::SetA(textButUpVideo, AllLanguages::menuUpVideo);
@@ -269,6 +273,23 @@ void PageMainMenu::ButtonRateClick() {
     if (!rateBox) return;
     if (auto* rate = rateBox->GetComponent<MessageRate>()) rate->StartShowMessage();
     DeactiveMessageBox::OpenBox(rateBox);
+}
+
+void PageMainMenu::ButtonShareFBClick() {
+    // With the reward character already unlocked there is nothing to explain first.
+    if (Modules::CheckReceivedFB() || !shareFBBox) {
+        DeactiveMessageBox::PlayButtonSound();
+        Modules::ClickShareFB();
+        return;
+    }
+    if (auto* share = shareFBBox->GetComponent<MessageShareFB>()) share->StartShowMessage();
+    DeactiveMessageBox::OpenBox(shareFBBox);
+}
+
+void PageMainMenu::ButtonInviteFBClick() {
+    if (!inviteFBBox) return DeactiveMessageBox::PlayButtonSound();
+    if (auto* invite = inviteFBBox->GetComponent<MessageInviteFB>()) invite->StartShowMessage();
+    DeactiveMessageBox::OpenBox(inviteFBBox);
 }
 
 }  // namespace zarvel

@@ -51,7 +51,8 @@ public:
                    *textButShop = nullptr, *textButOnline = nullptr, *textButApply = nullptr,
                    *textButCancel = nullptr, *textFindOpponents = nullptr,
                    *textTitleBonusFirst = nullptr, *textContentBonusFirst = nullptr,
-                   *textButtonBonusFirst = nullptr, *textNoteGetFree = nullptr;
+                   *textButtonBonusFirst = nullptr, *textNoteGetFree = nullptr,
+                   *textButShareFB = nullptr, *textButInviteFB = nullptr;
 
     // Buttons whose page or dialog may not be there yet: they show as switched off.
     struct Link {
@@ -88,6 +89,9 @@ public:
     void ButtonMissionsClick();
     void ButtonChallengeClick();
     void ButtonRateClick();
+    // Share the game (its reward character once) and invite friends (coins per friend).
+    void ButtonShareFBClick();
+    void ButtonInviteFBClick();
 
 private:
     void SwitchFromMain(platform::GameObject* page);

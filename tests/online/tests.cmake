@@ -6,4 +6,5 @@ zarvel_test(test_online
           ${CMAKE_CURRENT_LIST_DIR}/ScoreClientTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/AchievementPageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/RaceTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FriendsTest.cpp
   LIBS zarvel_game zarvel_score_signature PkgConfig::ZARVEL_TEST_HTTPLIB)

@@ -66,3 +66,16 @@ zarvel_test(test_race_scenarios
 target_compile_definitions(test_race_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
   ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")
 add_dependencies(test_race_scenarios zarvel zarvel-rooms zarvel_assets)
+
+# Friends through the real friends service: sign-in, boards, rivals, invitations, shares.
+zarvel_test(test_friends_scenario
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/FriendsScenarioTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/server/score/ServiceProcess.cpp
+          ${CMAKE_SOURCE_DIR}/tests/server/score/FormClient.cpp
+          ${CMAKE_SOURCE_DIR}/tests/server/score/GraphClient.cpp
+  LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+target_compile_definitions(test_friends_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
+  ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
+add_dependencies(test_friends_scenario zarvel zarvel-score zarvel_assets)

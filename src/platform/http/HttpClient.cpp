@@ -170,16 +170,20 @@ HttpRequest HttpClient::Start(const std::string& url, const std::string* postBod
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, e->errorText);
     curl_easy_setopt(c, CURLOPT_PRIVATE, e.get());
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Zarvel/0.1");
+    for (const std::string& line : options.headers)
+        // A line break would let a value start a header of its own.
+        if (line.find_first_of("\r\n") == std::string::npos)
+            e->headers = curl_slist_append(e->headers, line.c_str());
     if (postBody) {
         e->postBody = *postBody;
         e->headers =
             curl_slist_append(e->headers, "Content-Type: application/x-www-form-urlencoded");
         // No "Expect: 100-continue" pause before larger bodies.
         e->headers = curl_slist_append(e->headers, "Expect:");
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, e->headers);
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(e->postBody.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, e->postBody.data());
     }
+    if (e->headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, e->headers);
     if (curl_multi_add_handle(impl_->multi, c) != CURLM_OK)
         return fail("the HTTP client could not queue the request");
     impl_->entries.push_back(std::move(e));

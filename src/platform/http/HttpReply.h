@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zarvel::platform {
 
@@ -29,6 +30,8 @@ struct HttpOptions {
     double connectTimeout = -1;              // seconds; < 0: the client's default
     double totalTimeout = -1;                // seconds; < 0: the client's default, 0: none
     int maxRedirects = 5;
+    // Extra request header lines ("Name: value"), such as an authorisation.
+    std::vector<std::string> headers;
 };
 
 }  // namespace zarvel::platform
