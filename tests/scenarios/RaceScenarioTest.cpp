@@ -86,6 +86,24 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
     EXPECT_EQ(oa["winNow"], 1);
     EXPECT_EQ(ob["loseNow"], 1);
     EXPECT_EQ(ob["failNow"], 0);
+    // Each side's result screen: the panel's outcome animation, the banner, the runner's
+    // win or lose copy on the stage and the backdrop in that outcome's colour.
+    struct Side {
+        const nlohmann::json& screen;
+        const char *state, *banner, *model, *clip, *backdrop;
+    } sides[] = {
+        {oa["resultScreen"], "Win", "YOU WIN", "aniIdleWin(Clone)", "aniIdleWin", "#2a9d8f"},
+        {ob["resultScreen"], "Lose", "YOU LOSE", "aniIdleLose(Clone)", "aniIdleLose", "#6d597a"},
+    };
+    for (const auto& side : sides) {
+        EXPECT_EQ(side.screen["shown"], true) << side.screen;
+        EXPECT_EQ(side.screen["panelState"], side.state) << side.screen;
+        EXPECT_EQ(side.screen["banner"], side.banner) << side.screen;
+        EXPECT_EQ(side.screen["model"], side.model) << side.screen;
+        EXPECT_EQ(side.screen["modelClip"], side.clip) << side.screen;
+        EXPECT_EQ(side.screen["modelParent"], "ParentResultOnline") << side.screen;
+        EXPECT_EQ(side.screen["backdrop"], side.backdrop) << side.screen;
+    }
 }
 
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
