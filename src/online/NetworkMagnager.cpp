@@ -15,6 +15,7 @@
 #include "platform/ui/Sprite.h"
 #include "run/PageMainGame.h"
 #include "state/ButtonStatus.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -278,10 +279,10 @@ void NetworkMagnager::OnDisconnected(RoomDisconnect cause, const std::string& re
             SetReason(reason);
             break;
         case RoomDisconnect::ConnectFailed:
-            SetReason(reason.empty() ? "The race service cannot be reached." : reason);
+            SetReason(reason.empty() ? LocalText::Of(AllLanguages::menuNoService) : reason);
             break;
         case RoomDisconnect::Lost:
-            SetReason(reason.empty() ? "The connection to the race service was lost." : reason);
+            SetReason(reason.empty() ? LocalText::Of(AllLanguages::menuConnectionLost) : reason);
             break;
         case RoomDisconnect::Closed:
             break;

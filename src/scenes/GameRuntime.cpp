@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 
+#include "online/MessageNetwork.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
@@ -39,6 +40,7 @@
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "scenes/ShellState.h"
+#include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
 #include "state/SaveLoadData.h"
@@ -78,6 +80,8 @@ void GameRuntime::DeclareSettings() {
                       "reminders through systemd user timers or a file: auto, systemd, file");
     Settings::Declare("race", "false",
                       "true: the game opens the quick match as soon as the menu shows");
+    Settings::Declare("race-start", "quick",
+                      "what race = true opens: quick (the quick match) or lobby (the lobby)");
     Settings::Declare("autoplay", "false",
                       "true: the game plays itself by the player's gestures (soaks, demos)");
 }
@@ -282,8 +286,17 @@ int GameRuntime::Run(const Options& o) {
             // As if the player pressed the menu's online button.
             openRace = false;
             auto* page = PageMainGame::Current();
-            if (auto* menu = page ? dynamic_cast<PageMainMenu*>(page->menuSide) : nullptr)
+            auto* menu = page ? dynamic_cast<PageMainMenu*>(page->menuSide) : nullptr;
+            auto* lobby = menu && menu->networkBox
+                              ? menu->networkBox->GetComponent<MessageNetwork>()
+                              : nullptr;
+            if (Settings::Get("race-start") == "lobby" && lobby) {
+                // As if ROOMS was pressed in the quick match.
+                DeactiveMessageBox::OpenBox(lobby->gameObject());
+                lobby->CallStart();
+            } else if (menu) {
                 menu->ButtonOnlineClick();
+            }
         }
     };
     Application::Limits limits;

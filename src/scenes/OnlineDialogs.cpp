@@ -89,6 +89,8 @@ Button* TextButton(GameObject* parent, const std::string& name, Vec2 offset, Vec
     UiBuilder::RoundedImage(go, 18, Color::FromHex(0xef476f));
     auto* text = UiBuilder::Label(UiBuilder::Full("Text", go), caption, 26, kWhite);
     text->raycastTarget = false;
+    // Captions run longer in some languages: they shrink to their button.
+    text->bestFit = true;
     if (textOut) *textOut = text;
     return go->AddComponent<Button>();
 }
@@ -97,7 +99,9 @@ MessageFindOpponent* BuildFindOpponent(GameObject* canvas) {
     GameObject* panel = nullptr;
     auto* box = Box(canvas, "FindOpponentsBox", {420, 420}, &panel);
     auto* find = box->AddComponent<MessageFindOpponent>();
-    UiBuilder::Label(UiBuilder::Rect("TextTitle", panel, {0, 160}, {320, 56}), "ONLINE", 34, kGold);
+    find->textTitle = UiBuilder::Label(UiBuilder::Rect("TextTitle", panel, {0, 160}, {300, 56}),
+                                       "FIND OPPONENTS", 34, kGold);
+    find->textTitle->bestFit = true;
     find->myAvatar = Avatar(panel, "MyAvatar", {-110, 40});
     find->enemyAvatar = Avatar(panel, "EnemyAvatar", {110, 40});
     UiBuilder::Label(UiBuilder::Rect("TextVersus", panel, {0, 40}, {80, 56}), "VS", 34, kWhite);
@@ -331,12 +335,14 @@ MessageNetwork* BuildLobby(GameObject* canvas) {
     GameObject* panel = nullptr;
     auto* box = Box(canvas, "NetworkBox", {440, 720}, &panel);
     auto* lobby = box->AddComponent<MessageNetwork>();
-    auto* rooms = TextButton(panel, "ButtonNetwork", {-100, 310}, {180, 52}, "ROOMS");
+    auto* rooms =
+        TextButton(panel, "ButtonNetwork", {-100, 310}, {180, 52}, "ROOMS", &lobby->textRooms);
     rooms->onClick.AddListener([lobby] {
         DeactiveMessageBox::PlayButtonSound();
         lobby->ButtonNetwork();
     });
-    auto* board = TextButton(panel, "ButtonRanking", {100, 310}, {180, 52}, "BOARD");
+    auto* board = TextButton(panel, "ButtonRanking", {100, 310}, {180, 52}, "MULTIPLAYER",
+                             &lobby->textRanking);
     board->onClick.AddListener([lobby] {
         DeactiveMessageBox::PlayButtonSound();
         lobby->ButtonRanking();
@@ -348,9 +354,9 @@ MessageNetwork* BuildLobby(GameObject* canvas) {
     GameObject* net = lobby->panelNetwork;
     Field(net, "InputNamePlay", {0, 240}, "Player name", &lobby->inputNamePlay);
     Field(net, "InputNameRoom", {0, 180}, "Room name", &lobby->inputNameRoom);
-    TextButton(net, "ButtonCreateRoom", {-105, 115}, {190, 56}, "CREATE")
+    TextButton(net, "ButtonCreateRoom", {-105, 115}, {190, 56}, "CREATE", &lobby->textCreate)
         ->onClick.AddListener([lobby] { lobby->ButtonCreateRoom(); });
-    TextButton(net, "ButtonJoinRandom", {105, 115}, {190, 56}, "RANDOM")
+    TextButton(net, "ButtonJoinRandom", {105, 115}, {190, 56}, "RANDOM", &lobby->textRandom)
         ->onClick.AddListener([lobby] { lobby->ButtonJoinRandom(); });
     lobby->loadingTextA = UiBuilder::Label(
         UiBuilder::Rect("LoadingTextA", net, {0, -60}, {360, 50}), "Loading...", 26, kWhite);
@@ -396,10 +402,11 @@ MessageRoom* BuildRoom(GameObject* canvas) {
         s->enableColorBackground = Color::FromHex(0xef476f);
         return s;
     };
-    auto* kick = TextButton(panel, "ButtonKick", {-100, -80}, {180, 60}, "KICK");
+    auto* kick = TextButton(panel, "ButtonKick", {-100, -80}, {180, 60}, "KICK", &room->textKick);
     kick->onClick.AddListener([room] { room->ButtonKick(); });
     room->butKick = status(kick);
-    auto* start = TextButton(panel, "ButtonStart", {100, -80}, {180, 60}, "START");
+    auto* start =
+        TextButton(panel, "ButtonStart", {100, -80}, {180, 60}, "START", &room->textStart);
     start->onClick.AddListener([room] { room->ButtonStart(); });
     room->butStart = status(start);
     TextButton(panel, "ButtonClose", {180, 150}, {50, 50}, "X")->onClick.AddListener([room] {
@@ -454,7 +461,7 @@ void OnlineDialogs::Build(GameObject* canvas, PageMainGame* page, PageMainMenu* 
     menu->roomBox = room->gameObject();
     // The quick match leads to the lobby for a race with a chosen player.
     TextButton(find->transform().Find("Panel")->gameObject(), "ButtonLobby", {0, -185}, {200, 48},
-               "ROOMS")
+               "ROOMS", &find->textLobby)
         ->onClick.AddListener([find, lobby] {
             find->ButtonCloseBox();
             DeactiveMessageBox::OpenBox(lobby->gameObject());
