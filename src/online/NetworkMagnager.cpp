@@ -260,14 +260,19 @@ void NetworkMagnager::OnRoomLeft() {
 }
 
 void NetworkMagnager::OnMemberLeft(const RoomMember&) {
+    Log::Get().info("dis room");
     if (Modules::startViewOnline) {
         if (auto* panel = ViewPanel()) panel->StartView(true);
     } else if (auto* box = FindBox(); box && !box->isClose) {
         // The other player went before the race began: the quick match looks again.
         box->KeepSearching();
+    } else if (IsHost()) {
+        // A lobby room's guest went (kicked, or gone on its own) before a race: the host
+        // keeps the room open for the next player instead of being sent away from it.
+        Modules::listNamePlayer = {Modules::namePlayOnline};
+        return;
     }
     CancelRoom();
-    Log::Get().info("dis room");
 }
 
 void NetworkMagnager::OnDisconnected(RoomDisconnect cause, const std::string& reason) {
