@@ -7,6 +7,8 @@
 // bots are serviced 40 times a second, so their own latency says little; their frames
 // count in the delivered share.
 //   zarvel-rooms-load --races 500,1000,2000,2500,3000 --seconds 20
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -134,13 +136,15 @@ struct Result {
 };
 
 Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, int cpu,
-               int serviceHz) {
+               int serviceHz, bool probeRealtime, int botCpu, int probeCpu) {
     const int perAddress = 2000;  // peers per listen address, under ENet's 4095
     int total = races + probes;
     zarvel::testing::ServiceOptions options;
     options.addresses = std::max(1, (2 * total + perAddress - 1) / perAddress);
     options.cpu = cpu;
     options.shortTimeouts = false;
+    // Rewriting the stats file is work on the relay's thread: a few times a second will do.
+    options.statsIntervalMs = 250;
     zarvel::testing::ServiceProcess service({}, options);
     Result r{races, 0, 0, 0, 0, 0, 0, 0, 0, false};
     if (!service.running()) {
@@ -162,6 +166,12 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
 
     const auto servicePeriod = std::chrono::microseconds(1000000 / serviceHz);
     auto runBots = [&](size_t first, size_t last) {
+        if (botCpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(botCpu, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
         for (size_t i = first; i < last; ++i) bots[i]->client.Connect("v1.0");
         bool wasRecording = false;
         while (!stop) {
@@ -186,6 +196,20 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     // A probe has a thread of its own that sleeps in its socket wait, so the kernel wakes
     // it the moment a frame lands: its latency is not the load generator's queueing.
     auto runProbe = [&](size_t i) {
+        if (probeCpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(probeCpu, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
+        if (probeRealtime) {
+            // The probes only measure: ahead of the load bots on their core, so a frame is
+            // timed when it lands rather than when the load thread lets go of the CPU.
+            sched_param param{};
+            param.sched_priority = 1;
+            if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+                std::fprintf(stderr, "probe priority not raised (needs CAP_SYS_NICE)\n");
+        }
         Bot& b = *bots[i];
         b.client.Connect("v1.0");
         while (!stop) {
@@ -269,7 +293,9 @@ int main(int argc, char** argv) {
     std::vector<int> races{500, 1000, 2000, 2500, 3000};
     int seconds = 20, frameBytes = 1024, threads = 3, probes = 2;
     int cpu = -1;
-    int serviceHz = 40;
+    int serviceHz = 20;
+    bool probeRealtime = false;
+    int botCpu = -1, probeCpu = -1;
     CLI::App app{"Load of the room service: races of two bots streaming to each other"};
     app.add_option("--races", races, "numbers of concurrent races, one run each")->delimiter(',');
     app.add_option("--seconds", seconds, "measured time of each run")->check(CLI::Range(1, 120));
@@ -281,6 +307,11 @@ int main(int argc, char** argv) {
     app.add_option("--cpu", cpu, "pin the service to this CPU");
     app.add_option("--service-hz", serviceHz, "how often each load bot looks at its socket")
         ->check(CLI::Range(10, 1000));
+    app.add_flag("--probe-realtime", probeRealtime,
+                 "run the probes at real-time priority, ahead of the load bots on a shared core");
+    app.add_option("--bot-cpu", botCpu, "pin the load bots' threads to this CPU");
+    app.add_option("--probe-cpu", probeCpu,
+                   "pin the probes to this CPU (to tell the relay's latency from the bots')");
     CLI11_PARSE(app, argc, argv);
 
     rlimit files{};
@@ -295,7 +326,8 @@ int main(int argc, char** argv) {
         "| relay p99 ms | relay p99.9 ms | relay max ms | relayed under 0.5 ms |\n"
         "|---|---|---|---|---|---|---|---|---|\n");
     for (int n : races) {
-        Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz);
+        Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz, probeRealtime,
+                           botCpu, probeCpu);
         std::printf("| %d%s | %.0f%% | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.3f | %.1f%% |\n",
                     r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu,
                     100 * r.botCpu, 100 * r.delivered, r.p50 / 1000, r.p99 / 1000, r.p999 / 1000,
