@@ -95,9 +95,10 @@ protected:
     inline static const std::string kLobby = "/Canvas/NetworkBox/Panel/PanelNetwork/";
     inline static const std::string kRow = kLobby + "ContentFullA/ContentListRoom/Item(Clone)/";
     inline static const std::string kRoom = "/Canvas/RoomBox/Panel/";
-    // The guest's lobby has listed the open room a few seconds after the menu came up.
+    // The guest's lobby shows at about 3.5 s and lists the open room at its first refresh
+    // once connected (every 3 s); the row is tapped between two refreshes.
     inline static const std::string kJoinByRow =
-        "9.0 click " + kLobby + "ContentFullA/ContentListRoom/Item(Clone)\n";
+        "10.5 click " + kLobby + "ContentFullA/ContentListRoom/Item(Clone)\n";
     TempDir dir;
 };
 
@@ -206,8 +207,8 @@ TEST_F(RaceScenario, LobbyRoomIsListedAndJoinedByItsRow) {
     ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
     // The host outlives the guest, whose state is read while both are in the room.
-    auto host = HostWithRoom(service, 26);
-    GameRun guest = RunProgram(LobbyRacer(service, 2, 13, "Ben", "Unused", kJoinByRow));
+    auto host = HostWithRoom(service, 28);
+    GameRun guest = RunProgram(LobbyRacer(service, 2, 15, "Ben", "Unused", kJoinByRow));
     GameRun h = host.get();
     ASSERT_EQ(guest.status, 0) << guest.err;
     ASSERT_EQ(h.status, 0) << h.err;
@@ -232,10 +233,10 @@ TEST_F(RaceScenario, HostKicksTheGuestAndItsRoomIsOpenAgain) {
     // Kick is pressed every second from before the guest can have joined; it does nothing
     // while the host is alone.
     std::string kicks;
-    for (int t = 12; t <= 26; ++t)
+    for (int t = 13; t <= 27; ++t)
         kicks += std::to_string(t) + ".0 click " + kRoom + "ButtonKick\n";
-    auto host = HostWithRoom(service, 34, kicks);
-    GameRun guest = RunProgram(LobbyRacer(service, 2, 22, "Ben", "Unused", kJoinByRow));
+    auto host = HostWithRoom(service, 36, kicks);
+    GameRun guest = RunProgram(LobbyRacer(service, 2, 24, "Ben", "Unused", kJoinByRow));
     GameRun h = host.get();
     ASSERT_EQ(guest.status, 0) << guest.err;
     ASSERT_EQ(h.status, 0) << h.err;
