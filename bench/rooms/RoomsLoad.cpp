@@ -7,6 +7,8 @@
 // bots are serviced 40 times a second, so their own latency says little; their frames
 // count in the delivered share.
 //   zarvel-rooms-load --races 500,1000,2000,2500,3000 --seconds 20
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,6 +86,7 @@ struct Bot : zarvel::platform::RoomListener {
     std::string roomName;
     bool asked = false;
     bool partnerReady = false;
+    std::atomic<bool> roomReady{false};  // read by the guest's thread
     std::optional<uint32_t> object;
     Clock::time_point nextFrame{};
     Clock::time_point nextService{};
@@ -115,24 +118,35 @@ double CpuSeconds(pid_t pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+double OwnCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
 struct Result {
     int races;
     double cpu;
+    double botCpu;  // the load tool's own CPU, in cores
     double delivered;
-    double p50, p99, max;
+    double p50, p99, p999, max;
     double underHalfMs;  // share of probe frames relayed in under 0.5 ms
     bool formed;
 };
 
-Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, int cpu) {
+Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, int cpu,
+               int serviceHz, bool probeRealtime, int botCpu, int probeCpu) {
     const int perAddress = 2000;  // peers per listen address, under ENet's 4095
     int total = races + probes;
     zarvel::testing::ServiceOptions options;
     options.addresses = std::max(1, (2 * total + perAddress - 1) / perAddress);
     options.cpu = cpu;
     options.shortTimeouts = false;
+    // Rewriting the stats file is work on the relay's thread: a few times a second will do.
+    options.statsIntervalMs = 250;
     zarvel::testing::ServiceProcess service({}, options);
-    Result r{races, 0, 0, 0, 0, 0, 0, false};
+    Result r{races, 0, 0, 0, 0, 0, 0, 0, 0, false};
     if (!service.running()) {
         std::fprintf(stderr, "the service did not start\n");
         return r;
@@ -150,7 +164,14 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     std::atomic<bool> stop{false};
     std::atomic<bool> recording{false};
 
-    auto runBots = [&](size_t first, size_t last, bool spin) {
+    const auto servicePeriod = std::chrono::microseconds(1000000 / serviceHz);
+    auto runBots = [&](size_t first, size_t last) {
+        if (botCpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(botCpu, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
         for (size_t i = first; i < last; ++i) bots[i]->client.Connect("v1.0");
         bool wasRecording = false;
         while (!stop) {
@@ -159,29 +180,60 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
             for (size_t i = first; i < last; ++i) {
                 Bot& b = *bots[i];
                 if (rec != wasRecording) b.recording = rec;
-                // Load bots look at their sockets 40 times a second, which keeps the load
-                // generator light; probes are looked at all the time.
-                if (!spin && now < b.nextService) continue;
-                b.nextService = now + std::chrono::milliseconds(25);
-                if (!b.isHost) b.partnerReady = bots[i - 1]->client.InRoom();
+                // Load bots look at their sockets a few times per frame period only, which
+                // keeps the load generator light.
+                if (now < b.nextService) continue;
+                b.nextService = now + servicePeriod;
+                if (!b.isHost) b.partnerReady = bots[i - 1]->roomReady;
                 b.Step(now, frame);
                 b.client.Service(0);
+                b.roomReady = b.client.InRoom();
             }
             wasRecording = rec;
-            if (!spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    // A probe has a thread of its own that sleeps in its socket wait, so the kernel wakes
+    // it the moment a frame lands: its latency is not the load generator's queueing.
+    auto runProbe = [&](size_t i) {
+        if (probeCpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(probeCpu, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
+        if (probeRealtime) {
+            // The probes only measure: ahead of the load bots on their core, so a frame is
+            // timed when it lands rather than when the load thread lets go of the CPU.
+            sched_param param{};
+            param.sched_priority = 1;
+            if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+                std::fprintf(stderr, "probe priority not raised (needs CAP_SYS_NICE)\n");
+        }
+        Bot& b = *bots[i];
+        b.client.Connect("v1.0");
+        while (!stop) {
+            b.recording = recording;
+            if (!b.isHost) b.partnerReady = bots[i - 1]->roomReady;
+            b.Step(Clock::now(), frame);
+            b.client.Service(0);  // hands a new frame to the socket at once
+            b.client.Service(2);
+            b.roomReady = b.client.InRoom();
         }
     };
     std::vector<std::thread> workers;
     size_t probeEnd = size_t(2 * probes);
-    for (size_t i = 0; i < probeEnd; ++i) bots[i]->probe = true;
-    workers.emplace_back(runBots, 0, probeEnd, true);
+    for (size_t i = 0; i < probeEnd; ++i) {
+        bots[i]->probe = true;
+        workers.emplace_back(runProbe, i);
+    }
     size_t load = bots.size() - probeEnd;
     for (int t = 0; t < threads; ++t) {
         // Whole pairs per thread: a guest looks at its host.
         size_t pairs = load / 2;
         size_t from = probeEnd + 2 * (pairs * size_t(t) / size_t(threads));
         size_t to = probeEnd + 2 * (pairs * size_t(t + 1) / size_t(threads));
-        workers.emplace_back(runBots, from, to, false);
+        workers.emplace_back(runBots, from, to);
     }
 
     // Wait for every race to stream, then warm up and measure.
@@ -202,6 +254,7 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
         return std::pair{s, v};
     };
     double cpu0 = CpuSeconds(service.pid());
+    double bots0 = OwnCpuSeconds();
     auto [sent0, recv0] = frames();
     auto t0 = Clock::now();
     recording = true;
@@ -209,12 +262,14 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     recording = false;
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu1 = CpuSeconds(service.pid());
+    double bots1 = OwnCpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames in flight arrive
     auto [sent1, recv1] = frames();
     stop = true;
     for (auto& w : workers) w.join();
 
     r.cpu = (cpu1 - cpu0) / wall;
+    r.botCpu = (bots1 - bots0) / wall;
     r.delivered = sent1 > sent0 ? double(recv1 - recv0) / double(sent1 - sent0) : 0;
     std::vector<float> probe;
     for (size_t i = 0; i < probeEnd; ++i)
@@ -226,6 +281,7 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
                   double(probe.size());
     r.p50 = Percentile(probe, 0.50);
     r.p99 = Percentile(probe, 0.99);
+    r.p999 = Percentile(probe, 0.999);
     r.max = probe.empty() ? 0 : *std::max_element(probe.begin(), probe.end());
     for (auto& b : bots) b->client.Disconnect();
     return r;
@@ -237,6 +293,9 @@ int main(int argc, char** argv) {
     std::vector<int> races{500, 1000, 2000, 2500, 3000};
     int seconds = 20, frameBytes = 1024, threads = 3, probes = 2;
     int cpu = -1;
+    int serviceHz = 20;
+    bool probeRealtime = false;
+    int botCpu = -1, probeCpu = -1;
     CLI::App app{"Load of the room service: races of two bots streaming to each other"};
     app.add_option("--races", races, "numbers of concurrent races, one run each")->delimiter(',');
     app.add_option("--seconds", seconds, "measured time of each run")->check(CLI::Range(1, 120));
@@ -246,6 +305,13 @@ int main(int argc, char** argv) {
     // Pinning helps on an idle machine; on a shared one the pinned core's other work preempts
     // the service, so by default it runs where the scheduler finds room (still one thread).
     app.add_option("--cpu", cpu, "pin the service to this CPU");
+    app.add_option("--service-hz", serviceHz, "how often each load bot looks at its socket")
+        ->check(CLI::Range(10, 1000));
+    app.add_flag("--probe-realtime", probeRealtime,
+                 "run the probes at real-time priority, ahead of the load bots on a shared core");
+    app.add_option("--bot-cpu", botCpu, "pin the load bots' threads to this CPU");
+    app.add_option("--probe-cpu", probeCpu,
+                   "pin the probes to this CPU (to tell the relay's latency from the bots')");
     CLI11_PARSE(app, argc, argv);
 
     rlimit files{};
@@ -256,13 +322,16 @@ int main(int argc, char** argv) {
     std::printf("%d-byte frames at 10/s each way, %d s measured, service %s\n", frameBytes, seconds,
                 where.c_str());
     std::printf(
-        "| races | service CPU (one core) | frames delivered | relay p50 ms | relay p99 ms "
-        "| relay max ms | relayed under 0.5 ms |\n|---|---|---|---|---|---|---|\n");
+        "| races | service CPU (one core) | bots CPU | frames delivered | relay p50 ms "
+        "| relay p99 ms | relay p99.9 ms | relay max ms | relayed under 0.5 ms |\n"
+        "|---|---|---|---|---|---|---|---|---|\n");
     for (int n : races) {
-        Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu);
-        std::printf("| %d%s | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.1f%% |\n", r.races + probes,
-                    r.formed ? "" : " (not all formed)", 100 * r.cpu, 100 * r.delivered,
-                    r.p50 / 1000, r.p99 / 1000, r.max / 1000, 100 * r.underHalfMs);
+        Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz, probeRealtime,
+                           botCpu, probeCpu);
+        std::printf("| %d%s | %.0f%% | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.3f | %.1f%% |\n",
+                    r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu,
+                    100 * r.botCpu, 100 * r.delivered, r.p50 / 1000, r.p99 / 1000, r.p999 / 1000,
+                    r.max / 1000, 100 * r.underHalfMs);
         std::fflush(stdout);
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rooms/PacketWriter.h"
 #include "platform/rooms/RoomNames.h"
@@ -122,6 +123,12 @@ void RoomService::RunOnce(int waitMs) {
                 Handle(event);
                 got = enet_host_check_events(h, &event);
             }
+        }
+        // Relayed frames leave as soon as their host's batch is handled, not after every
+        // other host's.
+        if (dirty_[i]) {
+            dirty_[i] = false;
+            enet_host_flush(h);
         }
     }
     RunTimers();
@@ -491,14 +498,24 @@ void RoomService::OnStream(Peer& p, Message& m, std::span<const uint8_t> raw) {
         return;
     }
     // The frame was checked whole by the decoder; the relay copies its items as they are,
-    // behind the object id and the sender.
-    platform::PacketWriter w(raw.size() + 4);
-    w.U8(static_cast<uint8_t>(wire::MessageCode::StreamReceived));
-    w.U32(id);
-    w.U32(p.id);
-    w.Raw(raw.data() + 5, raw.size() - 5);
-    for (Peer* member : room.members)
-        if (member != &p) SendRaw(*member, w.bytes(), wire::kStreamChannel);
+    // behind the object id and the sender, straight into the packet ENet sends.
+    const size_t items = raw.size() - 5;
+    for (Peer* member : room.members) {
+        if (member == &p || member->cut || !member->enet) continue;
+        ENetPacket* packet =
+            enet_packet_create(nullptr, 9 + items, ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+        if (!packet) continue;
+        uint8_t* out = packet->data;
+        out[0] = static_cast<uint8_t>(wire::MessageCode::StreamReceived);
+        for (int i = 0; i < 4; ++i) {
+            out[1 + i] = static_cast<uint8_t>(id >> (8 * i));
+            out[5 + i] = static_cast<uint8_t>(p.id >> (8 * i));
+        }
+        std::memcpy(out + 9, raw.data() + 5, items);
+        if (enet_peer_send(member->enet, wire::kStreamChannel, packet) != 0)
+            enet_packet_destroy(packet);
+        dirty_[member->host] = true;
+    }
     ++stats_.framesRelayed;
 }
 

@@ -63,6 +63,19 @@
     TEXT(menuInforEnd)                 \
     TEXT(menuMessageInvite)            \
     TEXT(menuTitleInvite)              \
+    TEXT(menuRooms)                    \
+    TEXT(menuCreateRoom)               \
+    TEXT(menuJoinRandom)               \
+    TEXT(menuPlayerName)               \
+    TEXT(menuRoomName)                 \
+    TEXT(menuRoomExists)               \
+    TEXT(menuNoRoomFound)              \
+    TEXT(menuRoomStarted)              \
+    TEXT(menuCompetitor)               \
+    TEXT(menuKick)                     \
+    TEXT(menuStart)                    \
+    TEXT(menuNoService)                \
+    TEXT(menuConnectionLost)           \
     TEXT(playBonus)                    \
     TEXT(playRoad)                     \
     TEXT(playWinTop)                   \

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -31,6 +32,7 @@ MessageFindOpponent::MessageFindOpponent() {
 void MessageFindOpponent::CallStart() {
     NetworkMagnager* net = NetworkMagnager::Current();
     if (!net) return;
+    UpdateLanguages();
     net->Client().ForgetBestRegion();
     net->Connect();
     Modules::fbEnemyAvatar = nullptr;
@@ -121,7 +123,13 @@ void MessageFindOpponent::ShowEnemyAvatar() {
 void MessageFindOpponent::ShowReason(const std::string& reason) {
     if (!textReason) return;
     textReason->gameObject()->SetActive(true);
+    LocalText::FontB(textReason);
     textReason->SetText(reason);
+}
+
+void MessageFindOpponent::UpdateLanguages() {
+    LocalText::SetA(textTitle, AllLanguages::menuFindOpponents);
+    LocalText::SetA(textLobby, AllLanguages::menuRooms);
 }
 
 }  // namespace zarvel

@@ -18,6 +18,9 @@ public:
     platform::Text* numLoading = nullptr;
     // Why the service turned us away, shown to the player.
     platform::Text* textReason = nullptr;
+    // The dialog's heading and its way to the lobby.
+    platform::Text* textTitle = nullptr;
+    platform::Text* textLobby = nullptr;
     bool randomRoom = false;
     int countTime = 3;
     bool isClose = true;
@@ -35,6 +38,7 @@ public:
     void KeepSearching();
     void ShowEnemyAvatar();
     void ShowReason(const std::string& reason);
+    void UpdateLanguages();
 
 private:
     void CheckRoom();

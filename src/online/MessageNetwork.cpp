@@ -10,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -37,7 +38,24 @@ MessageNetwork::MessageNetwork() {
     RegisterMethod("RestoreColors", [this] { RestoreColors(); });
 }
 
+void MessageNetwork::UpdateLanguages() {
+    LocalText::SetA(textRooms, AllLanguages::menuRooms);
+    LocalText::SetA(textRanking, AllLanguages::topTopMultiplayer);
+    LocalText::SetA(textCreate, AllLanguages::menuCreateRoom);
+    LocalText::SetA(textRandom, AllLanguages::menuJoinRandom);
+    for (InputField* input : {inputNamePlay, inputNameRoom}) {
+        if (!input) continue;
+        LocalText::SetA(input->placeholder, input == inputNamePlay ? AllLanguages::menuPlayerName
+                                                                   : AllLanguages::menuRoomName);
+        // Names are typed in any script; the language's font covers its own.
+        LocalText::FontA(input->textComponent);
+    }
+    LocalText::SetA(loadingTextA, AllLanguages::topLoading);
+    LocalText::SetA(loadingRanking, AllLanguages::topLoading);
+}
+
 void MessageNetwork::CallStart() {
+    UpdateLanguages();
     if (inputNamePlay) inputNamePlay->SetText(Modules::namePlayOnline);
     if (inputNameRoom) inputNameRoom->SetText(Modules::nameRoomOnline);
     if (inputNamePlay && inputNamePlay->placeholder)
@@ -126,26 +144,27 @@ void MessageNetwork::ButtonCreateRoom() {
     auto* net = NetworkMagnager::Current();
     if (!net || !CheckName(inputNamePlay, false) || !CheckName(inputNameRoom, true)) return;
     if (!net->Client().CreateRoom(Modules::nameRoomOnline, 2))
-        ShowQuickMessage("Room name already exists, please enter another name!");
+        ShowQuickMessage(LocalText::Of(AllLanguages::menuRoomExists));
 }
 
 void MessageNetwork::ButtonJoinRandom() {
     auto* net = NetworkMagnager::Current();
     if (!net || !CheckName(inputNamePlay, false)) return;
     if (!net->Client().JoinRandomRoom())
-        ShowQuickMessage("No room is found at this time, please create a new room!");
+        ShowQuickMessage(LocalText::Of(AllLanguages::menuNoRoomFound));
 }
 
 void MessageNetwork::ButtonJoinSelect(const std::string& nameRoom) {
     auto* net = NetworkMagnager::Current();
     if (!net || !CheckName(inputNamePlay, false)) return;
     if (!net->Client().JoinRoom(nameRoom))
-        ShowQuickMessage("The race was started in this room, please choose another room!");
+        ShowQuickMessage(LocalText::Of(AllLanguages::menuRoomStarted));
 }
 
 void MessageNetwork::ShowQuickMessage(const std::string& text) {
     CancelInvoke("HideQuickMessage");
     if (quickMessageBox) quickMessageBox->SetActive(true);
+    LocalText::FontB(textContentMessage);
     if (textContentMessage) textContentMessage->SetText(text);
     Invoke("HideQuickMessage", 1);
 }

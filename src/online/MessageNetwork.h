@@ -35,6 +35,11 @@ public:
     // The board's rows, "Row0".. under panelRanking, each with "Name" and "Value" texts.
     platform::GameObject* contentRanking = nullptr;
     platform::Text* loadingRanking = nullptr;
+    // Captions: the two tabs and the create and random-join buttons.
+    platform::Text* textRooms = nullptr;
+    platform::Text* textRanking = nullptr;
+    platform::Text* textCreate = nullptr;
+    platform::Text* textRandom = nullptr;
     platform::GameObject* roomBox = nullptr;  // opened when this player is in a room
 
     MessageNetwork();
@@ -46,6 +51,7 @@ public:
     void ButtonNetwork();
     void ButtonRanking();
     void ShowQuickMessage(const std::string& text);
+    void UpdateLanguages();
     // Trimmed; stored and saved when non-empty, else the field's placeholder turns red.
     bool CheckName(platform::InputField* input, bool room);
     // The rows shown after the last refresh (tests read them).

@@ -6,6 +6,7 @@
 #include "platform/ui/Text.h"
 #include "state/ButtonStatus.h"
 #include "state/DeactiveMessageBox.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -22,12 +23,15 @@ std::string RoomName() {
 }  // namespace
 
 void MessageRoom::CallStart() {
+    LocalText::SetA(textKick, AllLanguages::menuKick);
+    LocalText::SetA(textStart, AllLanguages::menuStart);
+    LocalText::FontA(textTitleMessage);
     ResetState();
 }
 
 void MessageRoom::ResetState() {
     if (textTitleMessage) textTitleMessage->SetText(RoomName() + " (1/2)");
-    if (nameCompetitor) nameCompetitor->SetText("COMPETITOR");
+    LocalText::SetA(nameCompetitor, AllLanguages::menuCompetitor);
     if (butKick) butKick->Disable();
     if (butStart) butStart->Disable();
 }

@@ -17,6 +17,8 @@ public:
     platform::Text* nameCompetitor = nullptr;
     ButtonStatus* butKick = nullptr;
     ButtonStatus* butStart = nullptr;
+    platform::Text* textKick = nullptr;
+    platform::Text* textStart = nullptr;
 
     void CallStart();
     void UpdateStatus();

@@ -15,6 +15,7 @@
 #include "platform/ui/Sprite.h"
 #include "run/PageMainGame.h"
 #include "state/ButtonStatus.h"
+#include "state/LocalText.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -259,14 +260,19 @@ void NetworkMagnager::OnRoomLeft() {
 }
 
 void NetworkMagnager::OnMemberLeft(const RoomMember&) {
+    Log::Get().info("dis room");
     if (Modules::startViewOnline) {
         if (auto* panel = ViewPanel()) panel->StartView(true);
     } else if (auto* box = FindBox(); box && !box->isClose) {
         // The other player went before the race began: the quick match looks again.
         box->KeepSearching();
+    } else if (IsHost()) {
+        // A lobby room's guest went (kicked, or gone on its own) before a race: the host
+        // keeps the room open for the next player instead of being sent away from it.
+        Modules::listNamePlayer = {Modules::namePlayOnline};
+        return;
     }
     CancelRoom();
-    Log::Get().info("dis room");
 }
 
 void NetworkMagnager::OnDisconnected(RoomDisconnect cause, const std::string& reason) {
@@ -278,10 +284,10 @@ void NetworkMagnager::OnDisconnected(RoomDisconnect cause, const std::string& re
             SetReason(reason);
             break;
         case RoomDisconnect::ConnectFailed:
-            SetReason(reason.empty() ? "The race service cannot be reached." : reason);
+            SetReason(reason.empty() ? LocalText::Of(AllLanguages::menuNoService) : reason);
             break;
         case RoomDisconnect::Lost:
-            SetReason(reason.empty() ? "The connection to the race service was lost." : reason);
+            SetReason(reason.empty() ? LocalText::Of(AllLanguages::menuConnectionLost) : reason);
             break;
         case RoomDisconnect::Closed:
             break;

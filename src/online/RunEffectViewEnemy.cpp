@@ -3,9 +3,11 @@
 #include "lang/AllLanguages.h"
 #include "online/MessageResultOnline.h"
 #include "online/NetworkMagnager.h"
+#include "online/ResultBackdrop.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefab.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "run/HeroController.h"
@@ -102,7 +104,34 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
     if (auto* net = NetworkMagnager::Current()) net->lastResult = gameWin ? "win" : "lose";
     Log::Get().info("race: {}", gameWin ? "won" : "lost");
     Modules::PlayAudioClipFree(audioEffect, false);
-    Invoke("HideEffect", effectTime);
+    // The win and lose animations end by calling HideEffect.
+    if (!anim || !anim->controller) Invoke("HideEffect", effectTime);
+}
+
+void RunEffectViewEnemy::ShowResultModel() {
+    if (modelResultOnline && !modelResultOnline->IsDestroyed())
+        GameObject::Destroy(modelResultOnline);
+    modelResultOnline = nullptr;
+    auto* hero =
+        Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    if (!hero || !Modules::parentResultOnline) return;
+    const Prefab& model = mesWin ? hero->modelIdelWin : hero->modelIdelLose;
+    if (!model) return;
+    modelResultOnline = Instantiate(model, &Modules::parentResultOnline->transform());
+    if (!modelResultOnline) return;
+    Transform& t = modelResultOnline->transform();
+    t.SetLocalPosition(Vec3(0));
+    t.SetLocalRotation(Quat(1, 0, 0, 0));
+    t.SetLocalScale(Vec3(1));
+    // Drawn with the stage, by the result screen's camera.
+    const int layer = Modules::parentResultOnline->layer();
+    std::vector<Transform*> open{&t};
+    while (!open.empty()) {
+        Transform* at = open.back();
+        open.pop_back();
+        at->gameObject()->SetLayer(layer);
+        for (Transform* child : at->children()) open.push_back(child);
+    }
 }
 
 void RunEffectViewEnemy::HideEffect() {
@@ -117,6 +146,8 @@ void RunEffectViewEnemy::HideEffect() {
         Modules::ShowMessageWinLose(0, stringTitle, bonusCoins);
     else
         Modules::ShowMessageWinLose(1, "", 0);
+    ShowResultModel();
+    if (colorBGWinLose) colorBGWinLose->SetColor(mesWin);
     if (Modules::parentResultOnline) Modules::parentResultOnline->SetActive(true);
     if (Modules::resultOnlineBox) {
         Modules::resultOnlineBox->SetActive(true);

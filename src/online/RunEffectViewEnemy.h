@@ -13,6 +13,8 @@ class Text;
 
 namespace zarvel {
 
+class ResultBackdrop;
+
 // The other racer's live picture on the run display, and the first decision of a race:
 // "YOU WIN" when the other racer dropped out, "YOU LOSE" when this one did.
 class RunEffectViewEnemy : public platform::Behaviour {
@@ -31,8 +33,13 @@ public:
     platform::Image* imageCheck = nullptr;
     platform::GameObject* imageLoading = nullptr;
     AudioClipRef audioEffect;
-    // Seconds the caption shows before the result follows.
+    // The result screen's backdrop, coloured for the outcome.
+    ResultBackdrop* colorBGWinLose = nullptr;
+    // Without a panel animation (whose end calls HideEffect) the result follows after this.
     double effectTime = 1.5;
+
+    // The character shown in the result screen, made by the last result.
+    platform::GameObject* modelResultOnline = nullptr;
 
     bool statusRun = false;
     bool mesWin = true;
@@ -43,6 +50,10 @@ public:
     void ResetView();
     void StartView(bool gameWin);
     void HideEffect();
+
+private:
+    // Replaces the result screen's character with the win or lose copy of the runner.
+    void ShowResultModel();
 };
 
 }  // namespace zarvel

@@ -149,6 +149,20 @@ bool HasClip(const platform::ModelData& m, const std::string& name) {
     return false;
 }
 
+// A still copy of the character's model playing one looped clip (no physics, no runner).
+platform::Prefab IdleModel(const ModelDataPtr& model, const std::string& clip) {
+    return platform::Prefab(clip, [model, clip](Transform* parent) {
+        GameObject* root = platform::ModelInstantiate(model, parent);
+        if (!root) return root;
+        if (auto* anim = root->GetComponent<platform::Animation>())
+            if (auto* state = anim->GetState(clip)) {
+                state->wrapMode = platform::WrapMode::Loop;
+                anim->Play(clip);
+            }
+        return root;
+    });
+}
+
 struct HeroRecipe {
     ModelDataPtr model;
     json tuning;
@@ -209,6 +223,8 @@ GameObject* BuildHero(const HeroRecipe& r, Transform* parent) {
     hero->pointCheckRay = ray;
     hero->pointShowHero = show;
     hero->aniHero = root->GetComponent<platform::Animation>();
+    hero->modelIdelWin = IdleModel(r.model, "aniIdleWin");
+    hero->modelIdelLose = IdleModel(r.model, "aniIdleLose");
     for (const auto& [name, field] : TuningFields())
         if (r.tuning.contains(name)) hero->*field = r.tuning[name].get<float>();
     for (const auto& [name, field] : ClipFields())

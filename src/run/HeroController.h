@@ -7,6 +7,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "platform/core/Prefab.h"
 #include "run/HeroCollision.h"
 #include "run/StatusHero.h"
 #include "run/TypeAniRun.h"
@@ -61,6 +62,8 @@ public:
     platform::Animation* aniHero = nullptr;
     std::vector<platform::GameObject*> listObjectHide;
     platform::GameObject* pointShowHero = nullptr;
+    // The character standing in the race result: cheering after a win, downcast after a loss.
+    platform::Prefab modelIdelWin, modelIdelLose;
 
     // Clips.
     HeroClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket,

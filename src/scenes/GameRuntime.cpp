@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "online/MessageNetwork.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
@@ -42,6 +43,7 @@
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "scenes/ShellState.h"
+#include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
 #include "state/SaveLoadData.h"
@@ -85,6 +87,8 @@ void GameRuntime::DeclareSettings() {
                       "true: the game opens the quick match as soon as the menu shows");
     Settings::Declare("realtime", "false",
                       "true: a headless run's frames follow the wall clock, as a race's do");
+    Settings::Declare("race-start", "quick",
+                      "what race = true opens: quick (the quick match) or lobby (the lobby)");
     Settings::Declare("autoplay", "false",
                       "true: the game plays itself by the player's gestures (soaks, demos)");
 }
@@ -308,8 +312,17 @@ int GameRuntime::Run(const Options& o) {
             // As if the player pressed the menu's online button.
             openRace = false;
             auto* page = PageMainGame::Current();
-            if (auto* menu = page ? dynamic_cast<PageMainMenu*>(page->menuSide) : nullptr)
+            auto* menu = page ? dynamic_cast<PageMainMenu*>(page->menuSide) : nullptr;
+            auto* lobby = menu && menu->networkBox
+                              ? menu->networkBox->GetComponent<MessageNetwork>()
+                              : nullptr;
+            if (Settings::Get("race-start") == "lobby" && lobby) {
+                // As if ROOMS was pressed in the quick match.
+                DeactiveMessageBox::OpenBox(lobby->gameObject());
+                lobby->CallStart();
+            } else if (menu) {
                 menu->ButtonOnlineClick();
+            }
         }
     };
     Application::Limits limits;

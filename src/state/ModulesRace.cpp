@@ -2,6 +2,7 @@
 #include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Text.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -21,12 +22,19 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
         return texts->GetChild(i)->gameObject()->GetComponent<Text>();
     };
     if (Text* caption = textAt(0)) {
+        // The caption fades into the outcome's colour at its foot.
+        auto endColor = [caption](Color c) {
+            if (auto* g = caption->gameObject()->GetComponent<Gradient>())
+                g->SetEndColor(c);
+            else
+                caption->color = c;
+        };
         if (typeMessage == 1) {
             LocalText::SetA(caption, AllLanguages::playYouLose);
-            caption->color = Color{1, 0, 0, 1};
+            endColor(Color{1, 0, 0, 1});
         } else if (typeMessage == 0) {
             LocalText::SetA(caption, AllLanguages::playYouWin);
-            caption->color = Color{0, 1, 0, 1};
+            endColor(Color{0, 1, 0, 1});
         }
     }
     Text* title = textAt(1);

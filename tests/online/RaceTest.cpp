@@ -1,11 +1,15 @@
-// The race's pure parts: the member name list, the win milestones and the decoding of
-// the other racer's frames.
+// The race's own parts: the member name list, the win milestones, the decoding of the
+// other racer's frames, and the decision's counters and sound.
 #include <gtest/gtest.h>
 
 #include "online/NameList.h"
 #include "online/RunEffectViewEnemy.h"
 #include "online/SendViewEnemyNew.h"
 #include "platform/assets/ImageCodec.h"
+#include "platform/assets/WavFile.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "state/StateFixture.h"
 
 namespace {
 
@@ -92,6 +96,52 @@ TEST(RaceFrames, BadFramesAreRefusedWithoutHarm) {
             EXPECT_EQ(out.width, 60);
             EXPECT_EQ(out.height, 80);
         }
+    }
+}
+
+class RaceDecision : public zarvel::test::StateFixture {};
+
+// The first decision of a race counts and sounds through a free effect player, unless the
+// game sounds are off; a second decision in the same race changes nothing.
+TEST_F(RaceDecision, FirstDecisionCountsAndSoundsOnlyWithGameSounds) {
+    using platform::AudioSource;
+    platform::WavFile wav;
+    wav.channels = 1;
+    wav.sampleRate = 8000;
+    wav.bitsPerSample = 16;
+    wav.pcm.assign(8000 * 2, 0x10);  // a second
+    auto effect = platform::AudioClip::FromWav("result", wav);
+    auto music = platform::AudioClip::FromWav("other", std::move(wav));
+    struct Case {
+        int volumeAction;
+        bool win;
+        bool sounds;
+    } cases[] = {{1, true, true}, {1, false, true}, {0, true, false}, {0, false, false}};
+    for (const auto& c : cases) {
+        Modules::ResetToDefaults();
+        Modules::volumeAction = c.volumeAction;
+        // One player busy with another sound: the effect takes the free one.
+        auto* busy = platform::GameObject::Create("Busy")->AddComponent<AudioSource>();
+        busy->clip = music;
+        busy->Play();
+        auto* free = platform::GameObject::Create("Free")->AddComponent<AudioSource>();
+        Modules::audioSource = {busy, free};
+        auto* view =
+            platform::GameObject::Create("PanelViewEnemy")->AddComponent<RunEffectViewEnemy>();
+        view->audioEffect = effect;
+
+        view->StartView(c.win);
+        view->StartView(!c.win);
+        const std::string what =
+            std::string(c.win ? "win" : "loss") + " at volume " + std::to_string(c.volumeAction);
+        EXPECT_EQ(Modules::winNow, c.win ? 1 : 0) << what;
+        EXPECT_EQ(Modules::loseNow, c.win ? 0 : 1) << what;
+        EXPECT_EQ(view->mesWin, c.win) << what;
+        EXPECT_EQ(free->clip == effect && free->isPlaying(), c.sounds) << what;
+        EXPECT_EQ(busy->clip, music) << what;
+        for (auto* go : {busy->gameObject(), free->gameObject(), view->gameObject()})
+            platform::GameObject::Destroy(go);
+        Modules::audioSource.clear();
     }
 }
 

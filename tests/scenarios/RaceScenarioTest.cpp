@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "GameProcess.h"
+#include "SavedValues.h"
 #include "server/rooms/ServiceProcess.h"
 
 namespace {
@@ -58,6 +59,46 @@ protected:
         auto state = run.State();
         return state.contains("online") ? state["online"] : nlohmann::json::object();
     }
+
+    // A racer that opens the lobby by itself under a saved player name (and room name),
+    // then follows its input script.
+    std::vector<std::string> LobbyRacer(const ServiceProcess& service, int n, double seconds,
+                                        const std::string& player, const std::string& room,
+                                        const std::string& script) {
+        const std::string data = dir.path() + "/racer" + std::to_string(n);
+        const std::string device = "RaceTest" + std::to_string(n);
+        SaveValues(data, device, {{"NetworkNamePlay", player}, {"NetworkNameRoom", room}});
+        const std::string input = data + ".input";
+        std::ofstream(input) << script;
+        std::vector<std::string> cmd = {
+            ZARVEL_BINARY, "--race",          "--race-start", "lobby",
+            "--rooms",     service.address(), "--seed",       std::to_string(n * 7919)};
+        auto args = ScriptedRunArgs(data, device, seconds, input);
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        return cmd;
+    }
+    // The host makes its room from the lobby; the guest is started once the room is there.
+    std::future<GameRun> HostWithRoom(const ServiceProcess& service, double seconds,
+                                      const std::string& moreScript = {}) {
+        auto host = Start(LobbyRacer(service, 1, seconds, "Ada", "Harbour",
+                                     "6.0 click " + kLobby + "ButtonCreateRoom\n" + moreScript));
+        auto seen = service.WaitForStats(
+            [](const nlohmann::json& s) { return s.value("rooms", 0) >= 1; }, 20000);
+        EXPECT_GE(seen.value("rooms", 0), 1) << "the host made no room: " << seen;
+        return host;
+    }
+    static nlohmann::json Texts(const GameRun& run) { return run.State()["shell"]["visibleTexts"]; }
+    static nlohmann::json Dialogs(const GameRun& run) {
+        return run.State()["shell"]["openDialogs"];
+    }
+
+    inline static const std::string kLobby = "/Canvas/NetworkBox/Panel/PanelNetwork/";
+    inline static const std::string kRow = kLobby + "ContentFullA/ContentListRoom/Item(Clone)/";
+    inline static const std::string kRoom = "/Canvas/RoomBox/Panel/";
+    // The guest's lobby shows at about 3.5 s and lists the open room at its first refresh
+    // once connected (every 3 s); the row is tapped between two refreshes.
+    inline static const std::string kJoinByRow =
+        "10.5 click " + kLobby + "ContentFullA/ContentListRoom/Item(Clone)\n";
     TempDir dir;
 };
 
@@ -86,6 +127,24 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
     EXPECT_EQ(oa["winNow"], 1);
     EXPECT_EQ(ob["loseNow"], 1);
     EXPECT_EQ(ob["failNow"], 0);
+    // Each side's result screen: the panel's outcome animation, the banner, the runner's
+    // win or lose copy on the stage and the backdrop in that outcome's colour.
+    struct Side {
+        const nlohmann::json& screen;
+        const char *state, *banner, *model, *clip, *backdrop;
+    } sides[] = {
+        {oa["resultScreen"], "Win", "YOU WIN", "aniIdleWin(Clone)", "aniIdleWin", "#2a9d8f"},
+        {ob["resultScreen"], "Lose", "YOU LOSE", "aniIdleLose(Clone)", "aniIdleLose", "#6d597a"},
+    };
+    for (const auto& side : sides) {
+        EXPECT_EQ(side.screen["shown"], true) << side.screen;
+        EXPECT_EQ(side.screen["panelState"], side.state) << side.screen;
+        EXPECT_EQ(side.screen["banner"], side.banner) << side.screen;
+        EXPECT_EQ(side.screen["model"], side.model) << side.screen;
+        EXPECT_EQ(side.screen["modelClip"], side.clip) << side.screen;
+        EXPECT_EQ(side.screen["modelParent"], "ParentResultOnline") << side.screen;
+        EXPECT_EQ(side.screen["backdrop"], side.backdrop) << side.screen;
+    }
 }
 
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
@@ -140,6 +199,65 @@ TEST_F(RaceScenario, OtherVersionIsRefusedWithItsReason) {
     EXPECT_EQ(online["connected"], false);
     ASSERT_TRUE(online.contains("reason")) << online;
     EXPECT_NE(online["reason"].get<std::string>().find("v1.0"), std::string::npos) << online;
+}
+
+// The lobby: one racer makes a named room, the other sees it in its list and joins it by
+// tapping its row; both sides then show the full room with the other's name.
+TEST_F(RaceScenario, LobbyRoomIsListedAndJoinedByItsRow) {
+    ServiceProcess service(kRaceFlags, RaceOptions());
+    ASSERT_TRUE(service.running());
+    // The host outlives the guest, whose state is read while both are in the room.
+    auto host = HostWithRoom(service, 28);
+    GameRun guest = RunProgram(LobbyRacer(service, 2, 15, "Ben", "Unused", kJoinByRow));
+    GameRun h = host.get();
+    ASSERT_EQ(guest.status, 0) << guest.err;
+    ASSERT_EQ(h.status, 0) << h.err;
+    auto g = Online(guest);
+    EXPECT_EQ(g["inRoom"], true) << g;
+    EXPECT_EQ(g["host"], false) << g;
+    EXPECT_EQ(g["members"], nlohmann::json({"Ada", "Ben"})) << g;
+    auto texts = Texts(guest);
+    EXPECT_EQ(texts[kRow + "Name"], "Harbour") << texts;
+    EXPECT_EQ(texts[kRow + "Member"], "1/2") << texts;  // as listed before joining
+    EXPECT_EQ(texts[kRoom + "TextTitle"], "Harbour (2/2)") << texts;
+    EXPECT_EQ(texts[kRoom + "NameCompetitor"], "Ada") << texts;
+    EXPECT_EQ(Dialogs(guest), nlohmann::json({"NetworkBox", "RoomBox"}));
+    EXPECT_EQ(service.Stats().value("largestRoom", 0), 2);
+}
+
+// Kick: the host's kick button sends the guest away; the guest is back in the lobby, whose
+// list shows the host's room open again, and the host waits alone in its room.
+TEST_F(RaceScenario, HostKicksTheGuestAndItsRoomIsOpenAgain) {
+    ServiceProcess service(kRaceFlags, RaceOptions());
+    ASSERT_TRUE(service.running());
+    // Kick is pressed every second from before the guest can have joined; it does nothing
+    // while the host is alone.
+    std::string kicks;
+    for (int t = 13; t <= 27; ++t)
+        kicks += std::to_string(t) + ".0 click " + kRoom + "ButtonKick\n";
+    auto host = HostWithRoom(service, 36, kicks);
+    GameRun guest = RunProgram(LobbyRacer(service, 2, 24, "Ben", "Unused", kJoinByRow));
+    GameRun h = host.get();
+    ASSERT_EQ(guest.status, 0) << guest.err;
+    ASSERT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(service.Stats().value("largestRoom", 0), 2) << "the guest never joined";
+
+    auto g = Online(guest);
+    EXPECT_EQ(g["inRoom"], false) << g;
+    EXPECT_EQ(g["connected"], true) << g;
+    EXPECT_EQ(g["members"], nlohmann::json::array()) << g;
+    EXPECT_EQ(Dialogs(guest), nlohmann::json({"NetworkBox"}));
+    auto gt = Texts(guest);
+    EXPECT_EQ(gt[kRow + "Name"], "Harbour") << gt;
+    EXPECT_EQ(gt[kRow + "Member"], "1/2") << gt;
+
+    auto o = Online(h);
+    EXPECT_EQ(o["inRoom"], true) << o;
+    EXPECT_EQ(o["host"], true) << o;
+    EXPECT_EQ(o["members"], nlohmann::json({"Ada"})) << o;
+    auto ht = Texts(h);
+    EXPECT_EQ(ht[kRoom + "TextTitle"], "Harbour (1/2)") << ht;
+    EXPECT_EQ(ht[kRoom + "NameCompetitor"], "COMPETITOR") << ht;
 }
 
 }  // namespace

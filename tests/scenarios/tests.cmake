@@ -61,7 +61,7 @@ add_dependencies(test_score_scenario zarvel zarvel-score zarvel_assets)
 zarvel_test(test_race_scenarios
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/RaceScenarioTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/server/rooms/ServiceProcess.cpp
-  LIBS zarvel_platform nlohmann_json::nlohmann_json
+  LIBS zarvel_game
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_race_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
   ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")

@@ -20,9 +20,13 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     statsFile_ = "/tmp/zarvel-rooms-test-" + std::to_string(getpid()) + "-" +
                  std::to_string(serial++) + ".json";
     std::remove(statsFile_.c_str());
-    std::vector<std::string> args = {
-        ZARVEL_ROOMS_BIN, "--stats-file", statsFile_, "--stats-interval-ms", "20",
-        "--log-level",    "warn"};
+    std::vector<std::string> args = {ZARVEL_ROOMS_BIN,
+                                     "--stats-file",
+                                     statsFile_,
+                                     "--stats-interval-ms",
+                                     std::to_string(options.statsIntervalMs),
+                                     "--log-level",
+                                     "warn"};
     for (int i = 0; i < std::max(1, options.addresses); ++i) {
         args.push_back("--listen");
         args.push_back("127.0.0.1:0");

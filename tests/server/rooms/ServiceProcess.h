@@ -12,6 +12,7 @@ struct ServiceOptions {
     int addresses = 1;          // loopback listen addresses, each on a free port
     int cpu = -1;               // pin the service to this CPU
     bool shortTimeouts = true;  // peers time out after 1.5 s, the lobby hears every 50 ms
+    int statsIntervalMs = 20;   // how often the service rewrites its stats file
 };
 
 class ServiceProcess {
