@@ -55,6 +55,7 @@ void MessageFindOpponent::CheckRoom() {
     NetworkMagnager* net = NetworkMagnager::Current();
     if (!net || isClose) return;
     if (net->InRoom()) {
+        rejoining = false;
         if (net->MemberCount() >= 2) {
             net->SyncAvatar();
             if (iconLoading) iconLoading->SetActive(false);

@@ -207,10 +207,10 @@ void NetworkMagnager::ResetRoom() {
         if (auto* panel = ViewPanel()) panel->StartView(false);
     if (auto* page = PageMainGame::Current(); page && page->buttonPause)
         if (auto* pause = page->buttonPause->GetComponent<ButtonStatus>()) pause->Enable();
-    if (auto* box = FindBox(); box && box->rejoining) {
-        box->rejoining = false;
-        return;
-    }
+    // A quick match between rooms keeps searching. It may hear of the old room's end
+    // twice (the host went, and the service then closed the room), so the flag holds
+    // until the search is in its next room.
+    if (auto* box = FindBox(); box && box->rejoining) return;
     if (messageFindBox) messageFindBox->SetActive(false);
     if (auto* box = FindBox()) box->isClose = true;
 }
