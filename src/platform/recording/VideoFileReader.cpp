@@ -165,4 +165,75 @@ bool VideoFileReader::DecodeFrameAt(const std::string& path, double seconds, Cpu
     return ToImage(*last, out, error);
 }
 
+namespace {
+// One decoded sample of a plane (planar) or of the interleaved data, as a float.
+float SampleAt(const AVFrame& f, AVSampleFormat fmt, int channels, int ch, int i) {
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const uint8_t* base = f.extended_data[planar ? ch : 0];
+    const int at = planar ? i : i * channels + ch;
+    switch (av_get_packed_sample_fmt(fmt)) {
+        case AV_SAMPLE_FMT_FLT:
+            return reinterpret_cast<const float*>(base)[at];
+        case AV_SAMPLE_FMT_S16:
+            return reinterpret_cast<const int16_t*>(base)[at] / 32768.f;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
+bool VideoFileReader::DecodeSound(const std::string& path, double maxSeconds,
+                                  std::vector<float>* out, VideoInfo* info, std::string* error) {
+    InputPtr fmt = OpenInput(path, error);
+    if (!fmt) return false;
+    const AVCodec* codec = nullptr;
+    int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return Fail(error, path + " has no sound track");
+    AVStream* st = fmt->streams[index];
+    const int channels = st->codecpar->ch_layout.nb_channels;
+    const int rate = st->codecpar->sample_rate;
+    if (channels < 1 || channels > 8 || rate < 1 || rate > 384000)
+        return Fail(error, path + ": sound format out of range");
+    std::unique_ptr<AVCodecContext, CodecFree> dec(avcodec_alloc_context3(codec));
+    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return Fail(error, "cannot set up the decoder");
+    if (int rc = avcodec_open2(dec.get(), codec, nullptr); rc < 0)
+        return Fail(error, "cannot start the decoder: " + FfmpegSupport::ErrorText(rc));
+    const AVSampleFormat sampleFormat = dec->sample_fmt;
+    const AVSampleFormat packed = av_get_packed_sample_fmt(sampleFormat);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_S16)
+        return Fail(error, "sound samples of an unexpected format");
+
+    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!pkt || !frame) return Fail(error, "out of memory");
+    const size_t cap = size_t(std::max(0.0, maxSeconds) * rate) * size_t(channels);
+    std::vector<float> samples;
+    bool flushed = false;
+    while (samples.size() < cap) {
+        int rc = av_read_frame(fmt.get(), pkt.get());
+        if (rc < 0) {
+            if (flushed) break;
+            avcodec_send_packet(dec.get(), nullptr);
+            flushed = true;
+        } else if (pkt->stream_index == index) {
+            avcodec_send_packet(dec.get(), pkt.get());
+            av_packet_unref(pkt.get());
+        } else {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        while (samples.size() < cap && avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+            if (frame->ch_layout.nb_channels != channels) return Fail(error, "channels changed");
+            for (int i = 0; i < frame->nb_samples && samples.size() < cap; ++i)
+                for (int c = 0; c < channels; ++c)
+                    samples.push_back(SampleAt(*frame, sampleFormat, channels, c, i));
+            av_frame_unref(frame.get());
+        }
+    }
+    if (info && !Probe(path, info, error)) return false;
+    *out = std::move(samples);
+    return true;
+}
+
 }  // namespace zarvel::platform
