@@ -66,3 +66,12 @@ zarvel_test(test_race_scenarios
 target_compile_definitions(test_race_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
   ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")
 add_dependencies(test_race_scenarios zarvel zarvel-rooms zarvel_assets)
+
+# A recorded headless run's sound track under the music and sound settings (draws offscreen).
+zarvel_test(test_recording_sound_scenario
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordingSoundScenarioTest.cpp
+  LIBS zarvel_game
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+  LABELS gl)
+target_compile_definitions(test_recording_sound_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
+add_dependencies(test_recording_sound_scenario zarvel zarvel_assets)
