@@ -140,6 +140,21 @@ TEST_F(AudioMixTest, AClipEndsOnTimeAndALoopGoesOn) {
     }
 }
 
+TEST_F(AudioMixTest, ChangesWhilePlayingAreHeardFromTheNextFrame) {
+    auto clip = SineClip(dir, 2.0);
+    ASSERT_TRUE(clip);
+    source->clip = clip;
+    source->Play();
+    Heard before = Run(0.3);
+    source->pitch = 2;
+    Heard faster = Run(0.3);
+    source->volume = 0;
+    Heard quiet = Run(0.2);
+    EXPECT_NEAR(before.Frequency(0, 0.3), kToneHz, 0.03 * kToneHz);
+    EXPECT_NEAR(faster.Frequency(0, 0.3), 2 * kToneHz, 0.03 * 2 * kToneHz);
+    EXPECT_LT(quiet.Rms(0.02, 0.2), 1e-4);
+}
+
 // The mix follows the game's clock alone: the same plays give the same samples, and a
 // paused system holds the clip where it was.
 TEST_F(AudioMixTest, TheSameRunGivesTheSameSoundAndAPauseHoldsIt) {
