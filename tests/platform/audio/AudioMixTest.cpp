@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SineTone.h"
 #include "platform/assets/WavFile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -25,9 +26,7 @@ constexpr int kRate = AudioSystem::kMixRate;
 // A mono 16-bit sine file, loaded the way the game loads its sounds.
 AudioClipPtr SineClip(const TempDir& dir, double seconds) {
     const int rate = 22050;
-    std::vector<int16_t> pcm(size_t(seconds * rate));
-    for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = int16_t(std::lround(32767 * kToneAmp * std::sin(2 * M_PI * kToneHz * i / rate)));
+    const auto pcm = zarvel::test::SineSamples(kToneHz, seconds, kToneAmp, rate);
     const std::string path = dir / "sine.wav";
     std::string err;
     EXPECT_TRUE(WavFile::Write(path, pcm, 1, rate, err)) << err;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/assets/WavFile.h"
+#include "SineTone.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -42,16 +42,7 @@ TEST(AudioOutput, TheCardPlaysTheMix) {
     ASSERT_TRUE(AudioSystem::Ensure().mixes());
     ASSERT_TRUE(AudioSystem::Ensure().hasSpeakers()) << "the wave writer opens as the card";
 
-    WavFile tone;
-    tone.channels = 1;
-    tone.sampleRate = 48000;
-    tone.bitsPerSample = 16;
-    for (int i = 0; i < 48000 * 2; ++i) {
-        auto v = int16_t(std::lround(12000 * std::sin(2 * M_PI * 600 * i / 48000.0)));
-        tone.pcm.push_back(uint8_t(v & 0xff));
-        tone.pcm.push_back(uint8_t((v >> 8) & 0xff));
-    }
-    source->clip = AudioClip::FromWav("tone", std::move(tone));
+    source->clip = AudioClip::FromWav("tone", zarvel::test::SineWav(600, 2, 0.37f, 48000));
     source->loop = true;
     source->Play();
     using Clock = std::chrono::steady_clock;

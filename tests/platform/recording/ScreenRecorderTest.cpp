@@ -6,8 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "../audio/SineTone.h"
 #include "RecordingSupport.h"
-#include "platform/assets/WavFile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -114,17 +114,8 @@ TEST_F(ScreenRecorderTest, TheGameSoundIsRecordedInStepWithThePicture) {
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->clearFlags = Camera::ClearFlags::SolidColor;
     cam->backgroundColor = Color{1, 0, 0, 1};
-    WavFile wav;
-    wav.channels = 1;
-    wav.sampleRate = 48000;
-    wav.bitsPerSample = 16;
-    for (int i = 0; i < 48000 * 3; ++i) {
-        auto v = int16_t(std::lround(16000 * std::sin(2 * M_PI * 500 * i / 48000.0)));
-        wav.pcm.push_back(uint8_t(v & 0xff));
-        wav.pcm.push_back(uint8_t((v >> 8) & 0xff));
-    }
     auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
-    source->clip = AudioClip::FromWav("tone", std::move(wav));
+    source->clip = AudioClip::FromWav("tone", SineWav(500, 3, 0.5f, 48000));
 
     ScreenRecorder& rec = ScreenRecorder::Install();
     const std::string path = dir / "sound.mp4";
