@@ -128,7 +128,8 @@ void AudioDevice::Open(bool speakers) {
     if (s.tried) return;
     s.tried = true;
     if (auto why = OpenMixer(s); !why.empty())
-        Log::Get().info("sound cannot be mixed for videos ({}): recordings are silent", why);
+        Log::Get().info("sound cannot be mixed for videos ({}): they are recorded without sound",
+                        why);
     if (!speakers) {
         Log::Get().info("sound off: nothing is heard");
     } else {
