@@ -6,13 +6,19 @@
 //     of which issue a read (30 frames a second).
 //   BM_ReadbackParts: the read-back alone, a read every frame, split into issuing it
 //     (issue_ms) and mapping a finished one and copying it out upright (map_copy_ms).
+//   BM_RecorderStep/1: the same with the game's sound recorded too (music and a few
+//     effects playing): the frame's mixed block handed to the encoder's queue as well.
+//   BM_MixFrame: the mixer's own part of a frame (1/60 s of music and effects mixed into
+//     memory), paid whether or not a recording runs.
 //   BM_Frame / BM_FrameRecording: whole frames without and with recording; their
 //     difference is what a player's frame pays, waits on the GPU included.
 // Pinned to two cores: taskset -c 0,1 build/bench_recording
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +27,12 @@
 
 #include "CityView.h"
 #include "platform/app/SdlBackend.h"
+#include "platform/assets/WavFile.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Time.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/render/FrameReadback.h"
 #include "platform/render/Renderer.h"
@@ -69,30 +79,95 @@ void Report(benchmark::State& state, const ScreenRecorder& rec, long frames) {
     state.counters["frames"] = double(frames);
 }
 
+// A second of a 16-bit tone at `hz`, mono at 22.05 kHz like the game's effects.
+AudioClipPtr Tone(double hz) {
+    WavFile w;
+    w.channels = 1;
+    w.sampleRate = 22050;
+    w.bitsPerSample = 16;
+    for (int i = 0; i < w.sampleRate; ++i) {
+        auto v = int16_t(std::lround(8000 * std::sin(2 * M_PI * hz * i / w.sampleRate)));
+        w.pcm.push_back(uint8_t(v & 0xff));
+        w.pcm.push_back(uint8_t((v >> 8) & 0xff));
+    }
+    return AudioClip::FromWav("tone", std::move(w));
+}
+
+// Looping music and, every few frames, a coin on another source: a run's usual sound.
+struct Sounds {
+    AudioSource* music = nullptr;
+    AudioSource* effects = nullptr;
+    AudioClipPtr coin = Tone(880);
+    long frame = 0;
+    Sounds() {
+        music = GameObject::Create("Music")->AddComponent<AudioSource>();
+        music->clip = Tone(220);
+        music->loop = true;
+        music->Play();
+        effects = GameObject::Create("Effects")->AddComponent<AudioSource>();
+    }
+    void Step() {
+        if (frame++ % 6 == 0) effects->PlayOneShot(coin);
+    }
+};
+
 void BM_RecorderStep(benchmark::State& state) {
+    const bool withSound = state.range(0) != 0;
     Stage stage;
     if (!stage.error.empty()) return state.SkipWithError(stage.error.c_str());
+    std::unique_ptr<Sounds> sounds;
+    if (withSound) sounds = std::make_unique<Sounds>();
     // Not in the engine: its step is called by hand so that only it is timed.
     ScreenRecorder rec;
     const std::string path = TempVideo("step");
-    if (auto err = rec.Start(path, false); !err.empty()) return state.SkipWithError(err.c_str());
+    if (auto err = rec.Start(path, withSound); !err.empty())
+        return state.SkipWithError(err.c_str());
     long frames = 0;
+    double handOver = 0;
     for (auto _ : state) {
+        if (sounds) sounds->Step();
         stage.Frame();
         Renderer::Current()->Finish();
         auto t0 = std::chrono::steady_clock::now();
-        rec.Render();
+        rec.BeginFrame();
         auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        rec.Render();
+        auto t2 = std::chrono::steady_clock::now();
+        handOver += std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
         rec.EndFrame();
         ++frames;
     }
     Report(state, rec, frames);
+    state.counters["sound_us"] = handOver / double(std::max(1L, frames)) * 1e6;
     rec.StopAndWait();
     std::remove(path.c_str());
     std::remove(VideoRecorder::ThumbnailPathFor(path).c_str());
 }
-BENCHMARK(BM_RecorderStep)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_RecorderStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+
+// The mixer alone, on the game's clock, with no picture: 800 frames of sound a frame.
+void BM_MixFrame(benchmark::State& state) {
+    Engine::Shutdown();
+    Sounds sounds;
+    AudioSystem& audio = AudioSystem::Ensure();
+    if (!audio.mixes()) return state.SkipWithError("this OpenAL cannot mix into memory");
+    for (auto _ : state) {
+        sounds.Step();
+        Time::unscaledDeltaTime = 1.f / 60;
+        Time::unscaledTime += 1.0 / 60;
+        audio.BeginFrame();
+        benchmark::DoNotOptimize(audio.mixedBlock().data());
+    }
+    state.counters["block"] = double(audio.mixedBlock().size() / AudioSystem::kMixChannels);
+    Engine::Shutdown();
+}
+BENCHMARK(BM_MixFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The read-back alone, a read every frame: issuing it, and mapping a finished one and
 // copying it out upright.

@@ -231,8 +231,8 @@ int GameRuntime::Run(const Options& o) {
         }
     }
 
-    // Headless runs are silent: no device is opened at all. They draw only when a picture
-    // of the frame is asked for.
+    // Headless runs are silent: no sound card is opened (the sound is still mixed, for a
+    // recording). They draw only when a picture of the frame is asked for.
     AudioSystem::SetSoundEnabled(!o.headless);
     const bool draws = !o.headless || !o.screenshot.empty() || !o.record.empty();
     std::unique_ptr<Backend> backend;
@@ -256,7 +256,7 @@ int GameRuntime::Run(const Options& o) {
     if (draws) ScreenRecorder::Install();
     if (!o.record.empty()) {
         // A headless run is not in real time: every frame is waited for.
-        if (auto err = ScreenRecorder::Install().Start(o.record, false, 30, o.headless);
+        if (auto err = ScreenRecorder::Install().Start(o.record, true, 30, o.headless);
             !err.empty()) {
             std::cerr << "zarvel: record: " << err << "\n";
             PlayerPrefs::Close();

@@ -68,7 +68,7 @@ bool Recorder::StartRecord() {
         lastError_ = err;
         return false;
     }
-    if (auto e = s->Start(path, false); !e.empty()) {
+    if (auto e = s->Start(path, true); !e.empty()) {
         lastError_ = e;
         return false;
     }

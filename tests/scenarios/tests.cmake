@@ -79,3 +79,12 @@ target_compile_definitions(test_friends_scenario PRIVATE ZARVEL_BINARY="$<TARGET
   ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
 add_dependencies(test_friends_scenario zarvel zarvel-score zarvel_assets)
+
+# A recorded headless run's sound track under the music and sound settings (draws offscreen).
+zarvel_test(test_recording_sound_scenario
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordingSoundScenarioTest.cpp
+  LIBS zarvel_game
+  ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+  LABELS gl)
+target_compile_definitions(test_recording_sound_scenario PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
+add_dependencies(test_recording_sound_scenario zarvel zarvel_assets)

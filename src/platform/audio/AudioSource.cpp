@@ -133,11 +133,18 @@ int AudioSource::playingOneShots() const {
         std::count_if(oneShots_.begin(), oneShots_.end(), [](auto& v) { return v.playing; }));
 }
 
+void AudioSource::Sync() {
+    // The main voice loops as the source says now, as a player would expect after a change.
+    main_.looping = loop;
+    if (main_.playing) PushParameters(main_);
+    for (auto& v : oneShots_)
+        if (v.playing) PushParameters(v);
+}
+
 void AudioSource::Advance(double seconds) {
     double step = seconds * EffectivePitch();
     auto advance = [&](Voice& v) {
         if (!v.playing) return;
-        PushParameters(v);
         double len = v.clip->length();
         v.position += step;
         if (v.position < len) return;
@@ -147,8 +154,6 @@ void AudioSource::Advance(double seconds) {
         }
         StopVoice(v);
     };
-    // The main voice loops as the source says now, as a player would expect after a change.
-    main_.looping = loop;
     advance(main_);
     for (auto& v : oneShots_) advance(v);
 }

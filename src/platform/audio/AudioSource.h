@@ -10,8 +10,8 @@ namespace zarvel::platform {
 class AudioSystem;
 
 // Plays clips on an object: one main clip (Play/Stop, optionally looping) plus layered
-// one-shots. The source keeps its own clock in real time, so isPlaying() and time()
-// mean the same with a sound device, with the null device and in headless runs.
+// one-shots. The source keeps its own clock in the frame's time, so isPlaying() and
+// time() mean the same with a sound card, without one and in headless runs.
 class AudioSource : public Component {
 public:
     static constexpr int kMaxOneShots = 8;
@@ -52,7 +52,8 @@ private:
     void Unregister();
     void StartVoice(Voice& v, const AudioClipPtr& c, bool looping, float volumeScale);
     void StopVoice(Voice& v);
-    void Advance(double seconds);  // called by the system once per frame
+    void Sync();                   // hands volume, pitch and loop to the device
+    void Advance(double seconds);  // called by the system once per frame, after the mix
     void PushParameters(Voice& v) const;
     float EffectivePitch() const;
 

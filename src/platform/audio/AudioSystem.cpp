@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -8,6 +9,13 @@
 #include "platform/core/Time.h"
 
 namespace zarvel::platform {
+
+namespace {
+static_assert(AudioSystem::kMixRate == AudioDevice::kMixRate);
+static_assert(AudioSystem::kMixChannels == AudioDevice::kMixChannels);
+// A stall longer than this (a debugger, a machine asleep) is not made up in sound.
+constexpr int64_t kMaxBlockFrames = AudioSystem::kMixRate * 4;
+}  // namespace
 
 AudioSystem& AudioSystem::Ensure() {
     auto& e = Engine::Get();
@@ -23,11 +31,37 @@ bool AudioSystem::hasDevice() const {
     return AudioDevice::available();
 }
 
+bool AudioSystem::mixes() const {
+    return AudioDevice::mixes();
+}
+
+bool AudioSystem::hasSpeakers() const {
+    return AudioDevice::speakers();
+}
+
+void AudioSystem::Mix() {
+    // Frames are counted on the engine's clock, not per frame, so rounding never adds up:
+    // at 1/60 s a frame every block is 800 frames, whatever the run's length.
+    const auto end = int64_t(std::llround(Time::unscaledTime * kMixRate));
+    int64_t count = end - mixedFrames_;
+    if (mixedFrames_ < 0 || count < 0)  // the first frame, or a clock started again
+        count = int64_t(std::llround(double(Time::unscaledDeltaTime) * kMixRate));
+    mixedFrames_ = end;
+    count = std::clamp<int64_t>(count, 0, kMaxBlockFrames);
+    block_.resize(size_t(count) * kMixChannels);
+    AudioDevice::Render(block_.data(), int(count));
+    AudioDevice::Play(block_);
+}
+
 void AudioSystem::BeginFrame() {
-    if (paused_) return;
-    double dt = Time::unscaledDeltaTime;
     // A source may stop another from a callback in a later version; iterate a copy.
     auto list = sources_;
+    for (auto* s : list) s->Sync();
+    // What was started or changed last frame is heard over this frame's time, then the
+    // clocks move on (a clip that ends within it is mixed to its end first).
+    if (AudioDevice::mixes()) Mix();
+    if (paused_) return;
+    double dt = Time::unscaledDeltaTime;
     for (auto* s : list) s->Advance(dt);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/recording/ScreenRecorder.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -55,6 +56,13 @@ std::string ScreenRecorder::Start(VideoRecorder::Options options) {
     if (options.width <= 0) options.width = Screen::width;
     if (options.height <= 0) options.height = Screen::height;
     keepEveryFrame_ = options.keepEveryFrame;
+    if (options.withAudio) {
+        // The mixer is opened now when nothing has played yet, so the first frame counts.
+        const auto& audio = AudioSystem::Ensure();
+        options.withAudio = audio.mixes();
+        options.audioRate = AudioSystem::kMixRate;
+        options.audioChannels = AudioSystem::kMixChannels;
+    }
     auto err = video_.Start(options);
     if (err.empty()) lastIssued_ = -1;
     return err;
@@ -104,6 +112,13 @@ bool ScreenRecorder::paused() const {
 
 void ScreenRecorder::PushAudio(std::span<const float> samples) {
     if (recording()) video_.PushAudio(samples);
+}
+
+void ScreenRecorder::BeginFrame() {
+    // The block covers the time since the last frame: a recording started last frame gets
+    // the sound from its own first moment on.
+    if (!recording()) return;
+    if (auto* audio = Engine::Get().GetSystem<AudioSystem>()) PushAudio(audio->mixedBlock());
 }
 
 long ScreenRecorder::framesSkipped() const {

@@ -17,7 +17,9 @@ class FrameReadback;
 // asynchronous read of the drawn frame when the video wants one (every other frame of a
 // 60 Hz game at 30 frames a second) and hands the reads that finished to the encoder, so
 // the frame never waits on the GPU or the encoder. Without a GPU (headless runs) it takes
-// the null renderer's pictures. Results arrive through onFinished at the end of a frame.
+// the null renderer's pictures. With sound, each frame's block of the game's mix goes into
+// the video too, so N seconds of video carry the N seconds of sound the player heard.
+// Results arrive through onFinished at the end of a frame.
 class ScreenRecorder : public EngineSystem {
 public:
     using Finished = VideoRecorder::Finished;
@@ -31,7 +33,8 @@ public:
 
     // Empty when recording works here: a renderer to read from, and the encoders.
     std::string Ready() const;
-    // Records the window at its current size into path (MP4).
+    // Records the window at its current size into path (MP4). withAudio: a sound track of
+    // the game's mix (none where the sound cannot be mixed for it, see AudioSystem).
     // keepEveryFrame: for runs that are not in real time, every frame is waited for.
     std::string Start(const std::string& path, bool withAudio, int fps = 30,
                       bool keepEveryFrame = false);
@@ -46,7 +49,8 @@ public:
     std::vector<Finished> StopAndWait();
     bool recording() const;
     bool paused() const;
-    // The game's sound, as VideoRecorder::PushAudio.
+    // Sound for the video, as VideoRecorder::PushAudio. Each frame's mix is pushed here by
+    // the recorder itself.
     void PushAudio(std::span<const float> samples);
 
     // Called on the main thread once a recording's file is complete or has failed.
@@ -57,6 +61,7 @@ public:
     VideoRecorder& video() { return video_; }
     const VideoRecorder& video() const { return video_; }
 
+    void BeginFrame() override;  // after the mixer: hands over the frame's sound
     void Render() override;
     void EndFrame() override;
 

@@ -77,6 +77,59 @@ bool ToImage(const AVFrame& frame, CpuImage* out, std::string* error) {
     return true;
 }
 
+using DecoderPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+
+// The started decoder of the file's main track of a kind, or null with the reason.
+DecoderPtr OpenDecoder(AVFormatContext* fmt, AVMediaType type, int* index, std::string* error) {
+    const AVCodec* codec = nullptr;
+    *index = av_find_best_stream(fmt, type, -1, -1, &codec, 0);
+    if (*index < 0 || !codec) {
+        Fail(error, type == AVMEDIA_TYPE_VIDEO ? "no picture track" : "no sound track");
+        return nullptr;
+    }
+    DecoderPtr dec(avcodec_alloc_context3(codec));
+    if (!dec || avcodec_parameters_to_context(dec.get(), fmt->streams[*index]->codecpar) < 0) {
+        Fail(error, "cannot set up the decoder");
+        return nullptr;
+    }
+    dec->thread_count = 1;
+    if (int rc = avcodec_open2(dec.get(), codec, nullptr); rc < 0) {
+        Fail(error, "cannot start the decoder: " + FfmpegSupport::ErrorText(rc));
+        return nullptr;
+    }
+    return dec;
+}
+
+// Feeds the track's packets from the current place through the decoder, draining it at
+// the end, and hands every decoded frame to take until take says it has enough.
+template <typename Take>
+bool DecodeTrack(AVFormatContext* fmt, AVCodecContext* dec, int index, std::string* error,
+                 Take take) {
+    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!pkt || !frame) return Fail(error, "out of memory");
+    bool flushed = false;
+    for (;;) {
+        int rc = av_read_frame(fmt, pkt.get());
+        if (rc < 0) {
+            if (flushed) return true;
+            avcodec_send_packet(dec, nullptr);
+            flushed = true;
+        } else if (pkt->stream_index == index) {
+            avcodec_send_packet(dec, pkt.get());
+            av_packet_unref(pkt.get());
+        } else {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        while (avcodec_receive_frame(dec, frame.get()) == 0) {
+            const bool more = take(frame.get());
+            av_frame_unref(frame.get());
+            if (!more) return true;
+        }
+    }
+}
+
 }  // namespace
 
 bool VideoFileReader::Probe(const std::string& path, VideoInfo* out, std::string* error) {
@@ -113,19 +166,13 @@ bool VideoFileReader::DecodeFrameAt(const std::string& path, double seconds, Cpu
                                     std::string* error) {
     InputPtr fmt = OpenInput(path, error);
     if (!fmt) return false;
-    const AVCodec* codec = nullptr;
-    int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) return Fail(error, path + " has no picture track");
+    int index = -1;
+    DecoderPtr dec = OpenDecoder(fmt.get(), AVMEDIA_TYPE_VIDEO, &index, error);
+    if (!dec) return Fail(error, path + ": " + (error ? *error : std::string()));
     AVStream* st = fmt->streams[index];
     if (st->codecpar->width < 1 || st->codecpar->height < 1 || st->codecpar->width > kMaxSide ||
         st->codecpar->height > kMaxSide)
         return Fail(error, path + ": picture size out of range");
-    std::unique_ptr<AVCodecContext, CodecFree> dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
-        return Fail(error, "cannot set up the decoder");
-    dec->thread_count = 1;
-    if (int rc = avcodec_open2(dec.get(), codec, nullptr); rc < 0)
-        return Fail(error, "cannot start the decoder: " + FfmpegSupport::ErrorText(rc));
 
     const int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     const int64_t target = start + av_rescale_q(int64_t(std::llround(seconds * AV_TIME_BASE)),
@@ -133,36 +180,69 @@ bool VideoFileReader::DecodeFrameAt(const std::string& path, double seconds, Cpu
     // From the key frame before the target; when seeking fails, from the start.
     av_seek_frame(fmt.get(), index, target, AVSEEK_FLAG_BACKWARD);
 
-    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc()), last(av_frame_alloc());
-    if (!pkt || !frame || !last) return Fail(error, "out of memory");
-    bool have = false, reached = false, flushed = false;
-    while (!reached) {
-        int rc = av_read_frame(fmt.get(), pkt.get());
-        if (rc < 0) {
-            if (flushed) break;
-            avcodec_send_packet(dec.get(), nullptr);  // drain the decoder at the end
-            flushed = true;
-        } else if (pkt->stream_index == index) {
-            avcodec_send_packet(dec.get(), pkt.get());
-            av_packet_unref(pkt.get());
-        } else {
-            av_packet_unref(pkt.get());
-            continue;
-        }
-        while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+    std::unique_ptr<AVFrame, FrameFree> last(av_frame_alloc());
+    if (!last) return Fail(error, "out of memory");
+    bool have = false;
+    if (!DecodeTrack(fmt.get(), dec.get(), index, error, [&](AVFrame* frame) {
             av_frame_unref(last.get());
-            av_frame_move_ref(last.get(), frame.get());
+            av_frame_move_ref(last.get(), frame);
             have = true;
-            if (last->best_effort_timestamp != AV_NOPTS_VALUE &&
-                last->best_effort_timestamp >= target) {
-                reached = true;
-                break;
-            }
-        }
-    }
+            return last->best_effort_timestamp == AV_NOPTS_VALUE ||
+                   last->best_effort_timestamp < target;
+        }))
+        return false;
     if (!have) return Fail(error, "no picture could be decoded from " + path);
     return ToImage(*last, out, error);
+}
+
+namespace {
+// One decoded sample of a plane (planar) or of the interleaved data, as a float.
+float SampleAt(const AVFrame& f, AVSampleFormat fmt, int channels, int ch, int i) {
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const uint8_t* base = f.extended_data[planar ? ch : 0];
+    const int at = planar ? i : i * channels + ch;
+    switch (av_get_packed_sample_fmt(fmt)) {
+        case AV_SAMPLE_FMT_FLT:
+            return reinterpret_cast<const float*>(base)[at];
+        case AV_SAMPLE_FMT_S16:
+            return reinterpret_cast<const int16_t*>(base)[at] / 32768.f;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
+bool VideoFileReader::DecodeSound(const std::string& path, double maxSeconds,
+                                  std::vector<float>* out, VideoInfo* info, std::string* error) {
+    InputPtr fmt = OpenInput(path, error);
+    if (!fmt) return false;
+    int index = -1;
+    DecoderPtr dec = OpenDecoder(fmt.get(), AVMEDIA_TYPE_AUDIO, &index, error);
+    if (!dec) return Fail(error, path + ": " + (error ? *error : std::string()));
+    const int channels = dec->ch_layout.nb_channels;
+    const int rate = dec->sample_rate;
+    if (channels < 1 || channels > 8 || rate < 1 || rate > 384000)
+        return Fail(error, path + ": sound format out of range");
+    const AVSampleFormat sampleFormat = dec->sample_fmt;
+    const AVSampleFormat packed = av_get_packed_sample_fmt(sampleFormat);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_S16)
+        return Fail(error, "sound samples of an unexpected format");
+
+    const size_t cap = size_t(std::max(0.0, maxSeconds) * rate) * size_t(channels);
+    std::vector<float> samples;
+    bool changed = false;
+    if (!DecodeTrack(fmt.get(), dec.get(), index, error, [&](AVFrame* frame) {
+            if (frame->ch_layout.nb_channels != channels) return !(changed = true);
+            for (int i = 0; i < frame->nb_samples && samples.size() < cap; ++i)
+                for (int c = 0; c < channels; ++c)
+                    samples.push_back(SampleAt(*frame, sampleFormat, channels, c, i));
+            return samples.size() < cap;
+        }))
+        return false;
+    if (changed) return Fail(error, path + ": the sound changed its channels");
+    if (info && !Probe(path, info, error)) return false;
+    *out = std::move(samples);
+    return true;
 }
 
 }  // namespace zarvel::platform

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/data/CpuImage.h"
 
@@ -29,6 +30,10 @@ public:
     // end), as RGBA rows from the top.
     static bool DecodeFrameAt(const std::string& path, double seconds, CpuImage* out,
                               std::string* error);
+    // The sound track decoded from its start, at most maxSeconds of it: interleaved
+    // samples in -1..1 at the track's rate and channel count (in info).
+    static bool DecodeSound(const std::string& path, double maxSeconds, std::vector<float>* out,
+                            VideoInfo* info, std::string* error);
 };
 
 }  // namespace zarvel::platform

@@ -290,6 +290,10 @@ void VideoRecorder::PushAudio(std::span<const float> samples) {
     const size_t cap = size_t(s->opt.queueAudio * s->opt.audioRate) * channels;
     // A partial sample frame would shift every later sample into the wrong channel.
     samples = samples.first(samples.size() - samples.size() % channels);
+    // The encoder takes the sound along whenever it wakes for a picture; it is woken for
+    // sound alone only once a tenth of a second waits, not on every frame's small block.
+    const size_t wake = size_t(s->opt.audioRate / 10) * channels;
+    bool full = false;
     {
         std::lock_guard lock(s->m);
         s->audio.insert(s->audio.end(), samples.begin(), samples.end());
@@ -298,8 +302,9 @@ void VideoRecorder::PushAudio(std::span<const float> samples) {
             size_t excess = (s->audio.size() - cap + channels - 1) / channels * channels;
             s->audio.erase(s->audio.begin(), s->audio.begin() + ptrdiff_t(excess));
         }
+        full = s->audio.size() >= wake;
     }
-    s->cv.notify_one();
+    if (full) s->cv.notify_one();
 }
 
 bool VideoRecorder::Pause() {

@@ -5,10 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "platform/recording/VideoFileReader.h"
 
 namespace zarvel::test {
 using namespace ::zarvel::platform;
@@ -77,51 +74,14 @@ double DecodedAudio::Rms(size_t c, double from, double to) const {
 }
 
 bool DecodeAudio(const std::string& path, DecodedAudio* out, std::string* error) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        *error = "cannot open " + path;
-        return false;
-    }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
-        raw, [](AVFormatContext* f) { avformat_close_input(&f); });
-    avformat_find_stream_info(fmt.get(), nullptr);
-    const AVCodec* codec = nullptr;
-    int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0) {
-        *error = "no sound track";
-        return false;
-    }
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar);
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0) {
-        *error = "cannot open the sound decoder";
-        return false;
-    }
+    std::vector<float> interleaved;
+    VideoInfo info;
+    if (!VideoFileReader::DecodeSound(path, 600, &interleaved, &info, error)) return false;
     DecodedAudio a;
-    a.rate = dec->sample_rate;
-    a.channels.resize(size_t(dec->ch_layout.nb_channels));
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto receive = [&] {
-        while (avcodec_receive_frame(dec.get(), frame) == 0) {
-            if (frame->format == AV_SAMPLE_FMT_FLTP)
-                for (size_t c = 0; c < a.channels.size(); ++c) {
-                    auto* p = reinterpret_cast<const float*>(frame->extended_data[c]);
-                    a.channels[c].insert(a.channels[c].end(), p, p + frame->nb_samples);
-                }
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(fmt.get(), pkt) >= 0) {
-        if (pkt->stream_index == index) avcodec_send_packet(dec.get(), pkt);
-        av_packet_unref(pkt);
-        receive();
-    }
-    avcodec_send_packet(dec.get(), nullptr);
-    receive();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
+    a.rate = info.audioRate;
+    a.channels.resize(size_t(info.audioChannels));
+    const size_t n = a.channels.size();
+    for (size_t i = 0; i < interleaved.size(); ++i) a.channels[i % n].push_back(interleaved[i]);
     *out = std::move(a);
     return true;
 }

@@ -6,7 +6,9 @@
 #include <optional>
 #include <thread>
 
+#include "../audio/SineTone.h"
 #include "RecordingSupport.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
@@ -103,6 +105,55 @@ TEST_F(ScreenRecorderTest, CallsOutOfStateAreRefusedAndTheEndWaitsForTheFile) {
     EXPECT_EQ(reported, 1);
     EXPECT_FALSE(rec.recording());
     EXPECT_TRUE(rec.StopAndWait().empty());
+}
+
+// The game's sound goes into the video in step with its pictures: a tone and a change of
+// colour start on the same frame and are found at the same moment of the file, also after
+// a pause of the recording.
+TEST_F(ScreenRecorderTest, TheGameSoundIsRecordedInStepWithThePicture) {
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->clearFlags = Camera::ClearFlags::SolidColor;
+    cam->backgroundColor = Color{1, 0, 0, 1};
+    auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
+    source->clip = AudioClip::FromWav("tone", SineWav(500, 3, 0.5f, 48000));
+
+    ScreenRecorder& rec = ScreenRecorder::Install();
+    const std::string path = dir / "sound.mp4";
+    ASSERT_EQ(rec.Start(path, true), "");
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Engine::Get().Frame(1.0 / 60);
+            while (rec.video().queuedFrames() >= 4)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    frames(30);  // 0.5 s of red, silent
+    cam->backgroundColor = Color{0, 0, 1, 1};
+    source->Play();
+    frames(30);  // 0.5 s of blue with the tone
+    ASSERT_TRUE(rec.Pause());
+    frames(30);  // not in the video
+    ASSERT_TRUE(rec.Resume());
+    frames(30);  // 0.5 s more
+    auto done = rec.StopAndWait();
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_TRUE(done[0].ok()) << done[0].error;
+
+    DecodedAudio sound;
+    std::string err;
+    ASSERT_TRUE(DecodeAudio(path, &sound, &err)) << err;
+    const double pictures = double(done[0].framesWritten) / 30;
+    EXPECT_NEAR(pictures, 1.5, 0.05);
+    EXPECT_NEAR(sound.seconds(), pictures, 0.03) << "the sound is as long as the picture";
+    for (size_t c = 0; c < 2; ++c) {
+        EXPECT_LT(sound.Rms(c, 0.05, 0.45), 1e-3) << "silent before the tone";
+        EXPECT_GT(sound.Rms(c, 0.55, 1.45), 0.1) << "the tone from the blue frames on";
+    }
+    CpuImage before, after;
+    ASSERT_TRUE(VideoFileReader::DecodeFrameAt(path, 0.45, &before, &err)) << err;
+    ASSERT_TRUE(VideoFileReader::DecodeFrameAt(path, 0.55, &after, &err)) << err;
+    EXPECT_TRUE(NearColor(before, 32, 24, {255, 0, 0}, 30));
+    EXPECT_TRUE(NearColor(after, 32, 24, {0, 0, 255}, 30));
 }
 
 }  // namespace
