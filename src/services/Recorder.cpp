@@ -95,7 +95,8 @@ bool Recorder::ResumeRecord() {
 }
 
 bool Recorder::TakeThumbnail() {
-    // Every finished recording carries a picture of its middle; nothing more to take.
+    // The recording's picture becomes this moment's frame instead of its middle one.
+    if (auto* screen = Screen()) screen->video().MarkThumbnail();
     return isEnable;
 }
 

@@ -41,6 +41,7 @@ struct VideoRecorder::Session {
     double start = 0;
     std::vector<std::pair<double, double>> pauses;  // closed pauses, clock seconds
     double pauseStart = -1;                         // >= 0 while paused
+    double thumbAt = -1;  // video seconds of the chosen thumbnail frame, -1: the middle
     int64_t lastPts = -1;
 
     // Shared with the worker.
@@ -130,8 +131,12 @@ struct VideoRecorder::Session {
             result.duration = std::max(writer.videoSeconds(), writer.audioSeconds());
             CpuImage middle;
             std::string why;
-            if (VideoFileReader::DecodeFrameAt(tempPath, writer.videoSeconds() / 2, &middle,
-                                               &why) &&
+            double at = writer.videoSeconds() / 2;
+            {
+                std::lock_guard lock(m);
+                if (thumbAt >= 0) at = std::min(thumbAt, writer.videoSeconds());
+            }
+            if (VideoFileReader::DecodeFrameAt(tempPath, at, &middle, &why) &&
                 ImageCodec::SavePng(thumbPath, middle, &why))
                 result.thumbnailPath = thumbPath;
             else
@@ -342,6 +347,14 @@ bool VideoRecorder::recording() const {
 
 bool VideoRecorder::paused() const {
     return current_ && current_->pauseStart >= 0;
+}
+
+bool VideoRecorder::MarkThumbnail() {
+    if (!current_ || current_->lastPts < 0) return false;
+    std::lock_guard lock(current_->m);
+    // The middle of the latest frame, so decoding lands on it and not on its neighbour.
+    current_->thumbAt = (double(current_->lastPts) + 0.5) / current_->opt.fps;
+    return true;
 }
 
 double VideoRecorder::recordedSeconds() const {

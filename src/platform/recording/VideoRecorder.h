@@ -13,7 +13,8 @@ namespace zarvel::platform {
 // from the main thread only; nothing here waits for the encoder: when the queue is full
 // the oldest waiting frame is dropped and counted. The file is written under a temporary
 // name (path + ".part") and renamed when it is complete, with a PNG thumbnail of its
-// middle frame beside it, so a killed game never leaves half a video under the final name.
+// middle frame (or of the frame MarkThumbnail chose) beside it, so a killed game never leaves half
+// a video under the final name.
 //
 // Times are seconds on one clock (Now(), replaceable for tests and for the engine's
 // clock); a frame belongs to the moment it was drawn, so reads that arrive late still
@@ -83,6 +84,9 @@ public:
     bool Resume();
     // Ends the recording now; the file is completed on the worker and reported by Poll.
     bool Stop();
+    // The thumbnail shows the latest recorded frame instead of the middle one; false when
+    // not recording.
+    bool MarkThumbnail();
 
     bool recording() const;
     bool paused() const;

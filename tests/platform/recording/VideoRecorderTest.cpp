@@ -166,6 +166,21 @@ TEST_F(VideoRecorderTest, RecordsH264InMp4WithSizeRateSoundAndThumbnail) {
     }
 }
 
+TEST_F(VideoRecorderTest, AMarkedMomentBecomesTheThumbnail) {
+    EXPECT_FALSE(rec.MarkThumbnail()) << "nothing recorded yet";
+    ASSERT_EQ(rec.Start(Options("marked.mp4", 128, 96, false)), "");
+    Play(2.5, 128, 96, false);  // turns 0, 1 and half of 2
+    ASSERT_TRUE(rec.MarkThumbnail());
+    Play(3.5, 128, 96, false);  // six seconds in all: the middle frame shows turn 3
+    Finished fin = StopAndWait();
+    ASSERT_TRUE(fin.ok()) << fin.error;
+    CpuImage thumb;
+    std::string err;
+    ASSERT_TRUE(ImageCodec::LoadFile(fin.thumbnailPath, &thumb, &err)) << err;
+    EXPECT_TRUE(ShowsQuadrants(thumb, 2)) << "the frame of the mark, not the middle one (turn 3)";
+    EXPECT_FALSE(ShowsQuadrants(thumb, 3));
+}
+
 TEST_F(VideoRecorderTest, PauseLeavesThePausedTimeOut) {
     ASSERT_EQ(rec.Start(Options("paused.mp4", 128, 96, true)), "");
     EXPECT_EQ(Play(1, 128, 96, true), 30);
