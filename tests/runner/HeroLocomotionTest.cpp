@@ -220,6 +220,9 @@ TEST_F(RunnerTest, FallsOffTheEndOfTheFloorAndLandsBelow) {
     EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::fallNormal);
     FramesUntil([&] { return !hero->checkFalling; });
     EXPECT_EQ(hero->statusHero, StatusHero::run);
+    // The landing is heard on the step the feet touch; the drawn pose, smoothed between
+    // steps, is there a step later.
+    Frames(3);
     EXPECT_NEAR(hero->transform().position().y, -8.f, 0.1f);
 }
 
