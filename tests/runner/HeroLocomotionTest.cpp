@@ -413,6 +413,13 @@ TEST_F(RunnerTest, TemplatesLeadBackToTheirPrefabs) {
         EXPECT_EQ(catalogue.PrefabOf(templates[i]), &catalogue.characters()[i].prefab);
     }
     EXPECT_EQ(catalogue.PrefabOf(floor), nullptr);
+    // The next boot's templates replace them.
+    auto next = catalogue.MakeTemplates(nullptr);
+    ASSERT_EQ(next.size(), 7u);
+    for (size_t i = 0; i < next.size(); ++i) {
+        EXPECT_EQ(catalogue.PrefabOf(templates[i]), nullptr);
+        EXPECT_EQ(catalogue.PrefabOf(next[i]), &catalogue.characters()[i].prefab);
+    }
 }
 
 TEST_F(RunnerTest, StateDumpNamesTheEnums) {
