@@ -18,6 +18,7 @@
 #include "run/ItemInformation.h"
 #include "run/MessageSaveMe.h"
 #include "run/TerrainController.h"
+#include "run/TerrainInformation.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -69,10 +70,19 @@ void AutoPlayer::Swipe(int dir) {
     platform::Log::Get().debug(
         "autoplay: swipe {} at score {:.0f}, speed {:.1f}, {} obstacles ahead", kNames[dir],
         Modules::scorePlayer, speed_, obstacles_.size());
+    // What it saw when it chose the gesture, kept for the report of a crash.
+    std::string line = fmt::format("{:.2f} s {} in lane {}, feet {:.1f}:", platform::Time::time,
+                                   kNames[dir], lane_, lastFeet_ - groundY_);
     for (const auto& o : obstacles_)
-        if (o.arrive < 1.5f)
+        if (o.arrive < 1.5f) {
             platform::Log::Get().debug("  x {:.1f}..{:.1f} y {:.1f}..{:.1f} in {:.2f} s{}", o.xMin,
                                        o.xMax, o.bottom, o.top, o.arrive, o.floor ? " floor" : "");
+            if (!o.floor && o.leave > 0)
+                line += fmt::format(" [x {:.0f}..{:.0f} y {:.1f}..{:.1f} in {:.2f}]", o.xMin,
+                                    o.xMax, o.bottom, o.top, o.arrive);
+        }
+    history_.push_back(std::move(line));
+    if (history_.size() > 6) history_.pop_front();
     static constexpr S kDirs[] = {S::Left, S::Right, S::Up, S::Down};
     GestureSynth::QueueSwipe(kDirs[dir]);
     ++gestures;
@@ -92,7 +102,10 @@ void AutoPlayer::Update() {
             platform::Time::time / 60, e.objectCount(), e.behaviourCount(), runsStarted, crashes,
             revives);
     }
-    if (Modules::statusGame == StatusGame::over && lastStatus_ != StatusGame::over) ++crashes;
+    if (Modules::statusGame == StatusGame::over && lastStatus_ != StatusGame::over) {
+        ++crashes;
+        ReportCrash();
+    }
     lastStatus_ = Modules::statusGame;
     if (!GestureSynth::idle() || cooldown_ > 0) return;
     switch (Modules::statusGame) {
@@ -114,6 +127,22 @@ void AutoPlayer::Update() {
             waited_ = 0;
             break;
     }
+}
+
+void AutoPlayer::ReportCrash() {
+    auto* hero = HeroController::Main();
+    std::string kind = "left the world";
+    if (hero && hero->lastTypeDie) kind = std::string(kTypeFallingNames[int(*hero->lastTypeDie)]);
+    std::string row;
+    if (auto* terrain = TerrainController::Main())
+        for (GameObject* seg : terrain->listShowTerrain)
+            if (auto* info = seg->GetComponent<TerrainInformation>())
+                row += (row.empty() ? "" : ",") + info->codeTerrain;
+    std::string report = fmt::format("{} at score {:.0f} in lane {}, row {}", kind,
+                                     Modules::scorePlayer, hero ? hero->numberLaneOld : 0, row);
+    for (const auto& h : history_) report += "\n  " + h;
+    platform::Log::Get().info("autoplay crash: {}", report);
+    crashReports.push_back(std::move(report));
 }
 
 void AutoPlayer::Menu() {
@@ -301,6 +330,7 @@ void AutoPlayer::Drive() {
     const float feetY = airborne_ ? std::min(hero->transform().position().y, groundY_)
                                   : hero->transform().position().y;
     feetY_ = feetY;
+    lastFeet_ = hero->transform().position().y;
     rolling_ = hero->isDown;
     SeeTrack(feetY);
     // Power-ups of the stock: the head start at the start, then a hoverboard.

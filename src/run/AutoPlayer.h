@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -22,8 +24,10 @@ class AutoPlayer : public platform::Behaviour {
 public:
     // How far ahead the player looks, in seconds of running.
     float sightSeconds = 2.2f;
-    // The moments before an obstacle at which the runner jumps and rolls.
-    float jumpLead = 0.5f;
+    // The moments before an obstacle at which the runner jumps and rolls. A jump clears a
+    // low barrier from about 0.15 s to 0.8 s after the swipe, so jumping late also carries
+    // the runner over a second one close behind.
+    float jumpLead = 0.28f;
     float rollLead = 0.4f;
     // At most this many revives a run.
     int maxRevives = 3;
@@ -44,6 +48,9 @@ public:
     int runsStarted = 0;
     int crashes = 0;  // runs that reached the crash state (revived or not)
     int revives = 0;
+    // One entry per crash: its kind, the score, the lane, the row of segments, and the
+    // last gestures with what was seen ahead when each was made.
+    std::vector<std::string> crashReports;
 
 private:
     void Menu();
@@ -57,6 +64,7 @@ private:
     bool TapObject(platform::GameObject* go);
     void Swipe(int dir);
     float MeasuredSpeed();
+    void ReportCrash();
 
     std::vector<Seen> obstacles_;
     struct Pickup {
@@ -68,13 +76,14 @@ private:
     float cooldown_ = 0;
     float speed_ = 0;
     int lane_ = 0;
-    float feetY_ = 0, groundY_ = 0;
+    float feetY_ = 0, groundY_ = 0, lastFeet_ = 0;
     bool airborne_ = false, rolling_ = false;
     platform::GameObject* lastSegment_ = nullptr;
     float lastZ_ = 0;
     bool boardUsed_ = false, boosterUsed_ = false;
     StatusGame lastStatus_ = StatusGame::menu;
     double nextStats_ = 0;
+    std::deque<std::string> history_;
 };
 
 }  // namespace zarvel

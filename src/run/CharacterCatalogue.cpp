@@ -416,6 +416,9 @@ std::vector<GameObject*> CharacterCatalogue::MakeTemplates(Transform* parent) co
     // Built under an inactive holder, so no template ever wakes, simulates or draws.
     GameObject* holder = GameObject::Create("HeroTemplates", parent);
     holder->SetActive(false);
+    // The catalogue outlives the engine: templates of an earlier boot are gone, and a new
+    // template made where one of them lay must not lead to that one's character.
+    templates_.clear();
     std::vector<GameObject*> out;
     for (size_t i = 0; i < characters_.size(); ++i) {
         GameObject* t = characters_[i].prefab.Build(&holder->transform());

@@ -55,7 +55,8 @@ void GameBindings::Install() {
         return {{"runsStarted", a->runsStarted},
                 {"gestures", a->gestures},
                 {"crashes", a->crashes},
-                {"revives", a->revives}};
+                {"revives", a->revives},
+                {"crashReports", a->crashReports}};
     });
     StateDump::AddSection("run", [] {
         nlohmann::json items = nlohmann::json::object();

@@ -220,6 +220,9 @@ TEST_F(RunnerTest, FallsOffTheEndOfTheFloorAndLandsBelow) {
     EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::fallNormal);
     FramesUntil([&] { return !hero->checkFalling; });
     EXPECT_EQ(hero->statusHero, StatusHero::run);
+    // The landing is heard on the step the feet touch; the drawn pose, smoothed between
+    // steps, is there a step later.
+    Frames(3);
     EXPECT_NEAR(hero->transform().position().y, -8.f, 0.1f);
 }
 
@@ -410,6 +413,13 @@ TEST_F(RunnerTest, TemplatesLeadBackToTheirPrefabs) {
         EXPECT_EQ(catalogue.PrefabOf(templates[i]), &catalogue.characters()[i].prefab);
     }
     EXPECT_EQ(catalogue.PrefabOf(floor), nullptr);
+    // The next boot's templates replace them.
+    auto next = catalogue.MakeTemplates(nullptr);
+    ASSERT_EQ(next.size(), 7u);
+    for (size_t i = 0; i < next.size(); ++i) {
+        EXPECT_EQ(catalogue.PrefabOf(templates[i]), nullptr);
+        EXPECT_EQ(catalogue.PrefabOf(next[i]), &catalogue.characters()[i].prefab);
+    }
 }
 
 TEST_F(RunnerTest, StateDumpNamesTheEnums) {

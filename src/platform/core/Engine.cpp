@@ -30,8 +30,17 @@ Engine& Engine::Get() {
 
 void Engine::Shutdown() {
     auto& e = Instance();
+    // Torn down while it is still the engine: a behaviour that destroys another object in
+    // its OnDestroy (a shadow, an item model) reaches this engine, which deletes that object
+    // anyway. Reaching for a fresh one instead would start it with the dead object queued
+    // for destruction, and whatever the next boot allocates at that address would go.
+    if (e) e->TearDown();
     e.reset();
     Time::Reset();
+}
+
+bool Engine::Running() {
+    return Instance() != nullptr;
 }
 
 Engine::Engine()
@@ -39,8 +48,14 @@ Engine::Engine()
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
 
 Engine::~Engine() {
-    // Tear down like a scene unload: components see OnDisable/OnDestroy while systems
-    // still exist, then everything is freed.
+    TearDown();
+}
+
+void Engine::TearDown() {
+    if (tearingDown_) return;
+    tearingDown_ = true;
+    // Like a scene unload: components see OnDisable/OnDestroy while systems still exist,
+    // then everything is freed.
     for (auto& w : waiting_) w.handle.destroy();
     waiting_.clear();
     timers_.clear();
@@ -49,6 +64,10 @@ Engine::~Engine() {
     for (auto* r : roots) DeleteTree(r);
     for (auto* go : std::vector<GameObject*>(objects_.begin(), objects_.end())) delete go;
     objects_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    pendingAwake_.clear();
+    pendingStart_.clear();
     systemList_.clear();
 }
 
@@ -123,12 +142,12 @@ void Engine::UnregisterBehaviour(Behaviour* b) {
 
 void Engine::QueueDestroy(GameObject* go) {
     go->MarkDestroyed();
-    destroyQueue_.push_back(go);
+    if (!tearingDown_) destroyQueue_.push_back(go);  // the teardown deletes it anyway
 }
 
 void Engine::QueueDestroy(Component* c) {
     c->destroyed_ = true;
-    componentDestroyQueue_.push_back(c);
+    if (!tearingDown_) componentDestroyQueue_.push_back(c);
 }
 
 void Engine::RunStarts() {

@@ -25,6 +25,8 @@ public:
     static Engine& Get();
     // Destroys every object, timer, task, scene and system, and resets the clock.
     static void Shutdown();
+    // Whether an engine exists: none after a shutdown until the next Get().
+    static bool Running();
 
     void Frame(double realDelta);
     // Runs only the fixed steps and nothing else (tests of physics use it).
@@ -110,6 +112,8 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<Component*> pendingAwake_;
     int deferDepth_ = 0;
+    void TearDown();
+    bool tearingDown_ = false;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<Timer> timers_;

@@ -608,6 +608,55 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Bullet finds contacts where bodies stand before a step, and its own swept motion
+    // skips compound shapes. A body that would move more than a quarter of its thinnest
+    // side in one step (a runner slammed down at speed) is swept along its path first and
+    // stopped where it meets something solid, so it lands on a floor instead of ending
+    // the step deep inside it.
+    struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* self;
+        SolidSweep(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), self(me) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (other == self || other->hasContactResponse() == false) return false;
+            return ClosestConvexResultCallback::needsCollision(proxy);
+        }
+    };
+
+    void SweepFastBodies(float dt) {
+        for (auto& up : bodies) {
+            BodyRec& b = *up;
+            btRigidBody& body = *b.body;
+            if (b.kinematic || !body.isInWorld() || !body.isActive() ||
+                b.compound->getNumChildShapes() != 1 || !b.compound->getChildShape(0)->isConvex())
+                continue;
+            const btVector3 move = body.getLinearVelocity() * dt;
+            btVector3 lo, hi;
+            b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 size = hi - lo;
+            const btScalar least = 0.25f * std::min({size.x(), size.y(), size.z()});
+            if (move.length2() <= least * least) continue;
+            auto* shape = static_cast<btConvexShape*>(b.compound->getChildShape(0));
+            const btTransform from = body.getWorldTransform() * b.compound->getChildTransform(0);
+            btTransform to = from;
+            to.setOrigin(from.getOrigin() + move);
+            SolidSweep hit(&body, from.getOrigin(), to.getOrigin());
+            hit.m_collisionFilterGroup = b.group;
+            hit.m_collisionFilterMask = b.mask;
+            world.convexSweepTest(shape, from, to, hit);
+            if (!hit.hasHit() || hit.m_closestHitFraction <= 0) continue;
+            btTransform x = body.getWorldTransform();
+            x.setOrigin(x.getOrigin() + move * hit.m_closestHitFraction);
+            body.setWorldTransform(x);
+            body.setInterpolationWorldTransform(x);
+            // What is left of the motion into the surface is spent on the landing.
+            const btVector3 n = hit.m_hitNormalWorld.safeNormalize();
+            const btVector3 v = body.getLinearVelocity();
+            if (const btScalar into = v.dot(n); into < 0) body.setLinearVelocity(v - n * into);
+        }
+    }
+
     void PushBodies() {
         for (auto& up : bodies) {
             BodyRec& b = *up;
@@ -1007,6 +1056,7 @@ void PhysicsWorld::FixedStep() {
     int moved = 0;
     w.PushColliders(moved);
     w.PushBodies();
+    w.SweepFastBodies(float(Time::fixedDeltaTime));
     auto t1 = Clock::now();
     if (Time::fixedDeltaTime > 0) w.world.stepSimulation(Time::fixedDeltaTime, 0);
     auto t2 = Clock::now();

@@ -149,6 +149,30 @@ TEST_F(CoreTest, SceneLoadKeepsOnlyDontDestroyOnLoadObjects) {
     EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
 }
 
+// A behaviour that takes another object with it when it goes, as a runner's shadow does.
+struct TakesAlong : Behaviour {
+    GameObject* other = nullptr;
+    void OnDestroy() override { GameObject::Destroy(other); }
+};
+
+TEST_F(CoreTest, ShutdownWithBehavioursDestroyingOthersLeavesNoEngineBehind) {
+    for (bool otherFirst : {false, true}) {
+        GameObject* other = otherFirst ? GameObject::Create("Shadow") : nullptr;
+        auto* owner = GameObject::Create("Runner")->AddComponent<TakesAlong>();
+        owner->other = other ? other : GameObject::Create("Shadow");
+        Frame();
+        // The next boot must start from a fresh engine, not from one made during the
+        // teardown that still holds the freed shadow in its destroy queue.
+        Engine::Shutdown();
+        EXPECT_FALSE(Engine::Running()) << (otherFirst ? "shadow made first" : "runner first");
+        auto* next = GameObject::Create("Next");
+        Frame();
+        EXPECT_EQ(GameObject::Find("Next"), next);
+        EXPECT_FALSE(next->IsDestroyed());
+        Engine::Shutdown();
+    }
+}
+
 TEST_F(CoreTest, RandomDrawsStayInRangeAndRepeatWithTheSeed) {
     Random::InitState(7);
     std::vector<int> first;

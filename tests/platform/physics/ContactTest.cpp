@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -458,6 +460,42 @@ TEST_F(ContactTest, BehavioursThatAreDisabledHearNothing) {
     EXPECT_EQ(l.bodyLog->collisionEnters, 0);
     EXPECT_EQ(l.floorLog->collisionEnters, 1);
 }
+
+// The runner slammed down out of a jump at top speed (a swipe down in the air) falls a
+// good part of its own height between two steps; it must land on the floor, not sink
+// through it. Standing and rolling, at the slam speeds of the speed range.
+class FastFall : public ContactTest,
+                 public ::testing::WithParamInterface<std::tuple<bool, float>> {};
+
+TEST_P(FastFall, LandsOnTheFloorInsteadOfFallingThrough) {
+    const auto [rolling, speed] = GetParam();
+    Box("Floor", {0, -1.5f, 0}, {22, 3, 40}, kTerrain);
+    auto* root = GameObject::Create("Runner");
+    root->SetLayer(kHero);
+    auto* col = GameObject::Create("ColliderHero", &root->transform());
+    col->SetLayer(kHero);
+    col->transform().SetLocalPosition({0, rolling ? 0.65f : 1.3f, 0});
+    col->transform().SetLocalScale({1, rolling ? 0.5f : 1.0f, 1});
+    auto* capsule = col->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.6f);
+    capsule->SetHeight(2.6f);
+    root->transform().SetPosition({0, 1.3f, 0});
+    auto* rb = Body(root);
+    Steps(1);
+    rb->SetVelocity({0, -speed, 0});
+    float lowest = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        lowest = std::min(lowest, root->transform().position().y);
+    }
+    EXPECT_GT(lowest, -0.2f) << "sank into the floor, lowest " << lowest << " final "
+                             << root->transform().position().y;
+    EXPECT_NEAR(root->transform().position().y, 0.0f, 0.1f) << "stands on the floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slams, FastFall,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(20.f, 47.f, 60.f)));
 
 }  // namespace
 }  // namespace zarvel::test
