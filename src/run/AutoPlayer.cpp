@@ -19,6 +19,7 @@
 #include "run/MessageSaveMe.h"
 #include "run/TerrainController.h"
 #include "run/TerrainInformation.h"
+#include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -175,7 +176,21 @@ void AutoPlayer::Menu() {
 void AutoPlayer::Offer() {
     GameObject* box = Modules::mesSaveMeBox;
     auto* mes = box ? box->GetComponent<MessageSaveMe>() : nullptr;
-    if (!mes || !box->activeInHierarchy() || !mes->mesShow || mes->tunTime < 20) return;
+    if (!mes || !box->activeInHierarchy()) {
+        // A note that came with the end of the run (the first run's bonus, say): read and
+        // closed, as a player would, before the next page.
+        waited_ += float(platform::Time::deltaTime);
+        if (waited_ < menuWait) return;
+        if (auto* canvas = GameObject::Find("/Canvas"))
+            for (auto* note : canvas->GetComponentsInChildren<DeactiveMessageBox>(false))
+                for (const char* close : {"ButtonCloseBox", "ButtonClose"})
+                    if (TapObject(Modules::GetChildGameObject(note->gameObject(), close))) {
+                        waited_ = 0;
+                        return;
+                    }
+        return;
+    }
+    if (!mes->mesShow || mes->tunTime < 20) return;
     if (Modules::timeSaveMe < maxRevives && Modules::totalKey >= MessageSaveMe::Price()) {
         if (TapObject(Modules::GetChildGameObject(box, "ButtonSaveMe"))) ++revives;
     } else
