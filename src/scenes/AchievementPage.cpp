@@ -51,11 +51,8 @@ public:
 
 Text* Words(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size, float fontSize,
             Color color, TextAlignH align = TextAlignH::Center) {
-    auto* text = UiBuilder::Label(UiBuilder::Rect(name, parent, offset, size), "", fontSize, color);
-    text->bestFit = true;
-    text->minSize = 10;
+    auto* text = UiBuilder::FitLabel(parent, name, offset, size, fontSize, color, 10);
     text->alignH = align;
-    text->raycastTarget = false;
     return text;
 }
 

@@ -41,11 +41,7 @@ const Color kInk = Color::FromHex(0x1d3557);
 
 Text* Words(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size, float fontSize,
             Color color) {
-    auto* text = UiBuilder::Label(UiBuilder::Rect(name, parent, offset, size), "", fontSize, color);
-    text->bestFit = true;
-    text->minSize = 10;
-    text->raycastTarget = false;
-    return text;
+    return UiBuilder::FitLabel(parent, name, offset, size, fontSize, color, 10);
 }
 
 // A dialog as the menu's others: shade, panel, opening and closing animations, hidden.

@@ -39,10 +39,7 @@ const Color kViolet = Color::FromHex(0x5e60ce);
 
 Text* TextAt(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size, float fontSize,
              Color color = kWhite) {
-    auto* text = UiBuilder::Label(UiBuilder::Rect(name, parent, offset, size), "", fontSize, color);
-    text->bestFit = true;
-    text->raycastTarget = false;
-    return text;
+    return UiBuilder::FitLabel(parent, name, offset, size, fontSize, color);
 }
 
 Image* Picture(GameObject* parent, const std::string& name, const std::string& art, Vec2 offset,

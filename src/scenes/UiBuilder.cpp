@@ -49,6 +49,15 @@ Text* UiBuilder::Label(GameObject* go, const std::string& text, float size, Colo
     return t;
 }
 
+Text* UiBuilder::FitLabel(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size,
+                          float fontSize, Color color, float minSize) {
+    auto* t = Label(Rect(name, parent, offset, size), "", fontSize, color);
+    t->bestFit = true;
+    if (minSize > 0) t->minSize = minSize;
+    t->raycastTarget = false;
+    return t;
+}
+
 GameObject* UiBuilder::Curtain(GameObject* canvas, Color color) {
     GameObject* panel = Full("EffectPanel", canvas);
     for (const char* name : {"Top", "Bottom"}) {

@@ -25,6 +25,11 @@ public:
                                          platform::Color color);
     static platform::Text* Label(platform::GameObject* go, const std::string& text, float size,
                                  platform::Color color);
+    // An empty caption in a new rectangle that shrinks its text to fit (down to minSize) and
+    // lets presses through to what lies under it.
+    static platform::Text* FitLabel(platform::GameObject* parent, const std::string& name,
+                                    platform::Vec2 offset, platform::Vec2 size, float fontSize,
+                                    platform::Color color, float minSize = 0);
     // The transition curtain between scenes: two shutters, "Top" and "Bottom", that meet in
     // the middle when it closes and draw back to the edges when it opens.
     static platform::GameObject* Curtain(platform::GameObject* canvas, platform::Color color);
