@@ -208,10 +208,11 @@ std::string GlRenderer::Impl::Init() {
     std::string bend = glsl::kBend, fog = glsl::kFog;
     // Without a texture the lookup is skipped: it is a large part of a software
     // renderer's cost per pixel.
-    litPlain.id = LinkProgram(bend + glsl::kLitVs, fog + glsl::kLitFs, &err);
+    litPlain.id = LinkProgram(bend + fog + glsl::kLitVs, fog + glsl::kLitFs, &err);
     if (!litPlain.id) return "lit shader: " + err;
+    const std::string textured = "#define TEXTURED 1\n";
     litTextured.id =
-        LinkProgram(bend + glsl::kLitVs, "#define TEXTURED 1\n" + fog + glsl::kLitFs, &err);
+        LinkProgram(textured + bend + fog + glsl::kLitVs, textured + fog + glsl::kLitFs, &err);
     if (!litTextured.id) return "textured lit shader: " + err;
     sprite.id = LinkProgram(bend + glsl::kSpriteVs, fog + glsl::kSpriteFs, &err);
     if (!sprite.id) return "sprite shader: " + err;

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -79,6 +80,39 @@ TEST_F(RenderSceneTest, DirectionalLightShadesFacesByAngle) {
         light->ambientSky = light->ambientGround = {0, 0, 0, 1};
         CpuImage img = Draw();
         EXPECT_TRUE(Near(img, 16, 16, c.want, 6)) << "light euler y " << c.lightEuler.y;
+    }
+}
+
+TEST_F(RenderSceneTest, EmissionAddsToTheLitColourWithAndWithoutATexture) {
+    struct Case {
+        bool textured;
+        bool lit;  // the light full on the face, else no light and no ambient
+        Rgb want;
+    };
+    // Colour (0.5, 0.2, 0) with emission (0.2, 0.3, 0.4); the texture is plain white.
+    const Case cases[] = {
+        {false, false, {51, 77, 102}},
+        {false, true, {179, 128, 102}},
+        {true, false, {51, 77, 102}},
+        {true, true, {179, 128, 102}},
+    };
+    for (const auto& c : cases) {
+        Engine::Shutdown();
+        ASSERT_EQ(Renderer::Install(true), "");
+        MakeCamera({0, 0, -10}, 32);
+        auto* cube = MakeCube({0, 0, 0}, 3, {0.5f, 0.2f, 0, 1}, /*unlit=*/false);
+        auto& mat = *cube->GetComponent<MeshRenderer>()->material;
+        mat.emission = {0.2f, 0.3f, 0.4f, 1};
+        if (c.textured) {
+            auto tex = std::make_shared<CpuImage>(2, 2);
+            std::fill(tex->rgba.begin(), tex->rgba.end(), uint8_t(255));
+            mat.texture = tex;
+        }
+        auto* light = GameObject::Create("Sun")->AddComponent<Light>();
+        light->color = c.lit ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
+        light->ambientSky = light->ambientGround = {0, 0, 0, 1};
+        EXPECT_TRUE(Near(Draw(), 16, 16, c.want, 6))
+            << "textured " << c.textured << " lit " << c.lit;
     }
 }
 

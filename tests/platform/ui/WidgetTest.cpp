@@ -263,6 +263,27 @@ TEST_F(Widgets, GradientBlendsFromTopToBottom) {
         EXPECT_EQ(v.color, v.position.y > 400 ? Vec4(1, 1, 0, 1) : Vec4(0, 0, 1, 1));
 }
 
+TEST_F(Widgets, ClearTrianglesAreLeftOutOfTheDrawList) {
+    GameObject* canvas = MakeCanvas();
+    // A full-screen touch area: nothing of it can show.
+    MakeRect("TouchArea", canvas, Vec2(0), Vec2(480, 800))->AddComponent<Image>()->color = {0, 0, 0,
+                                                                                            0};
+    // Clear at the bottom only: both triangles keep a visible corner.
+    GameObject* fade = MakeRect("Fade", canvas, Vec2(0), Vec2(100, 100));
+    fade->AddComponent<Image>();
+    auto* g = fade->AddComponent<Gradient>();
+    g->colorStart = {1, 1, 1, 1};
+    g->SetEndColor({1, 1, 1, 0});
+    const DrawList& dl = UiDrawSystem::Build();
+    ASSERT_EQ(dl.batches.size(), 1u);
+    EXPECT_EQ(dl.batches[0].indexCount, 6u);
+    ASSERT_EQ(dl.indices.size(), 6u);
+    for (uint32_t i : dl.indices) {
+        ASSERT_LT(i, dl.vertices.size());
+        EXPECT_EQ(dl.vertices[i].color.x, 1);  // the fade's, not the touch area's
+    }
+}
+
 TEST_F(Widgets, ButtonLooksPressedAndDisabled) {
     GameObject* canvas = MakeCanvas();
     GameObject* go = MakeRect("Play", canvas, Vec2(0), Vec2(100, 50));
