@@ -37,14 +37,13 @@ layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 aMat;  // the material's emission, and 1 when unlit
 uniform mat4 uViewProj;
-uniform float uUnlit;
 uniform vec3 uLightDir;  // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec4 uColor;
-uniform vec3 uEmission;
 // The colour is worked out per vertex and only the fog's clamp per pixel: few values to
 // interpolate and little to do per pixel is what a software renderer is fast at. Fog is
 // linear in the distance, so its unclamped amount interpolates exactly as the distance.
@@ -64,13 +63,13 @@ void main() {
     // lighting per pixel at a fraction of the cost.
     float diff = max(dot(n, uLightDir), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    vec3 light = mix(amb + uLightColor * diff, vec3(1.0), uUnlit);
+    vec3 light = mix(amb + uLightColor * diff, vec3(1.0), aMat.w);
     vec4 base = uColor * aColor;
 #ifdef TEXTURED
     vColor = vec4(base.rgb * light, base.a);
     vUv = aUv;
 #else
-    vColor = vec4(base.rgb * light + uEmission, base.a);
+    vColor = vec4(base.rgb * light + aMat.xyz, base.a);
 #endif
     w = Bend(w);
     vFog = FogRamp(length(w - uCamPos));

@@ -413,6 +413,26 @@ TEST_F(RenderSceneTest, SharedMeshAndMaterialDrawInOneCall) {
     }
 }
 
+TEST_F(RenderSceneTest, PlainMaterialsShareOneDrawAndKeepTheirOwnLook) {
+    MakeCamera({0, 0, -10}, 64);
+    auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    sun->color = {0, 0, 0, 1};  // no light: lit faces show their ambient and emission only
+    sun->ambientSky = sun->ambientGround = {0.5f, 0.5f, 0.5f, 1};
+    auto* red = MakeCube({-3, 0, 0}, 2.5f, {1, 0, 0, 1}, /*unlit=*/true);
+    auto* green = MakeCube({3, 0, 0}, 2.5f, {0, 1, 0, 1}, /*unlit=*/false);
+    green->GetComponent<MeshRenderer>()->material->emission = {0, 0, 0.5f, 1};
+    CpuImage img = Draw();
+    EXPECT_TRUE(Near(img, 15, 32, {255, 0, 0}));
+    EXPECT_TRUE(Near(img, 49, 32, {0, 128, 128}));
+    EXPECT_EQ(Renderer::Current()->stats().drawCalls, 1);
+    // Faces seen from both sides are drawn without culling: a draw of their own.
+    red->GetComponent<MeshRenderer>()->material->doubleSided = true;
+    img = Draw();
+    EXPECT_TRUE(Near(img, 15, 32, {255, 0, 0}));
+    EXPECT_TRUE(Near(img, 49, 32, {0, 128, 128}));
+    EXPECT_EQ(Renderer::Current()->stats().drawCalls, 2);
+}
+
 TEST_F(RenderSceneTest, ChangedMeshDataIsUploadedAgain) {
     MakeCamera({0, 0, -10}, 32);
     auto* cube = MakeCube({0, 0, 0}, 3, {1, 1, 1, 1});
