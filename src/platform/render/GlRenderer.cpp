@@ -851,6 +851,9 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.groupDist < b.groupDist; });
     DrawGroups(items, cam, viewProj);
+    // Hands the solid objects to the software renderer's threads now, so they draw them
+    // while this thread still sets up the shadows, the sky and the interface.
+    glFlush();
     DrawShadows(cam, viewProj);
     if (drawSky) DrawSky(viewProj);
     if (!transparent.empty()) {
