@@ -33,8 +33,22 @@ const char* VersionLine() {
 }
 // GPU objects unused for this many frames are freed (meshes and pictures that went away).
 constexpr long kEvictAfterFrames = 120;
-// Meshes up to this many vertices are merged per material on the CPU instead of instanced.
+// Meshes up to this many vertices are merged on the CPU instead of instanced.
 constexpr size_t kMergeMaxVertices = 400;
+// Floats a vertex of the merged stream: the mesh's 12 (position, normal, uv, colour, the
+// colour already times the material's) and the material's emission and unlit flag.
+constexpr size_t kMergedFloats = 16;
+// Vertex attribute of the material's emission and unlit flag.
+constexpr GLuint kMaterialAttrib = 8;
+
+// Plain opaque materials differ only in values that the merged stream carries per vertex,
+// so all of them share one stream (one per culling mode) drawn nearest first; any other
+// material keeps a group of its own.
+const void* BatchKey(const Material& m) {
+    static const char singleSided = 0, doubleSided = 0;
+    if (m.texture || m.transparent) return &m;
+    return m.doubleSided ? &doubleSided : &singleSided;
+}
 
 GLuint CompileShader(GLenum type, const std::string& src, std::string* error) {
     GLuint s = glCreateShader(type);
@@ -118,9 +132,10 @@ struct GlRenderer::Impl {
         std::vector<uint32_t> cpuIndices;
         size_t vertexCount = 0;
     };
-    // One draw: a merged stream of small meshes of one material, or instances of one mesh.
+    // One draw: a merged stream of small meshes of one batch key, or instances of one mesh
+    // in one material.
     struct Run {
-        const Material* material;
+        const Material* material;       // merged: any of the stream's (they share how it is drawn)
         GpuMesh* mesh;                  // null: merged
         size_t begin, end;              // instanced: range of instance matrices
         size_t firstIndex, indexCount;  // merged: range of batchIndices
@@ -142,6 +157,7 @@ struct GlRenderer::Impl {
         const Mesh* mesh;
         MeshRenderer* renderer;
         float dist;
+        const void* key = nullptr;  // BatchKey of the material
         float groupDist = 0;
     };
     struct Program {
@@ -208,10 +224,11 @@ std::string GlRenderer::Impl::Init() {
     std::string bend = glsl::kBend, fog = glsl::kFog;
     // Without a texture the lookup is skipped: it is a large part of a software
     // renderer's cost per pixel.
-    litPlain.id = LinkProgram(bend + glsl::kLitVs, fog + glsl::kLitFs, &err);
+    litPlain.id = LinkProgram(bend + fog + glsl::kLitVs, fog + glsl::kLitFs, &err);
     if (!litPlain.id) return "lit shader: " + err;
+    const std::string textured = "#define TEXTURED 1\n";
     litTextured.id =
-        LinkProgram(bend + glsl::kLitVs, "#define TEXTURED 1\n" + fog + glsl::kLitFs, &err);
+        LinkProgram(textured + bend + fog + glsl::kLitVs, textured + fog + glsl::kLitFs, &err);
     if (!litTextured.id) return "textured lit shader: " + err;
     sprite.id = LinkProgram(bend + glsl::kSpriteVs, fog + glsl::kSpriteFs, &err);
     if (!sprite.id) return "sprite shader: " + err;
@@ -227,10 +244,12 @@ std::string GlRenderer::Impl::Init() {
     glBindVertexArray(spriteVao);
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
 
-    // The merged stream has the mesh layout; its instance attributes stay disabled.
+    // The merged stream has the mesh layout and the material values; its instance
+    // attributes stay disabled.
     glGenVertexArrays(1, &batchVao);
     glBindVertexArray(batchVao);
     for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+    glEnableVertexAttribArray(kMaterialAttrib);
 
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
@@ -272,11 +291,13 @@ GLuint GlRenderer::Impl::Stream(GLenum target, size_t bytes, const void* data) {
 
 namespace {
 // Attribute layouts of the streamed vertex kinds, for the buffer bound to GL_ARRAY_BUFFER.
-void MeshLayout() {
-    const int sizes[4] = {3, 3, 2, 4};
+void MergedLayout() {
+    const GLuint attribs[5] = {0, 1, 2, 3, kMaterialAttrib};
+    const int sizes[5] = {3, 3, 2, 4, 4};
     size_t off = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+    for (int a = 0; a < 5; ++a) {
+        glVertexAttribPointer(attribs[a], sizes[a], GL_FLOAT, GL_FALSE,
+                              kMergedFloats * sizeof(float),
                               reinterpret_cast<void*>(off * sizeof(float)));
         off += size_t(sizes[a]);
     }
@@ -477,13 +498,13 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
     batchIndices.clear();
     size_t i = 0;
     while (i < list.size()) {
-        const Material* mat = list[i].material;
+        const void* key = list[i].key;
         size_t j = i;
-        // Merged part of this material: every small mesh, whatever mesh it is.
+        // Merged part of this group: every small mesh, whatever mesh it is.
         size_t mergedStart = batchIndices.size();
         auto& big = bigItems;
         big.clear();
-        for (; j < list.size() && list[j].material == mat; ++j) {
+        for (; j < list.size() && list[j].key == key; ++j) {
             GpuMesh* g = MeshFor(*list[j].mesh);
             if (!g || g->indexCount == 0) continue;
             if (g->vertexCount > kMergeMaxVertices) {
@@ -496,13 +517,17 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
                 float l2 = glm::dot(nm[c], nm[c]);
                 nm[c] = l2 > 1e-12f ? nm[c] / l2 : nm[c];
             }
-            auto base = uint32_t(batchVerts.size() / 12);
+            const Material& mm = *list[j].material;
+            const Color& mc = mm.color;
+            const float em[4] = {mm.emission.r, mm.emission.g, mm.emission.b,
+                                 mm.unlit ? 1.0f : 0.0f};
+            auto base = uint32_t(batchVerts.size() / kMergedFloats);
             const float* v = g->cpuVerts.data();
             size_t n = g->cpuVerts.size() / 12;
             size_t o = batchVerts.size();
-            batchVerts.resize(o + n * 12);
+            batchVerts.resize(o + n * kMergedFloats);
             float* out = &batchVerts[o];
-            for (size_t k = 0; k < n; ++k, v += 12, out += 12) {
+            for (size_t k = 0; k < n; ++k, v += 12, out += kMergedFloats) {
                 Vec3 p = Vec3(m * Vec4(v[0], v[1], v[2], 1));
                 Vec3 q = nm * Vec3(v[3], v[4], v[5]);
                 out[0] = p.x;
@@ -511,22 +536,35 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
                 out[3] = q.x;
                 out[4] = q.y;
                 out[5] = q.z;
-                std::memcpy(out + 6, v + 6, 6 * sizeof(float));
+                out[6] = v[6];
+                out[7] = v[7];
+                out[8] = mc.r * v[8];
+                out[9] = mc.g * v[9];
+                out[10] = mc.b * v[10];
+                out[11] = mc.a * v[11];
+                std::memcpy(out + 12, em, sizeof em);
             }
             for (uint32_t idx : g->cpuIndices) batchIndices.push_back(base + idx);
         }
         if (batchIndices.size() > mergedStart)
-            runs.push_back({mat, nullptr, 0, 0, mergedStart, batchIndices.size() - mergedStart});
-        // Instanced part: one draw per mesh.
-        std::stable_sort(big.begin(), big.end(),
-                         [&](size_t x, size_t y) { return list[x].mesh < list[y].mesh; });
+            runs.push_back(
+                {list[i].material, nullptr, 0, 0, mergedStart, batchIndices.size() - mergedStart});
+        // Instanced part: one draw per mesh and material.
+        std::stable_sort(big.begin(), big.end(), [&](size_t x, size_t y) {
+            if (list[x].material != list[y].material) return list[x].material < list[y].material;
+            return list[x].mesh < list[y].mesh;
+        });
+        auto same = [&](size_t x, size_t y) {
+            return list[x].mesh == list[y].mesh && list[x].material == list[y].material;
+        };
         for (size_t b = 0; b < big.size();) {
             size_t e = b + 1;
-            while (e < big.size() && list[big[e]].mesh == list[big[b]].mesh) ++e;
+            while (e < big.size() && same(big[e], big[b])) ++e;
             size_t first = instances.size();
             for (size_t k = b; k < e; ++k)
                 instances.push_back(list[big[k]].renderer->transform().localToWorldMatrix());
-            runs.push_back({mat, MeshFor(*list[big[b]].mesh), first, instances.size(), 0, 0});
+            runs.push_back({list[big[b]].material, MeshFor(*list[big[b]].mesh), first,
+                            instances.size(), 0, 0});
             b = e;
         }
         i = j;
@@ -538,7 +576,7 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
     if (!batchIndices.empty()) {
         glBindVertexArray(batchVao);
         Stream(GL_ARRAY_BUFFER, batchVerts.size() * sizeof(float), batchVerts.data());
-        MeshLayout();
+        MergedLayout();
         Stream(GL_ELEMENT_ARRAY_BUFFER, batchIndices.size() * sizeof(uint32_t),
                batchIndices.data());
         glBindVertexArray(0);
@@ -566,24 +604,33 @@ void GlRenderer::Impl::DrawGroups(const std::vector<Item>& list, const Camera& c
     glActiveTexture(GL_TEXTURE0);
 
     const Material* boundMat = nullptr;
+    bool boundMerged = false;
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         const Material& m = *run.material;
-        if (&m != boundMat) {
+        const bool merged = !run.mesh;
+        if (&m != boundMat || merged != boundMerged) {
             boundMat = &m;
+            boundMerged = merged;
             GLuint tex = TextureFor(m.texture, false);
             Program& lit = tex != white ? litTextured : litPlain;
             glUseProgram(lit.id);
-            glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+            // The merged stream carries the material's colour, emission and unlit flag in
+            // its vertices; instances take them from here.
+            if (merged)
+                glUniform4f(lit.U("uColor"), 1, 1, 1, 1);
+            else
+                glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+            glVertexAttrib4f(kMaterialAttrib, m.emission.r, m.emission.g, m.emission.b,
+                             m.unlit ? 1.0f : 0.0f);
             glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
-            glUniform1f(lit.U("uUnlit"), m.unlit ? 1.0f : 0.0f);
             glBindTexture(GL_TEXTURE_2D, tex);
             if (m.doubleSided)
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
         }
-        if (!run.mesh) {
+        if (merged) {
             // Already in world space: the instance matrix is the identity, given as the
             // constant value of the (disabled) instance attributes.
             glBindVertexArray(batchVao);
@@ -784,25 +831,29 @@ void GlRenderer::Impl::DrawCamera(Camera& cam, int w, int h) {
             ++stats->culled;
             continue;
         }
-        Item it{mr->material.get(), mr->mesh.get(), mr, glm::length(bent - eye), 0};
+        Item it{mr->material.get(),      mr->mesh.get(),          mr,
+                glm::length(bent - eye), BatchKey(*mr->material), 0};
         (mr->material->transparent ? transparent : items).push_back(it);
     }
     stats->instances += int(items.size() + transparent.size());
-    // Grouped by material, nearest first within a group and groups in the order of their
+    // Grouped by batch key, nearest first within a group and groups in the order of their
     // nearest member: hidden surfaces then fail the depth test before they are shaded.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.material != b.material) return a.material < b.material;
+        if (a.key != b.key) return a.key < b.key;
         return a.dist < b.dist;
     });
     for (size_t i = 0; i < items.size();) {
         size_t j = i;
-        while (j < items.size() && items[j].material == items[i].material) ++j;
+        while (j < items.size() && items[j].key == items[i].key) ++j;
         for (size_t k = i; k < j; ++k) items[k].groupDist = items[i].dist;
         i = j;
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.groupDist < b.groupDist; });
     DrawGroups(items, cam, viewProj);
+    // Hands the solid objects to the software renderer's threads now, so they draw them
+    // while this thread still sets up the shadows, the sky and the interface.
+    glFlush();
     DrawShadows(cam, viewProj);
     if (drawSky) DrawSky(viewProj);
     if (!transparent.empty()) {

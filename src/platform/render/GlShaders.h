@@ -19,8 +19,12 @@ vec3 Bend(vec3 w) {
 inline constexpr const char* kFog = R"(
 uniform vec3 uFog;  // start, end, 1 when on
 uniform vec3 uFogColor;
+// 0 at the fog's start, 1 at its end, unclamped.
+float FogRamp(float dist) {
+    return (dist - uFog.x) / max(uFog.y - uFog.x, 0.0001);
+}
 float FogAmount(float dist) {
-    return uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+    return uFog.z * clamp(FogRamp(dist), 0.0, 1.0);
 }
 )";
 
@@ -33,16 +37,21 @@ layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 aMat;  // the material's emission, and 1 when unlit
 uniform mat4 uViewProj;
-uniform float uUnlit;
 uniform vec3 uLightDir;  // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
-out vec3 vLight;
+uniform vec4 uColor;
+// The colour is worked out per vertex and only the fog's clamp per pixel: few values to
+// interpolate and little to do per pixel is what a software renderer is fast at. Fog is
+// linear in the distance, so its unclamped amount interpolates exactly as the distance.
+out vec4 vColor;  // lit colour (untextured: emission included)
+out float vFog;   // fog amount before the clamp
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out float vDist;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec3 w = (m * vec4(aPos, 1.0)).xyz;
@@ -54,32 +63,37 @@ void main() {
     // lighting per pixel at a fraction of the cost.
     float diff = max(dot(n, uLightDir), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    vLight = mix(amb + uLightColor * diff, vec3(1.0), uUnlit);
-    w = Bend(w);
-    vDist = length(w - uCamPos);
+    vec3 light = mix(amb + uLightColor * diff, vec3(1.0), aMat.w);
+    vec4 base = uColor * aColor;
+#ifdef TEXTURED
+    vColor = vec4(base.rgb * light, base.a);
     vUv = aUv;
-    vColor = aColor;
+#else
+    vColor = vec4(base.rgb * light + aMat.xyz, base.a);
+#endif
+    w = Bend(w);
+    vFog = FogRamp(length(w - uCamPos));
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 inline constexpr const char* kLitFs = R"(
-in vec3 vLight;
-in vec2 vUv;
 in vec4 vColor;
-in float vDist;
+in float vFog;
 out vec4 fragColor;
-uniform vec4 uColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
+#endif
 void main() {
 #ifdef TEXTURED
-    vec4 base = uColor * vColor * texture(uTex, vUv);
+    vec4 t = texture(uTex, vUv);
+    vec4 c = vec4(vColor.rgb * t.rgb + uEmission, vColor.a * t.a);
 #else
-    vec4 base = uColor * vColor;
+    vec4 c = vColor;
 #endif
-    vec3 c = base.rgb * vLight + uEmission;
-    fragColor = vec4(mix(c, uFogColor, FogAmount(vDist)), base.a);
+    fragColor = vec4(mix(c.rgb, uFogColor, uFog.z * clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 

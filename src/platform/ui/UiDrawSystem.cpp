@@ -90,7 +90,19 @@ void UiDrawSystem::Emit(const UiMesh& mesh, const Canvas::Node& node) {
     const UiMatrix& m = node.frame.toScreen;
     for (size_t i = 0; i < mesh.used; ++i) {
         const UiMesh::Part& part = mesh.parts[i];
-        if (part.indices.empty()) continue;
+        // A triangle whose corners are all fully transparent changes no pixel when blended
+        // (invisible touch areas cover the whole screen): a software renderer would still
+        // pay for every pixel of it, so it is left out.
+        auto visible = [&](size_t t) {
+            for (size_t k = t; k < t + 3; ++k)
+                if (part.indices[k] >= part.vertices.size() ||
+                    part.vertices[part.indices[k]].color.a > 0)
+                    return true;
+            return false;
+        };
+        size_t shown = 0;
+        for (size_t t = 0; t + 2 < part.indices.size(); t += 3) shown += visible(t) ? 3 : 0;
+        if (shown == 0) continue;
         UiBatch* batch = list_.batches.empty() ? nullptr : &list_.batches.back();
         if (!batch || batch->texture != part.texture || batch->clip != clip) {
             list_.batches.push_back({part.texture, clip, uint32_t(list_.indices.size()), 0});
@@ -99,8 +111,10 @@ void UiDrawSystem::Emit(const UiMesh& mesh, const Canvas::Node& node) {
         auto base = uint32_t(list_.vertices.size());
         for (const UiVertex& v : part.vertices)
             list_.vertices.push_back({Apply(m, v.position), v.uv, v.color});
-        for (uint32_t idx : part.indices) list_.indices.push_back(base + idx);
-        batch->indexCount += uint32_t(part.indices.size());
+        for (size_t t = 0; t + 2 < part.indices.size(); t += 3)
+            if (shown == part.indices.size() || visible(t))
+                for (size_t k = t; k < t + 3; ++k) list_.indices.push_back(base + part.indices[k]);
+        batch->indexCount += uint32_t(shown);
     }
 }
 

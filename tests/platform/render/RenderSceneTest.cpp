@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -79,6 +80,39 @@ TEST_F(RenderSceneTest, DirectionalLightShadesFacesByAngle) {
         light->ambientSky = light->ambientGround = {0, 0, 0, 1};
         CpuImage img = Draw();
         EXPECT_TRUE(Near(img, 16, 16, c.want, 6)) << "light euler y " << c.lightEuler.y;
+    }
+}
+
+TEST_F(RenderSceneTest, EmissionAddsToTheLitColourWithAndWithoutATexture) {
+    struct Case {
+        bool textured;
+        bool lit;  // the light full on the face, else no light and no ambient
+        Rgb want;
+    };
+    // Colour (0.5, 0.2, 0) with emission (0.2, 0.3, 0.4); the texture is plain white.
+    const Case cases[] = {
+        {false, false, {51, 77, 102}},
+        {false, true, {179, 128, 102}},
+        {true, false, {51, 77, 102}},
+        {true, true, {179, 128, 102}},
+    };
+    for (const auto& c : cases) {
+        Engine::Shutdown();
+        ASSERT_EQ(Renderer::Install(true), "");
+        MakeCamera({0, 0, -10}, 32);
+        auto* cube = MakeCube({0, 0, 0}, 3, {0.5f, 0.2f, 0, 1}, /*unlit=*/false);
+        auto& mat = *cube->GetComponent<MeshRenderer>()->material;
+        mat.emission = {0.2f, 0.3f, 0.4f, 1};
+        if (c.textured) {
+            auto tex = std::make_shared<CpuImage>(2, 2);
+            std::fill(tex->rgba.begin(), tex->rgba.end(), uint8_t(255));
+            mat.texture = tex;
+        }
+        auto* light = GameObject::Create("Sun")->AddComponent<Light>();
+        light->color = c.lit ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
+        light->ambientSky = light->ambientGround = {0, 0, 0, 1};
+        EXPECT_TRUE(Near(Draw(), 16, 16, c.want, 6))
+            << "textured " << c.textured << " lit " << c.lit;
     }
 }
 
@@ -377,6 +411,26 @@ TEST_F(RenderSceneTest, SharedMeshAndMaterialDrawInOneCall) {
         EXPECT_EQ(Renderer::Current()->stats().drawCalls, 1) << c.what;
         EXPECT_EQ(Renderer::Current()->stats().instances, 2) << c.what;
     }
+}
+
+TEST_F(RenderSceneTest, PlainMaterialsShareOneDrawAndKeepTheirOwnLook) {
+    MakeCamera({0, 0, -10}, 64);
+    auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    sun->color = {0, 0, 0, 1};  // no light: lit faces show their ambient and emission only
+    sun->ambientSky = sun->ambientGround = {0.5f, 0.5f, 0.5f, 1};
+    auto* red = MakeCube({-3, 0, 0}, 2.5f, {1, 0, 0, 1}, /*unlit=*/true);
+    auto* green = MakeCube({3, 0, 0}, 2.5f, {0, 1, 0, 1}, /*unlit=*/false);
+    green->GetComponent<MeshRenderer>()->material->emission = {0, 0, 0.5f, 1};
+    CpuImage img = Draw();
+    EXPECT_TRUE(Near(img, 15, 32, {255, 0, 0}));
+    EXPECT_TRUE(Near(img, 49, 32, {0, 128, 128}));
+    EXPECT_EQ(Renderer::Current()->stats().drawCalls, 1);
+    // Faces seen from both sides are drawn without culling: a draw of their own.
+    red->GetComponent<MeshRenderer>()->material->doubleSided = true;
+    img = Draw();
+    EXPECT_TRUE(Near(img, 15, 32, {255, 0, 0}));
+    EXPECT_TRUE(Near(img, 49, 32, {0, 128, 128}));
+    EXPECT_EQ(Renderer::Current()->stats().drawCalls, 2);
 }
 
 TEST_F(RenderSceneTest, ChangedMeshDataIsUploadedAgain) {

@@ -19,7 +19,17 @@
 namespace zarvel::platform {
 namespace {
 
-using Widgets = UiTest;
+class Widgets : public UiTest {
+protected:
+    // A 100 x 100 image at the canvas origin, blended from top to bottom.
+    static void MakeGradientBar(GameObject* canvas, Color top, Color bottom) {
+        GameObject* go = MakeRect("Bar", canvas, Vec2(0), Vec2(100, 100));
+        go->AddComponent<Image>();
+        auto* g = go->AddComponent<Gradient>();
+        g->colorStart = top;
+        g->SetEndColor(bottom);
+    }
+};
 
 struct ScaleCase {
     const char* name;
@@ -252,15 +262,28 @@ TEST_F(Widgets, HierarchyOrderIsDrawingOrderAndListsAreClipped) {
 
 TEST_F(Widgets, GradientBlendsFromTopToBottom) {
     GameObject* canvas = MakeCanvas();
-    GameObject* go = MakeRect("Bar", canvas, Vec2(0), Vec2(100, 100));
-    go->AddComponent<Image>();
-    auto* g = go->AddComponent<Gradient>();
-    g->colorStart = {1, 1, 0, 1};
-    g->SetEndColor({0, 0, 1, 1});
+    MakeGradientBar(canvas, {1, 1, 0, 1}, {0, 0, 1, 1});
     const DrawList& dl = UiDrawSystem::Build();
     ASSERT_EQ(dl.vertices.size(), 4u);
     for (auto& v : dl.vertices)
         EXPECT_EQ(v.color, v.position.y > 400 ? Vec4(1, 1, 0, 1) : Vec4(0, 0, 1, 1));
+}
+
+TEST_F(Widgets, ClearTrianglesAreLeftOutOfTheDrawList) {
+    GameObject* canvas = MakeCanvas();
+    // A full-screen touch area: nothing of it can show.
+    auto* touch = MakeRect("TouchArea", canvas, Vec2(0), Vec2(480, 800))->AddComponent<Image>();
+    touch->color = {0, 0, 0, 0};
+    // Clear at the bottom only: both triangles keep a visible corner.
+    MakeGradientBar(canvas, {1, 1, 1, 1}, {1, 1, 1, 0});
+    const DrawList& dl = UiDrawSystem::Build();
+    ASSERT_EQ(dl.batches.size(), 1u);
+    EXPECT_EQ(dl.batches[0].indexCount, 6u);
+    ASSERT_EQ(dl.indices.size(), 6u);
+    for (uint32_t i : dl.indices) {
+        ASSERT_LT(i, dl.vertices.size());
+        EXPECT_EQ(dl.vertices[i].color.x, 1);  // the bar's, not the touch area's
+    }
 }
 
 TEST_F(Widgets, ButtonLooksPressedAndDisabled) {
