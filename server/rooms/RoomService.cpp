@@ -115,14 +115,13 @@ void RoomService::RunOnce(int waitMs) {
         if (!(fds[i].revents & POLLIN) && !due) continue;
         lastServiced_[i] = now;
         ENetHost* h = hosts_[i];
-        for (int round = 0; round < 4; ++round) {
-            ENetEvent event;
-            int got = enet_host_service(h, &event, 0);
-            if (got <= 0) break;
-            while (got > 0) {
-                Handle(event);
-                got = enet_host_check_events(h, &event);
-            }
+        // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
+        // never waits behind several batches of its own host and then every other host's.
+        ENetEvent event;
+        int got = enet_host_service(h, &event, 0);
+        while (got > 0) {
+            Handle(event);
+            got = enet_host_check_events(h, &event);
         }
         // Relayed frames leave as soon as their host's batch is handled, not after every
         // other host's.
