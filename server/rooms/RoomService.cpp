@@ -56,7 +56,10 @@ const std::array<RoomService::Route, 256>& RoomService::Routes() {
     return table;
 }
 
-RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {}
+RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {
+    if (!settings_.statsFile.empty())
+        statsWriter_ = std::make_unique<StatsWriter>(settings_.statsFile);
+}
 
 RoomService::~RoomService() {
     for (ENetHost* h : hosts_) {
@@ -66,7 +69,8 @@ RoomService::~RoomService() {
         enet_host_flush(h);
         enet_host_destroy(h);
     }
-    if (!settings_.statsFile.empty()) WriteStats();
+    WriteStats();
+    statsWriter_.reset();  // the last counters are on disk before the service is gone
 }
 
 bool RoomService::Start(std::string& error) {
@@ -544,16 +548,18 @@ void RoomService::RunTimers() {
             Refuse(*p, wire::RefuseCause::Idle, "No hello: disconnected by the service");
         }
     }
-    if (!settings_.statsFile.empty() && since(lastStats_) >= settings_.statsIntervalMs) {
+    if (statsWriter_ && since(lastStats_) >= settings_.statsIntervalMs) {
         lastStats_ = now;
         WriteStats();
     }
 }
 
 void RoomService::WriteStats() {
+    if (!statsWriter_) return;
     std::string json = stats_.ToJson();
     if (json == lastStatsJson_) return;
-    if (stats_.WriteFile(settings_.statsFile)) lastStatsJson_ = std::move(json);
+    statsWriter_->Post(json);
+    lastStatsJson_ = std::move(json);
 }
 
 }  // namespace zarvel::roomservice

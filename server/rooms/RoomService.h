@@ -16,6 +16,7 @@
 
 #include "ServiceSettings.h"
 #include "ServiceStats.h"
+#include "StatsWriter.h"
 #include "TokenBucket.h"
 #include "platform/rooms/RoomProtocol.h"
 
@@ -126,6 +127,7 @@ private:
     Clock::time_point lastStats_{};
     std::string lastStatsJson_;
     ServiceStats stats_;
+    std::unique_ptr<StatsWriter> statsWriter_;  // set when there is a stats file
 };
 
 }  // namespace zarvel::roomservice
