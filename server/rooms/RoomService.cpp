@@ -20,6 +20,9 @@ namespace {
 // an oversized message still reaches it and is counted.
 constexpr size_t kEnetPacketLimit = 2 * wire::kMaxPacket;
 constexpr size_t kEnetWaitingLimit = 8 * wire::kMaxPacket;
+// Free peer slots kept above the highest one in use: one ENet service call reads at most 256
+// datagrams, so the connections it brings in always find a free slot.
+constexpr size_t kFreeSlotsAbove = 256;
 
 std::string AddressText(const ENetAddress& a) {
     char host[64] = "?";
@@ -62,6 +65,7 @@ RoomService::RoomService(ServiceSettings settings) : settings_(std::move(setting
 }
 
 RoomService::~RoomService() {
+    for (size_t i = 0; i < hosts_.size(); ++i) hosts_[i]->peerCount = allocatedPeers_[i];
     for (ENetHost* h : hosts_) {
         for (size_t i = 0; i < h->peerCount; ++i)
             if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
@@ -99,6 +103,8 @@ bool RoomService::Start(std::string& error) {
         h->maximumPacketSize = kEnetPacketLimit;
         h->maximumWaitingData = kEnetWaitingLimit;
         hosts_.push_back(h);
+        allocatedPeers_.push_back(h->peerCount);
+        FitPeerWindow(hosts_.size() - 1);
         lastServiced_.push_back(Clock::time_point{});
         dirty_.push_back(false);
         addresses_.push_back(AddressText(h->address));
@@ -119,6 +125,7 @@ void RoomService::RunOnce(int waitMs) {
         if (!(fds[i].revents & POLLIN) && !due) continue;
         lastServiced_[i] = now;
         ENetHost* h = hosts_[i];
+        FitPeerWindow(i);
         // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
         // never waits behind several batches of its own host and then every other host's.
         ENetEvent event;
@@ -141,6 +148,26 @@ void RoomService::RunOnce(int waitMs) {
         dirty_[i] = false;
         enet_host_flush(hosts_[i]);
     }
+}
+
+void RoomService::FitPeerWindow(size_t i) {
+    // ENet walks every peer slot of a host on each service and flush, the never used ones
+    // too (a cache miss each), so a host made for 4,000 peers that carries 1,700 would walk
+    // 4,000 slots three times a pass. ENet looks only at the first peerCount slots, and a new
+    // connection takes the lowest free one: keeping peerCount just above the highest slot in
+    // use, with some free slots for newcomers, skips the empty tail. Only free slots are
+    // ever left out, so no peer in use (or still shaking hands) loses its service.
+    ENetHost* h = hosts_[i];
+    size_t window = h->peerCount;
+    size_t freeAbove = 0;
+    while (freeAbove < window && freeAbove <= 2 * kFreeSlotsAbove &&
+           h->peers[window - 1 - freeAbove].state == ENET_PEER_STATE_DISCONNECTED)
+        ++freeAbove;
+    if (freeAbove < kFreeSlotsAbove)
+        window = std::min(allocatedPeers_[i], window + kFreeSlotsAbove - freeAbove);
+    else if (freeAbove > 2 * kFreeSlotsAbove)
+        window -= freeAbove - kFreeSlotsAbove;
+    h->peerCount = window;
 }
 
 void RoomService::Handle(ENetEvent& event) {
