@@ -39,6 +39,15 @@ int64_t NowNs() {
         .count();
 }
 
+constexpr auto kFramePeriod = std::chrono::milliseconds(100);
+
+// The first beat after now on the grid of `beat` spaced by `period`: a bot keeps its phase
+// even after waiting seconds for its room.
+Clock::time_point NextBeat(Clock::time_point beat, Clock::time_point now, Clock::duration period) {
+    if (beat > now) return beat;
+    return beat + period * ((now - beat) / period + 1);
+}
+
 struct Bot : zarvel::platform::RoomListener {
     Bot(const std::string& address, const std::string& name, bool host, std::string room)
         : client(Settings(address, name)), isHost(host), roomName(std::move(room)) {
@@ -74,7 +83,9 @@ struct Bot : zarvel::platform::RoomListener {
         if (client.Members().size() < 2) return;
         if (!object) object = client.CreateObject("Frame");
         if (now < nextFrame) return;
-        nextFrame = now + std::chrono::milliseconds(100);
+        // On the bot's own beat (its phase kept), not on the sweep that happened to see it:
+        // a phone sends its frames evenly, not all races at one instant.
+        nextFrame = NextBeat(nextFrame, now, kFramePeriod);
         RoomValue::Bytes bytes = frame;
         int64_t stamp = NowNs();
         std::memcpy(bytes.data(), &stamp, sizeof stamp);
@@ -172,7 +183,16 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
             CPU_SET(botCpu, &set);
             pthread_setaffinity_np(pthread_self(), sizeof set, &set);
         }
-        for (size_t i = first; i < last; ++i) bots[i]->client.Connect("v1.0");
+        // Each bot gets its own phase in the frame period, spread evenly over the thread's
+        // bots, so frames leave at a steady rate instead of in one burst per period.
+        auto start = Clock::now();
+        for (size_t i = first; i < last; ++i) {
+            bots[i]->client.Connect("v1.0");
+            auto phase = std::chrono::duration_cast<Clock::duration>(kFramePeriod) *
+                         int64_t(i - first) / int64_t(std::max<size_t>(1, last - first));
+            bots[i]->nextFrame = start + phase;
+            bots[i]->nextService = start + phase % servicePeriod;
+        }
         bool wasRecording = false;
         while (!stop) {
             auto now = Clock::now();
@@ -183,7 +203,7 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
                 // Load bots look at their sockets a few times per frame period only, which
                 // keeps the load generator light.
                 if (now < b.nextService) continue;
-                b.nextService = now + servicePeriod;
+                b.nextService = NextBeat(b.nextService, now, servicePeriod);
                 if (!b.isHost) b.partnerReady = bots[i - 1]->roomReady;
                 b.Step(now, frame);
                 b.client.Service(0);

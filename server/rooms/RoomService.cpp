@@ -20,6 +20,9 @@ namespace {
 // an oversized message still reaches it and is counted.
 constexpr size_t kEnetPacketLimit = 2 * wire::kMaxPacket;
 constexpr size_t kEnetWaitingLimit = 8 * wire::kMaxPacket;
+// Free peer slots kept above the highest one in use: one ENet service call reads at most 256
+// datagrams, so the connections it brings in always find a free slot.
+constexpr size_t kFreeSlotsAbove = 256;
 
 std::string AddressText(const ENetAddress& a) {
     char host[64] = "?";
@@ -56,9 +59,13 @@ const std::array<RoomService::Route, 256>& RoomService::Routes() {
     return table;
 }
 
-RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {}
+RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {
+    if (!settings_.statsFile.empty())
+        statsWriter_ = std::make_unique<StatsWriter>(settings_.statsFile);
+}
 
 RoomService::~RoomService() {
+    for (size_t i = 0; i < hosts_.size(); ++i) hosts_[i]->peerCount = allocatedPeers_[i];
     for (ENetHost* h : hosts_) {
         for (size_t i = 0; i < h->peerCount; ++i)
             if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
@@ -66,7 +73,8 @@ RoomService::~RoomService() {
         enet_host_flush(h);
         enet_host_destroy(h);
     }
-    if (!settings_.statsFile.empty()) WriteStats();
+    WriteStats();
+    statsWriter_.reset();  // the last counters are on disk before the service is gone
 }
 
 bool RoomService::Start(std::string& error) {
@@ -95,6 +103,8 @@ bool RoomService::Start(std::string& error) {
         h->maximumPacketSize = kEnetPacketLimit;
         h->maximumWaitingData = kEnetWaitingLimit;
         hosts_.push_back(h);
+        allocatedPeers_.push_back(h->peerCount);
+        FitPeerWindow(hosts_.size() - 1);
         lastServiced_.push_back(Clock::time_point{});
         dirty_.push_back(false);
         addresses_.push_back(AddressText(h->address));
@@ -115,14 +125,14 @@ void RoomService::RunOnce(int waitMs) {
         if (!(fds[i].revents & POLLIN) && !due) continue;
         lastServiced_[i] = now;
         ENetHost* h = hosts_[i];
-        for (int round = 0; round < 4; ++round) {
-            ENetEvent event;
-            int got = enet_host_service(h, &event, 0);
-            if (got <= 0) break;
-            while (got > 0) {
-                Handle(event);
-                got = enet_host_check_events(h, &event);
-            }
+        FitPeerWindow(i);
+        // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
+        // never waits behind several batches of its own host and then every other host's.
+        ENetEvent event;
+        int got = enet_host_service(h, &event, 0);
+        while (got > 0) {
+            Handle(event);
+            got = enet_host_check_events(h, &event);
         }
         // Relayed frames leave as soon as their host's batch is handled, not after every
         // other host's.
@@ -138,6 +148,26 @@ void RoomService::RunOnce(int waitMs) {
         dirty_[i] = false;
         enet_host_flush(hosts_[i]);
     }
+}
+
+void RoomService::FitPeerWindow(size_t i) {
+    // ENet walks every peer slot of a host on each service and flush, the never used ones
+    // too (a cache miss each), so a host made for 4,000 peers that carries 1,700 would walk
+    // 4,000 slots three times a pass. ENet looks only at the first peerCount slots, and a new
+    // connection takes the lowest free one: keeping peerCount just above the highest slot in
+    // use, with some free slots for newcomers, skips the empty tail. Only free slots are
+    // ever left out, so no peer in use (or still shaking hands) loses its service.
+    ENetHost* h = hosts_[i];
+    size_t window = h->peerCount;
+    size_t freeAbove = 0;
+    while (freeAbove < window && freeAbove <= 2 * kFreeSlotsAbove &&
+           h->peers[window - 1 - freeAbove].state == ENET_PEER_STATE_DISCONNECTED)
+        ++freeAbove;
+    if (freeAbove < kFreeSlotsAbove)
+        window = std::min(allocatedPeers_[i], window + kFreeSlotsAbove - freeAbove);
+    else if (freeAbove > 2 * kFreeSlotsAbove)
+        window -= freeAbove - kFreeSlotsAbove;
+    h->peerCount = window;
 }
 
 void RoomService::Handle(ENetEvent& event) {
@@ -545,16 +575,18 @@ void RoomService::RunTimers() {
             Refuse(*p, wire::RefuseCause::Idle, "No hello: disconnected by the service");
         }
     }
-    if (!settings_.statsFile.empty() && since(lastStats_) >= settings_.statsIntervalMs) {
+    if (statsWriter_ && since(lastStats_) >= settings_.statsIntervalMs) {
         lastStats_ = now;
         WriteStats();
     }
 }
 
 void RoomService::WriteStats() {
+    if (!statsWriter_) return;
     std::string json = stats_.ToJson();
     if (json == lastStatsJson_) return;
-    if (stats_.WriteFile(settings_.statsFile)) lastStatsJson_ = std::move(json);
+    statsWriter_->Post(json);
+    lastStatsJson_ = std::move(json);
 }
 
 }  // namespace zarvel::roomservice

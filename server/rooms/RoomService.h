@@ -16,6 +16,7 @@
 
 #include "ServiceSettings.h"
 #include "ServiceStats.h"
+#include "StatsWriter.h"
 #include "TokenBucket.h"
 #include "platform/rooms/RoomProtocol.h"
 
@@ -108,11 +109,13 @@ private:
     std::string ChooseRoomName();
 
     void RunTimers();
+    void FitPeerWindow(size_t host);
 
     ServiceSettings settings_;
     std::vector<ENetHost*> hosts_;
     std::vector<Clock::time_point> lastServiced_;
-    std::vector<bool> dirty_;  // a host with packets queued since its last flush
+    std::vector<bool> dirty_;             // a host with packets queued since its last flush
+    std::vector<size_t> allocatedPeers_;  // peer slots each ENet host was created with
     std::vector<std::string> addresses_;
     std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
@@ -126,6 +129,7 @@ private:
     Clock::time_point lastStats_{};
     std::string lastStatsJson_;
     ServiceStats stats_;
+    std::unique_ptr<StatsWriter> statsWriter_;  // set when there is a stats file
 };
 
 }  // namespace zarvel::roomservice

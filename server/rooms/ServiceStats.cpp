@@ -1,7 +1,5 @@
 #include "ServiceStats.h"
 
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace zarvel::roomservice {
@@ -25,17 +23,6 @@ std::string ServiceStats::ToJson() const {
         {"framesRelayed", framesRelayed},
     };
     return j.dump();
-}
-
-bool ServiceStats::WriteFile(const std::string& path) const {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return false;
-        out << ToJson() << '\n';
-        if (!out.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace zarvel::roomservice

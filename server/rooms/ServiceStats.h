@@ -23,8 +23,6 @@ struct ServiceStats {
     uint64_t framesRelayed = 0;
 
     std::string ToJson() const;
-    // Writes through a temporary file and a rename, so a reader never sees half a file.
-    bool WriteFile(const std::string& path) const;
 };
 
 }  // namespace zarvel::roomservice

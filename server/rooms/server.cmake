@@ -4,6 +4,7 @@ pkg_check_modules(ZARVEL_ENET REQUIRED IMPORTED_TARGET libenet)
 add_library(zarvel_rooms_service STATIC
   ${CMAKE_CURRENT_LIST_DIR}/RoomService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceStats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatsWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenBucket.cpp)
 target_include_directories(zarvel_rooms_service PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zarvel_rooms_service
