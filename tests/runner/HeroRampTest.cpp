@@ -24,7 +24,16 @@ std::shared_ptr<const platform::MeshData> RampMesh() {
     return m;
 }
 
-class RampRide : public RunnerTest, public ::testing::WithParamInterface<float> {
+struct Ride {
+    float speed;  // world units per second
+    int fps;      // frames per second of the game
+};
+
+void PrintTo(const Ride& r, std::ostream* os) {
+    *os << r.speed << " units/s at " << r.fps << " fps";
+}
+
+class RampRide : public RunnerTest, public ::testing::WithParamInterface<Ride> {
 public:
     // Near end of the ramp at z = near; the train's near end meets the ramp's top.
     platform::GameObject* BuildRow(float near) {
@@ -49,7 +58,8 @@ public:
 };
 
 TEST_P(RampRide, CarriesTheRunnerOntoTheRoofAndOffItsEnd) {
-    const float speed = GetParam();  // world units per second
+    const auto [speed, fps] = GetParam();
+    const double frame = 1.0 / fps;
     HeroController* hero = SpawnRunner();
     platform::GameObject* row = BuildRow(8);
     auto& t = hero->transform();
@@ -57,8 +67,8 @@ TEST_P(RampRide, CarriesTheRunnerOntoTheRoofAndOffItsEnd) {
     float onRoofLow = 100, onRoofHigh = -100;
     float past = 0;
     for (int i = 0; i < 600 && z() > -40 && Modules::statusGame == StatusGame::play; ++i) {
-        row->transform().Translate(Vec3(0, 0, -speed * float(kFrame)));
-        Frames(1);
+        row->transform().Translate(Vec3(0, 0, -speed * float(frame)));
+        platform::Engine::Get().Frame(frame);
         // The train's roof is under the runner from 10 to 30 past the ramp's near end.
         if (z() < -11 && z() > -29) {
             onRoofLow = std::min(onRoofLow, t.position().y);
@@ -76,8 +86,11 @@ TEST_P(RampRide, CarriesTheRunnerOntoTheRoofAndOffItsEnd) {
     EXPECT_EQ(Modules::statusGame, StatusGame::play);
 }
 
-// Start speed and top speed: the track's 40 units per second at game speed 0.78 and 1.5.
-INSTANTIATE_TEST_SUITE_P(Speeds, RampRide, ::testing::Values(40 * 0.78f, 40 * 1.5f));
+// Start speed and top speed: the track's 40 units per second at game speed 0.78 and 1.5;
+// the top speed also on a slow device.
+INSTANTIATE_TEST_SUITE_P(Speeds, RampRide,
+                         ::testing::Values(Ride{40 * 0.78f, 60}, Ride{40 * 1.5f, 60},
+                                           Ride{40 * 1.5f, 30}));
 
 }  // namespace
 }  // namespace zarvel::test
