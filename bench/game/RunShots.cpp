@@ -1,8 +1,10 @@
 // Screenshots of the run's moments at 540 x 960 on the GL renderer, offscreen: a crash
 // with the revive dialog, a jetpack flight over an air lane, the bonus road, the balloon
-// flight, a train coming with its lights on, and the power-ups' models worn by two
-// characters each. Usage: run_shots DIR [NAME...] (writes DIR/run-*.png, or only those named).
+// flight, a train coming with its lights on, the runner on a train roof it ran up to by
+// its ramp, and the power-ups' models worn by two characters each. Usage: run_shots DIR [NAME...]
+// (writes DIR/run-*.png, or only those named).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,9 +17,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Renderer.h"
 #include "run/BarrierController.h"
+#include "run/BarrierInformation.h"
 #include "run/HeroController.h"
 #include "run/PageMainGame.h"
 #include "run/TerrainController.h"
@@ -66,6 +70,22 @@ bool TrainLit() {
                 c->transform().position().z > 25)
                 return true;
     return false;
+}
+
+// The nearest ramp ahead of the runner or under it (a sloped obstacle that never falls),
+// or null.
+platform::GameObject* RampAhead() {
+    auto* terrain = TerrainController::Main();
+    if (!terrain) return nullptr;
+    platform::GameObject* best = nullptr;
+    for (auto* seg : terrain->listShowTerrain)
+        for (auto* b : seg->GetComponentsInChildren<BarrierInformation>())
+            if (b->typeBarrier == TypeBarrier::neverFall &&
+                b->gameObject()->GetComponent<platform::MeshCollider>() &&
+                b->transform().position().z > -5 &&
+                (!best || b->transform().position().z < best->transform().position().z))
+                best = b->gameObject();
+    return best;
 }
 
 // A run with the character idHero wearing the power-ups of kinds.
@@ -140,6 +160,36 @@ int main(int argc, char** argv) {
         if (!TrainLit()) return err = "no train came", false;
         bench::Frames(8);
         return true;
+    });
+    ok &= Shot(out, "ramp-roof", [](std::string& err) {
+        if (!bench::StartRun(err)) return false;
+        Modules::distanceEnemy = 2;
+        HeroController* hero = bench::Runner();
+        // On a board until a ramp comes, into its lane, then up onto the roof on foot.
+        bool riding = false;
+        for (int i = 0; i < 60 * 120; ++i) {
+            if (Modules::statusGame != StatusGame::play) return err = "the run ended", false;
+            platform::GameObject* ramp = RampAhead();
+            const float z = ramp ? ramp->transform().position().z : 1e9f;
+            if (!riding && z < 60 && z > 20) {
+                const int lane =
+                    int(std::lround(ramp->transform().position().x / hero->moveLeftRight));
+                if (hero->numberLaneNew < lane) hero->MoveRight(false);
+                if (hero->numberLaneNew > lane) hero->MoveLeft(false);
+            }
+            if (ramp && z < 3) riding = true;
+            if (riding && hero->transform().position().y > 4.2f && !(ramp && z < 5)) {
+                bench::Frames(20);
+                if (hero->transform().position().y < 4.2f) return err = "not on the roof", false;
+                return true;
+            }
+            if (!Modules::useSkis && (!ramp || z > 40)) {
+                Modules::totalSkis = 5;
+                hero->UseSkis();
+            }
+            bench::Frames(1);
+        }
+        return err = "no ramp came", false;
     });
     // The power-ups' models on two bodies each.
     using T = TypeItems;

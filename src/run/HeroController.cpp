@@ -164,6 +164,11 @@ void HeroController::Update() {
     }
 }
 
+void HeroController::LateUpdate() {
+    if (onlyShowMenu > 0 || Modules::statusGame == StatusGame::stop) return;
+    FollowSlope();
+}
+
 void HeroController::SetHeroX(float x) {
     Vec3 p = transform().position();
     transform().SetPosition({x, p.y, 0});
@@ -557,6 +562,34 @@ float HeroController::GetGroundNear() {
         o.y = hit.point.y - 0.1f;
     }
     return 0;
+}
+
+// The track is placed anew every frame, so a ramp slides into the runner with no speed the
+// physics could see: the contact only pushes the feet out of the slope a little per step and
+// at speed the runner sinks into it and meets the train's face. After this frame's track
+// move, a short ray down from above the feet finds a slope the feet have sunk into and
+// stands the runner on it; coming off the slope's top, the roof it leads onto is stepped up
+// onto the same way. A ray and not velocities on the track: it works the same at every speed
+// and frame time, keeps the track's colliders static, and leaves flat floors, obstacles,
+// jumps and falls to the physics as they are.
+void HeroController::FollowSlope() {
+    const bool carried = slopeCarry_;
+    slopeCarry_ = false;
+    if (!body_ || body_->isKinematic()) return;
+    constexpr float kReach = 2.5f;     // more than a frame's climb at the top speed
+    constexpr float kStepOnto = 1.0f;  // the roof at a slope's top, a frame's climb below it
+    const Vec3 p = transform().position();
+    RaycastHit hit;
+    if (!Physics::Raycast(p + Vec3(0, kReach, 0), {0, -1, 0}, hit, kReach, ProbeMask(),
+                          platform::QueryTriggers::Ignore))
+        return;
+    const float up = hit.point.y - p.y;
+    if (up <= 0) return;
+    const bool slope = hit.normal.y > 0.2f && hit.normal.y < 0.995f;
+    if (!slope && !(carried && hit.normal.y >= 0.995f && up <= kStepOnto)) return;
+    slopeCarry_ = slope;
+    transform().SetPosition({p.x, hit.point.y, p.z});
+    if (Vec3 v = body_->velocity(); v.y < 0) body_->SetVelocity({v.x, 0, v.z});
 }
 
 void HeroController::HandleOnTerrain() {

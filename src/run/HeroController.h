@@ -126,6 +126,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void OnCollisionEnter(const platform::Collision& c) override;
     void OnCollisionExit(const platform::Collision& c) override;
@@ -265,8 +266,10 @@ private:
     void SetHeroX(float x);
     platform::Vec3 RayOrigin() const;
     uint32_t ProbeMask() const;
+    void FollowSlope();
 
     platform::Rigidbody* body_ = nullptr;
+    bool slopeCarry_ = false;  // stood on a slope by FollowSlope last frame
     std::string lastContact_;  // for the crash log line
     float originPointX_ = 0, originPointZ_ = 0;
 };

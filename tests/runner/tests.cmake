@@ -1,6 +1,7 @@
 zarvel_test(test_runner
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HeroLocomotionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HeroRampTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeroContactTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashFlowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PickupTest.cpp

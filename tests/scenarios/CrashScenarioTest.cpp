@@ -52,7 +52,8 @@ std::string Click(double at, const char* path) {
 }
 
 // With seed 1 the runner, left alone in the middle lane, runs into a low barrier at about
-// 10.3 s; after a revive at 12 s the next crash comes at about 16.8 s, the third at 20.5 s.
+// 10.3 s; after a revive at 12 s the next crash comes at about 16.8 s, the third (after a
+// ride over a train by its ramp) at about 21.8 s under a high barrier.
 TEST_F(CrashScenario, FrontalCrashOffersRevivesThatDoubleInPrice) {
     const std::string script = std::string(kTap) + Click(12.0, kRevive) + Click(18.5, kRevive);
     TutorialDone();
@@ -84,7 +85,7 @@ TEST_F(CrashScenario, FrontalCrashOffersRevivesThatDoubleInPrice) {
     EXPECT_EQ(second["run"]["saveMe"]["price"], 2);
 
     TutorialDone();
-    auto third = Run(22.5, script);
+    auto third = Run(23.5, script);
     EXPECT_EQ(third["Modules"]["totalKey"], 7);
     EXPECT_EQ(third["run"]["saveMe"]["shown"], true);
     EXPECT_EQ(third["run"]["saveMe"]["price"], 4);

@@ -4,6 +4,7 @@ zarvel_test(test_scenarios
     ${CMAKE_CURRENT_LIST_DIR}/RunScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CrashScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ShellScenarioTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TextFitScenarioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AutoplayScenarioTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShopScenarioTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RampScenarioTest.cpp
   LIBS zarvel_game
   ENV "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 target_compile_definitions(test_scenarios PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>")
