@@ -471,7 +471,7 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
                 lowest = std::min(lowest, a.Lowest(since + h.arrive - marginTime,
                                                    since + h.leave + marginTime));
             if (lowest >= h.top + marginHeight) continue;  // the arc carries it over
-            const float fromGround = h.jump ? ClearTime(h.top + marginHeight) : 0;
+            const float fromGround = h.jump ? ClearTime(h.top + marginHeight) : RollIn();
             if (landIn + fromGround + marginTime + soon < h.arrive) return true;
             for (size_t j = 0; j < i; ++j)
                 if (hurdles[j].leave + marginTime > 0) return true;  // still over one
@@ -486,8 +486,25 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
         }
         return true;
     }
-    if (airborne_ || dropping_ || !groundPlans) return false;
+    if (airborne_ || dropping_) return false;
     const Hurdle& h = hurdles.front();
+    if (!h.jump && !rollLengths_.empty()) {
+        if (hero.isDown || h.arrive < -0.05f) return true;
+        // A roll late enough to last over the next high barrier too, or early enough to
+        // be over in time to roll again before it.
+        const float length = *std::min_element(rollLengths_.begin(), rollLengths_.end());
+        float start = h.arrive - marginTime - RollIn();
+        for (size_t i = 1; i < hurdles.size(); ++i) {
+            const Hurdle& next = hurdles[i];
+            if (next.jump || start + length >= next.leave + marginTime) continue;
+            const float early = next.arrive - length - RollIn() - marginTime;
+            if (early >= h.leave + marginTime - length) start = std::min(start, early);
+            break;
+        }
+        if (start <= soon) why_ = 461, Swipe(3);
+        return true;
+    }
+    if (!groundPlans) return false;
     if (h.jump) {
         const float up = ClearTime(h.top + marginHeight);
         if (up == kInf) return false;
