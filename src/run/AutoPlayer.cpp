@@ -129,7 +129,8 @@ void AutoPlayer::Watch(HeroController& hero) {
     }
     if (dropping_) {
         const float t = float(now - dropAt_);
-        if (t > 0.03f && y >= heroY_ - 1e-4f) {
+        // Down once it stops falling, after the swipe has had time to act.
+        if (t > RollIn() + 0.02f && y >= heroY_ - 1e-4f) {
             dropping_ = false;
             // The swipe itself takes as long as the one that starts a roll.
             if (dropFrom_ > 0.5f && t > RollIn() + 0.02f)
@@ -196,7 +197,8 @@ void AutoPlayer::Swipe(int dir) {
     history_.push_back(std::move(line));
     if (history_.size() > 6) history_.pop_front();
     const float height = heroY_ - groundY_;
-    if (dir == 2 && !airborne_ && !dropping_) {
+    if (dir == 2 && !airborne_ && height < 0.3f) {
+        dropping_ = false;
         recording_ = true;
         sawAir_ = false;
         jumpAt_ = platform::Time::time;
