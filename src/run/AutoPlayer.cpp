@@ -118,7 +118,9 @@ void AutoPlayer::Watch(HeroController& hero) {
             // Landed back on the ground it left: a whole arc (a roof or a drop is not).
             if (std::fabs(y - jumpY_) < 0.3f && current_.known()) {
                 current_.points.back().second = 0;
-                platform::Log::Get().debug("autoplay arc: rollin {:.2f} rolllen {:.2f} drop {:.1f} end {:.2f} up1.6 {:.2f} top {:.1f} at {:.2f}", RollIn(), rollLengths_.empty()?0.f:rollLengths_.back(), DropSpeed(), current_.End(), current_.Up(1.6f),  [&]{float m=0; for(auto&p:current_.points) m=std::max(m,p.second); return m;}(), platform::Time::time);
+                platform::Log::Get().debug(
+                    "autoplay: a jump of {:.2f} s, clears 1.6 after {:.2f} s", current_.End(),
+                    current_.Up(1.6f));
                 auto& seen = arcs_[arcKind_];
                 seen.push_back(std::move(current_));
                 if (seen.size() > 3) seen.pop_front();
@@ -183,9 +185,8 @@ void AutoPlayer::Swipe(int dir) {
         "autoplay: swipe {} at score {:.0f}, speed {:.1f}, {} obstacles ahead", kNames[dir],
         Modules::scorePlayer, speed_, obstacles_.size());
     // What it saw when it chose the gesture, kept for the report of a crash.
-    std::string line = fmt::format("{:.2f} s {} in lane {}, feet {:.1f} why {} air {} rec {} drop {}:", platform::Time::time,
-                                   kNames[dir], lane_, lastFeet_ - groundY_, why_, airborne_, recording_, dropping_);
-    why_ = 0;
+    std::string line = fmt::format("{:.2f} s {} in lane {}, feet {:.1f}:", platform::Time::time,
+                                   kNames[dir], lane_, lastFeet_ - groundY_);
     for (const auto& o : obstacles_)
         if (o.arrive < 1.5f) {
             platform::Log::Get().debug("  x {:.1f}..{:.1f} y {:.1f}..{:.1f} in {:.2f} s{}", o.xMin,
@@ -438,10 +439,10 @@ float AutoPlayer::LaneReward(int lane, float within) const {
     return worth;
 }
 
-// Jumps and rolls in a lane, timed by the arcs seen: a jump as late as still clears the
-// first barrier (so it carries furthest), and in the air, a drop when the arc would come
-// down on a barrier ahead, early enough to jump or roll again from the ground. True when
-// it answered (or chose to wait); false leaves it to the fixed leads.
+// Jumps and rolls in a lane, timed by what it has learnt: in the air, a drop when the arc
+// would come down on a barrier ahead, early enough to jump or roll again from the ground;
+// on the ground, a roll that lasts over the next high barrier or is over in time for a
+// second. True when it answered (or chose to wait); false leaves it to the fixed leads.
 bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
     const int kind = Modules::usePower ? 1 : 0;
     const auto& arcs = arcs_[kind];
@@ -470,8 +471,8 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
             const Hurdle& h = hurdles[i];
             float lowest = kInf;
             for (const auto& a : arcs)
-                lowest = std::min(lowest, a.Lowest(since + h.arrive - marginTime,
-                                                   since + h.leave + marginTime));
+                lowest = std::min(
+                    lowest, a.Lowest(since + h.arrive - marginTime, since + h.leave + marginTime));
             if (lowest >= h.top + marginHeight) continue;  // the arc carries it over
             const float fromGround = h.jump ? ClearTime(h.top + marginHeight) : RollIn();
             if (landIn + fromGround + marginTime + soon < h.arrive) return true;
@@ -480,10 +481,9 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
             if (hero.isDown) return true;
             // A roll is started as early as on the ground; a jump again as late as the drop
             // and the jump from the ground still allow (the next swipe waits out the last).
-            const float drop = std::max(
-                RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed(), 0.12f + soon);
-            if (h.arrive - marginTime - drop - fromGround <= soon)
-                why_=446, Swipe(3);
+            const float drop =
+                std::max(RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed(), 0.12f + soon);
+            if (h.arrive - marginTime - drop - fromGround <= soon) Swipe(3);
             return true;
         }
         return true;
@@ -503,21 +503,12 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
             if (early >= h.leave + marginTime - length) start = std::min(start, early);
             break;
         }
-        if (start <= soon) why_ = 461, Swipe(3);
+        if (start <= soon) Swipe(3);
         return true;
     }
-    if (!groundPlans) return false;
-    if (h.jump) {
-        const float up = ClearTime(h.top + marginHeight);
-        if (up == kInf) return false;
-        if (h.arrive - marginTime - up <= soon && hero.doneJumpHero && hero.doneBackHero)
-            why_=457, Swipe(2);
-        return true;
-    }
-    // A roll as late as still ducks in time lasts over the most behind it.
-    const float lead = rollLengths_.empty() ? rollLead : marginTime + RollIn() + soon;
-    if (h.arrive <= lead && h.arrive > -0.05f && !hero.isDown) why_=460, Swipe(3);
-    return true;
+    // A jump from the ground keeps its fixed lead: timed by the arc alone (as late as
+    // still clears) it ran into more barriers than it cleared.
+    return false;
 }
 
 // The first run's guide asks for one gesture after another; the tutorial track is clear.
@@ -532,10 +523,10 @@ void AutoPlayer::FollowGuide(HeroController& hero) {
             Swipe(1);
             break;
         case 2:
-            why_=476, Swipe(2);
+            Swipe(2);
             break;
         case 3:
-            why_=479, Swipe(3);
+            Swipe(3);
             break;
         case 4:
             GestureSynth::QueueDoubleTap();
@@ -629,15 +620,15 @@ void AutoPlayer::Drive() {
         if (!Blocks(o, lane) || o.leave < 0) continue;
         if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {
             if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
-                why_=573, Swipe(2);
+                Swipe(2);
             else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
-                why_=575, Swipe(3);  // still coming down from the last jump: drop now, jump again
+                Swipe(3);  // still coming down from the last jump: drop now, jump again
             else if (hero->doneJumpHero && hero->doneBackHero)
-                why_=577, Swipe(2);
+                Swipe(2);
             return;
         }
         if (!Jumpable(o) && o.bottom >= kRollUnder && o.arrive <= rollLead && o.arrive > -0.05f) {
-            if (!hero->isDown) why_=581, Swipe(3);
+            if (!hero->isDown) Swipe(3);
             return;
         }
     }

@@ -24,15 +24,15 @@ class AutoPlayer : public platform::Behaviour {
 public:
     // How far ahead the player looks, in seconds of running.
     float sightSeconds = 2.2f;
-    // Until it has watched a jump of its own, the moment before a low barrier at which the
-    // runner jumps; afterwards every jump is timed by the arcs it has seen.
+    // The moment before a low barrier at which the runner jumps from the ground (a jump
+    // clears it from about 0.15 s to 0.8 s after the swipe), and before a high one it rolls
+    // until it has seen a roll of its own. Drops and later rolls follow what it has seen.
     float jumpLead = 0.28f;
     float rollLead = 0.4f;
     // Safety margins on those arcs: the runner is over a barrier this long before and after
     // it, and this much higher than its top.
     float marginTime = 0.06f;
     float marginHeight = 0.3f;
-    bool groundPlans = false;
     // At most this many revives a run.
     int maxRevives = 3;
     float menuWait = 0.8f;
@@ -53,8 +53,8 @@ public:
         std::vector<std::pair<float, float>> points;
         bool known() const { return points.size() > 4; }
         float End() const { return points.empty() ? 0 : points.back().first; }
-        float At(float t) const;     // height at that time; 0 once landed
-        float Up(float h) const;     // first time at or above that height; infinity if never
+        float At(float t) const;  // height at that time; 0 once landed
+        float Up(float h) const;  // first time at or above that height; infinity if never
         float Lowest(float from, float to) const;  // least height over that span
     };
 
@@ -121,7 +121,6 @@ private:
     bool rollTiming_ = false, sawDown_ = false;
     double rollAt_ = 0;
     std::deque<float> rollIns_, rollLengths_;
-    int why_ = 0;
 };
 
 }  // namespace zarvel
