@@ -135,8 +135,7 @@ void AutoPlayer::Watch(HeroController& hero) {
         if (t > RollIn() + 0.02f && y >= heroY_ - 1e-4f) {
             dropping_ = false;
             // The swipe itself takes as long as the one that starts a roll.
-            if (dropFrom_ > 0.5f && t > RollIn() + 0.02f)
-                Remember(dropSpeeds_, dropFrom_ / (t - RollIn()));
+            if (dropFrom_ > 0.5f) Remember(dropSpeeds_, dropFrom_ / (t - RollIn()));
         } else if (t > 2.0f)
             dropping_ = false;
     }
@@ -207,13 +206,10 @@ void AutoPlayer::Swipe(int dir) {
         arcKind_ = Modules::usePower ? 1 : 0;
         current_.points.clear();
     }
+    rollTiming_ = dir == 3;  // any other gesture ends a roll early
     if (dir == 3) {
-        rollTiming_ = true;
         sawDown_ = false;
         rollAt_ = platform::Time::time;
-    } else
-        rollTiming_ = false;  // any other gesture ends a roll early
-    if (dir == 3) {
         recording_ = false;
         if (height > 0.3f && !dropping_) {
             dropping_ = true;
@@ -421,9 +417,9 @@ float AutoPlayer::LaneDanger(int lane, float within) const {
     for (const auto& o : obstacles_) {
         if (o.leave < -0.05f || o.arrive > within || !Blocks(o, lane)) continue;
         const bool jumpable = Jumpable(o), rollable = o.bottom >= kRollUnder;
-        // Passable ones count when they are too close to answer any more, unless the
-        // runner is already over or under them.
-        // In its own lane a late jump or roll still has a better chance than a late move.
+        // Passable ones count in another lane when they would be too close to answer
+        // after the move; in its own lane a late jump or roll still has a better chance
+        // than a late move.
         if ((jumpable || rollable) && (lane == lane_ || o.arrive > AnswerTime(o, lane))) continue;
         if (lane == lane_ && ((jumpable && airborne_) || (rollable && rolling_))) continue;
         first = std::min(first, std::max(0.0f, o.arrive));
@@ -479,8 +475,8 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
             for (size_t j = 0; j < i; ++j)
                 if (hurdles[j].leave + marginTime > 0) return true;  // still over one
             if (hero.isDown) return true;
-            // A roll is started as early as on the ground; a jump again as late as the drop
-            // and the jump from the ground still allow (the next swipe waits out the last).
+            // Down as late as the drop and the jump or roll from the ground still allow
+            // (the swipe after it waits out this one).
             const float drop =
                 std::max(RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed(), 0.12f + soon);
             if (h.arrive - marginTime - drop - fromGround <= soon) Swipe(3);
