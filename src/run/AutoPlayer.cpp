@@ -55,6 +55,118 @@ bool Flying() {
 
 }  // namespace
 
+float AutoPlayer::Arc::At(float t) const {
+    if (points.empty() || t >= End()) return 0;
+    if (t <= points.front().first) return points.front().second;
+    auto it = std::lower_bound(points.begin(), points.end(), t,
+                               [](const auto& p, float v) { return p.first < v; });
+    const auto& [t1, h1] = *it;
+    const auto& [t0, h0] = *(it - 1);
+    return t1 > t0 ? h0 + (h1 - h0) * (t - t0) / (t1 - t0) : h1;
+}
+
+float AutoPlayer::Arc::Up(float h) const {
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i].second >= h) {
+            if (i == 0) return points[0].first;
+            const auto& [t0, h0] = points[i - 1];
+            const auto& [t1, h1] = points[i];
+            return t0 + (t1 - t0) * (h - h0) / std::max(h1 - h0, 1e-4f);
+        }
+    return kInf;
+}
+
+float AutoPlayer::Arc::Lowest(float from, float to) const {
+    if (to >= End()) return 0;
+    float low = std::min(At(from), At(to));
+    for (const auto& [t, h] : points)
+        if (t > from && t < to) low = std::min(low, h);
+    return low;
+}
+
+// The slowest of the jumps seen lately: a jump after some contacts rises more slowly.
+float AutoPlayer::ClearTime(float top) const {
+    float worst = 0;
+    for (const auto& a : arcs_[Modules::usePower ? 1 : 0]) worst = std::max(worst, a.Up(top));
+    return worst;
+}
+
+float AutoPlayer::DropSpeed() const {
+    if (dropSpeeds_.empty()) return 20.0f;  // a cautious guess until it has seen one
+    return *std::min_element(dropSpeeds_.begin(), dropSpeeds_.end());
+}
+
+namespace {
+void Remember(std::deque<float>& seen, float v) {
+    seen.push_back(v);
+    if (seen.size() > 3) seen.pop_front();
+}
+}  // namespace
+
+// Learns from the runner's own motion: each jump it started from the ground, followed to
+// the landing, and how fast a swipe down in the air brought it down.
+void AutoPlayer::Watch(HeroController& hero) {
+    const float y = hero.transform().position().y;
+    const double now = platform::Time::time;
+    if (recording_) {
+        const float t = float(now - jumpAt_);
+        current_.points.push_back({t, y - jumpY_});
+        if (!hero.doneJumpHero || hero.mesStartJump)
+            sawAir_ = true;
+        else if (sawAir_) {
+            recording_ = false;
+            // Landed back on the ground it left: a whole arc (a roof or a drop is not).
+            if (std::fabs(y - jumpY_) < 0.3f && current_.known()) {
+                current_.points.back().second = 0;
+                platform::Log::Get().debug(
+                    "autoplay: a jump of {:.2f} s, clears 1.6 after {:.2f} s", current_.End(),
+                    current_.Up(1.6f));
+                auto& seen = arcs_[arcKind_];
+                seen.push_back(std::move(current_));
+                if (seen.size() > 3) seen.pop_front();
+            }
+        } else if (t > 1.0f)
+            recording_ = false;  // the swipe was refused
+        if (t > 4.0f) recording_ = false;
+    }
+    if (dropping_) {
+        const float t = float(now - dropAt_);
+        // Down once it stops falling, after the swipe has had time to act.
+        if (t > RollIn() + 0.02f && y >= heroY_ - 1e-4f) {
+            dropping_ = false;
+            // The swipe itself takes as long as the one that starts a roll.
+            if (dropFrom_ > 0.5f) Remember(dropSpeeds_, dropFrom_ / (t - RollIn()));
+        } else if (t > 2.0f)
+            dropping_ = false;
+    }
+    if (rollTiming_) {
+        const float t = float(now - rollAt_);
+        if (hero.isDown && !sawDown_) {
+            sawDown_ = true;
+            Remember(rollIns_, t);
+        } else if (sawDown_ && !hero.isDown) {
+            rollTiming_ = false;
+            Remember(rollLengths_, t);
+        } else if (t > 3.0f)
+            rollTiming_ = false;
+    }
+    heroY_ = y;
+}
+
+float AutoPlayer::RollIn() const {
+    if (rollIns_.empty()) return 0.12f;
+    return *std::max_element(rollIns_.begin(), rollIns_.end());
+}
+
+// How soon before an obstacle a jump or roll must start to pass it; in another lane the
+// swipe there comes first.
+float AutoPlayer::AnswerTime(const Seen& o, int lane) const {
+    const bool rollable = o.bottom >= kRollUnder;
+    float t = Jumpable(o) && !rollable ? ClearTime(o.top + marginHeight) : RollIn();
+    if (lane != lane_) t += 0.12f + marginTime;
+    return std::max(0.12f, t);
+}
+
 bool AutoPlayer::TapObject(GameObject* go) {
     if (!go || !go->activeInHierarchy()) return false;
     auto at = platform::ScreenCentreOf(go);
@@ -84,6 +196,27 @@ void AutoPlayer::Swipe(int dir) {
         }
     history_.push_back(std::move(line));
     if (history_.size() > 6) history_.pop_front();
+    const float height = heroY_ - groundY_;
+    if (dir == 2 && !airborne_ && height < 0.3f) {
+        dropping_ = false;
+        recording_ = true;
+        sawAir_ = false;
+        jumpAt_ = platform::Time::time;
+        jumpY_ = heroY_;
+        arcKind_ = Modules::usePower ? 1 : 0;
+        current_.points.clear();
+    }
+    rollTiming_ = dir == 3;  // any other gesture ends a roll early
+    if (dir == 3) {
+        sawDown_ = false;
+        rollAt_ = platform::Time::time;
+        recording_ = false;
+        if (height > 0.3f && !dropping_) {
+            dropping_ = true;
+            dropAt_ = platform::Time::time;
+            dropFrom_ = height;
+        }
+    }
     static constexpr S kDirs[] = {S::Left, S::Right, S::Up, S::Down};
     GestureSynth::QueueSwipe(kDirs[dir]);
     ++gestures;
@@ -108,6 +241,7 @@ void AutoPlayer::Update() {
         ReportCrash();
     }
     lastStatus_ = Modules::statusGame;
+    if (Modules::statusGame != StatusGame::play) recording_ = dropping_ = rollTiming_ = false;
     if (!GestureSynth::idle() || cooldown_ > 0) return;
     switch (Modules::statusGame) {
         case StatusGame::menu:
@@ -283,9 +417,10 @@ float AutoPlayer::LaneDanger(int lane, float within) const {
     for (const auto& o : obstacles_) {
         if (o.leave < -0.05f || o.arrive > within || !Blocks(o, lane)) continue;
         const bool jumpable = Jumpable(o), rollable = o.bottom >= kRollUnder;
-        // Passable ones count when they are too close to answer any more, unless the
-        // runner is already over or under them.
-        if ((jumpable || rollable) && o.arrive > 0.12f) continue;
+        // Passable ones count in another lane when they would be too close to answer
+        // after the move; in its own lane a late jump or roll still has a better chance
+        // than a late move.
+        if ((jumpable || rollable) && (lane == lane_ || o.arrive > AnswerTime(o, lane))) continue;
         if (lane == lane_ && ((jumpable && airborne_) || (rollable && rolling_))) continue;
         first = std::min(first, std::max(0.0f, o.arrive));
     }
@@ -298,6 +433,78 @@ float AutoPlayer::LaneReward(int lane, float within) const {
         if (p.arrive <= within && std::fabs(p.x - float(lane) * kLaneX) < 1.5f)
             worth += float(p.worth) / (1.0f + p.arrive);
     return worth;
+}
+
+// Jumps and rolls in a lane, timed by what it has learnt: in the air, a drop when the arc
+// would come down on a barrier ahead, early enough to jump or roll again from the ground;
+// on the ground, a roll that lasts over the next high barrier or is over in time for a
+// second. True when it answered (or chose to wait); false leaves it to the fixed leads.
+bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
+    const int kind = Modules::usePower ? 1 : 0;
+    const auto& arcs = arcs_[kind];
+    if (arcs.empty()) return false;
+    struct Hurdle {
+        float arrive, leave, top;
+        bool jump;
+    };
+    std::vector<Hurdle> hurdles;
+    for (const auto& o : obstacles_) {
+        if (!Blocks(o, lane) || o.leave + marginTime < 0) continue;
+        if (Jumpable(o))
+            hurdles.push_back({o.arrive, o.leave, o.top, true});
+        else if (o.bottom >= kRollUnder)
+            hurdles.push_back({o.arrive, o.leave, o.top, false});
+    }
+    if (hurdles.empty()) return false;
+    std::sort(hurdles.begin(), hurdles.end(),
+              [](const Hurdle& a, const Hurdle& b) { return a.arrive < b.arrive; });
+    const float soon = 1.5f * std::max(float(platform::Time::deltaTime), 0.01f);
+    if (airborne_ && recording_) {
+        const float since = float(platform::Time::time - jumpAt_);
+        float landIn = 0;
+        for (const auto& a : arcs) landIn = std::max(landIn, a.End() - since);
+        for (size_t i = 0; i < hurdles.size(); ++i) {
+            const Hurdle& h = hurdles[i];
+            float lowest = kInf;
+            for (const auto& a : arcs)
+                lowest = std::min(
+                    lowest, a.Lowest(since + h.arrive - marginTime, since + h.leave + marginTime));
+            if (lowest >= h.top + marginHeight) continue;  // the arc carries it over
+            const float fromGround = h.jump ? ClearTime(h.top + marginHeight) : RollIn();
+            if (landIn + fromGround + marginTime + soon < h.arrive) return true;
+            for (size_t j = 0; j < i; ++j)
+                if (hurdles[j].leave + marginTime > 0) return true;  // still over one
+            if (hero.isDown) return true;
+            // Down as late as the drop and the jump or roll from the ground still allow
+            // (the swipe after it waits out this one).
+            const float drop =
+                std::max(RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed(), 0.12f + soon);
+            if (h.arrive - marginTime - drop - fromGround <= soon) Swipe(3);
+            return true;
+        }
+        return true;
+    }
+    if (airborne_ || dropping_) return false;
+    const Hurdle& h = hurdles.front();
+    if (!h.jump && !rollLengths_.empty()) {
+        if (hero.isDown || h.arrive < -0.05f) return true;
+        // A roll late enough to last over the next high barrier too, or early enough to
+        // be over in time to roll again before it.
+        const float length = *std::min_element(rollLengths_.begin(), rollLengths_.end());
+        float start = h.arrive - marginTime - RollIn();
+        for (size_t i = 1; i < hurdles.size(); ++i) {
+            const Hurdle& next = hurdles[i];
+            if (next.jump || start + length >= next.leave + marginTime) continue;
+            const float early = next.arrive - length - RollIn() - marginTime;
+            if (early >= h.leave + marginTime - length) start = std::min(start, early);
+            break;
+        }
+        if (start <= soon) Swipe(3);
+        return true;
+    }
+    // A jump from the ground keeps its fixed lead: timed by the arc alone (as late as
+    // still clears) it ran into more barriers than it cleared.
+    return false;
 }
 
 // The first run's guide asks for one gesture after another; the tutorial track is clear.
@@ -333,6 +540,7 @@ void AutoPlayer::Drive() {
     HeroController* hero = HeroController::Main();
     if (!hero) return;
     MeasuredSpeed();
+    Watch(*hero);
     if (Modules::gameGuide == "YES" && Modules::panelGameGuide &&
         Modules::panelGameGuide->activeInHierarchy()) {
         FollowGuide(*hero);
@@ -341,7 +549,7 @@ void AutoPlayer::Drive() {
     lane_ = hero->numberLaneNew;
     airborne_ = !hero->doneJumpHero || hero->mesStartJump;
     // Heights count from the ground the runner left, not from where a jump has taken it.
-    if (!airborne_ && !hero->checkFalling) groundY_ = hero->transform().position().y;
+    if (!airborne_ && !hero->checkFalling && !dropping_) groundY_ = hero->transform().position().y;
     const float feetY = airborne_ ? std::min(hero->transform().position().y, groundY_)
                                   : hero->transform().position().y;
     feetY_ = feetY;
@@ -379,7 +587,11 @@ void AutoPlayer::Drive() {
         if (best != lane) Swipe(best < lane ? 0 : 1);
         return;
     }
-    // 1. A block ahead in this lane: change to the safer neighbour.
+    // 1. A low barrier to jump or a high one to roll under, when it is time.
+    const int before = gestures;
+    const bool waiting = Hurdles(*hero, lane);
+    if (gestures != before) return;
+    // 2. A block ahead in this lane: change to the safer neighbour.
     const float danger = LaneDanger(lane, 1.1f);
     if (danger < kInf && canMove) {
         int best = lane;
@@ -398,7 +610,8 @@ void AutoPlayer::Drive() {
         platform::Log::Get().debug("autoplay: lane {} blocked in {:.2f} s, no better lane", lane,
                                    danger);
     }
-    // 2. A low barrier to jump or a high one to roll under.
+    if (waiting) return;
+    // Until a jump has been seen: fixed leads.
     for (const auto& o : obstacles_) {
         if (!Blocks(o, lane) || o.leave < 0) continue;
         if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {

@@ -24,11 +24,15 @@ class AutoPlayer : public platform::Behaviour {
 public:
     // How far ahead the player looks, in seconds of running.
     float sightSeconds = 2.2f;
-    // The moments before an obstacle at which the runner jumps and rolls. A jump clears a
-    // low barrier from about 0.15 s to 0.8 s after the swipe, so jumping late also carries
-    // the runner over a second one close behind.
+    // The moment before a low barrier at which the runner jumps from the ground (a jump
+    // clears it from about 0.15 s to 0.8 s after the swipe), and before a high one it rolls
+    // until it has seen a roll of its own. Drops and later rolls follow what it has seen.
     float jumpLead = 0.28f;
     float rollLead = 0.4f;
+    // Safety margins on those arcs: the runner is over a barrier this long before and after
+    // it, and this much higher than its top.
+    float marginTime = 0.06f;
+    float marginHeight = 0.3f;
     // At most this many revives a run.
     int maxRevives = 3;
     float menuWait = 0.8f;
@@ -43,6 +47,17 @@ public:
         // A train reached over a ramp: a roof, for a runner who is on the ramp in time.
         float rampArrive;
     };
+    // How a jump really went, as a player learns it by watching: the height over the
+    // take-off against the time since the swipe, up to the landing.
+    struct Arc {
+        std::vector<std::pair<float, float>> points;
+        bool known() const { return points.size() > 4; }
+        float End() const { return points.empty() ? 0 : points.back().first; }
+        float At(float t) const;  // height at that time; 0 once landed
+        float Up(float h) const;  // first time at or above that height; infinity if never
+        float Lowest(float from, float to) const;  // least height over that span
+    };
+
     // Counts for the soak: gestures made, runs started.
     int gestures = 0;
     int runsStarted = 0;
@@ -65,6 +80,12 @@ private:
     void Swipe(int dir);
     float MeasuredSpeed();
     void ReportCrash();
+    void Watch(HeroController& hero);
+    bool Hurdles(HeroController& hero, int lane);
+    float ClearTime(float top) const;
+    float DropSpeed() const;
+    float RollIn() const;
+    float AnswerTime(const Seen& o, int lane) const;
 
     std::vector<Seen> obstacles_;
     struct Pickup {
@@ -84,6 +105,22 @@ private:
     StatusGame lastStatus_ = StatusGame::menu;
     double nextStats_ = 0;
     std::deque<std::string> history_;
+    // What it has learnt of the runner: a jump arc without and with power shoes, how fast a
+    // swipe down brings it to the ground, how long a roll lasts.
+    std::deque<Arc> arcs_[2];
+    Arc current_;
+    bool recording_ = false, sawAir_ = false;
+    int arcKind_ = 0;
+    double jumpAt_ = 0;
+    float jumpY_ = 0;
+    bool dropping_ = false;
+    double dropAt_ = 0;
+    float dropFrom_ = 0;
+    std::deque<float> dropSpeeds_;
+    float heroY_ = 0;
+    bool rollTiming_ = false, sawDown_ = false;
+    double rollAt_ = 0;
+    std::deque<float> rollIns_, rollLengths_;
 };
 
 }  // namespace zarvel

@@ -24,9 +24,9 @@ TEST_P(AutoplayScenario, ThreeMinutesFromAFreshStart) {
     EXPECT_GT(a["gestures"].get<int>(), 100);
     const int coins = s["Modules"]["totalCoin"].get<int>() + s["Modules"]["coinPlayer"].get<int>();
     EXPECT_GT(coins, 100) << "coins collected";
-    // Every crash so far is a row it misread (its reports say which); at most two in three
-    // minutes are tolerated, more means it stopped reading the track.
-    EXPECT_LE(a["crashes"].get<int>(), 2) << a.dump();
+    // A skilled player gets through three minutes of these seeds without a crash; the
+    // reports say which row it misread and what it saw when it chose each gesture.
+    EXPECT_EQ(a["crashes"].get<int>(), 0) << a.dump();
     RecordProperty("crashes", a["crashes"].get<int>());
 }
 
