@@ -642,9 +642,12 @@ void AutoPlayer::Drive() {
         if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {
             if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
                 Swipe(2);
-            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
-                Swipe(3);  // still coming down from the last jump: drop now, jump again
-            else if (hero->doneJumpHero && hero->doneBackHero)
+            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f) {
+                // Still coming down: drop now and jump again, when there is time for both
+                // (from high up the drop itself would bring it down into the barrier).
+                const float drop = RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed();
+                if (drop + ClearTime(o.top + marginHeight) <= o.arrive) Swipe(3);
+            } else if (hero->doneJumpHero && hero->doneBackHero)
                 Swipe(2);
             return;
         }
