@@ -76,6 +76,19 @@ float AutoPlayer::Arc::Up(float h) const {
     return kInf;
 }
 
+// The time on a jump's arc that matches the runner's height now: the time since the swipe,
+// unless the runner is well above the arc, then the moment the arc comes down through that
+// height (its top, when it never reaches so high).
+float AutoPlayer::OnArc(const Arc& a, float since, float height) {
+    if (height <= a.At(since) + 0.3f) return since;
+    size_t top = 0;
+    for (size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].second > a.points[top].second) top = i;
+    for (size_t i = top; i < a.points.size(); ++i)
+        if (a.points[i].second <= height) return std::min(since, a.points[i].first);
+    return std::min(since, a.points.empty() ? since : a.points[top].first);
+}
+
 float AutoPlayer::Arc::Lowest(float from, float to) const {
     if (to >= End()) return 0;
     float low = std::min(At(from), At(to));
@@ -461,14 +474,19 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
     const float soon = 1.5f * std::max(float(platform::Time::deltaTime), 0.01f);
     if (airborne_ && recording_) {
         const float since = float(platform::Time::time - jumpAt_);
+        // Where it is on each arc: a ramp under the feet may have lifted it above the arc,
+        // and then it comes down as from that height on the arc's way down.
+        const float height = heroY_ - jumpY_;
+        std::vector<float> at;
+        for (const auto& a : arcs) at.push_back(OnArc(a, since, height));
         float landIn = 0;
-        for (const auto& a : arcs) landIn = std::max(landIn, a.End() - since);
+        for (size_t k = 0; k < arcs.size(); ++k) landIn = std::max(landIn, arcs[k].End() - at[k]);
         for (size_t i = 0; i < hurdles.size(); ++i) {
             const Hurdle& h = hurdles[i];
             float lowest = kInf;
-            for (const auto& a : arcs)
-                lowest = std::min(
-                    lowest, a.Lowest(since + h.arrive - marginTime, since + h.leave + marginTime));
+            for (size_t k = 0; k < arcs.size(); ++k)
+                lowest = std::min(lowest, arcs[k].Lowest(at[k] + h.arrive - marginTime,
+                                                         at[k] + h.leave + marginTime));
             if (lowest >= h.top + marginHeight) continue;  // the arc carries it over
             const float fromGround = h.jump ? ClearTime(h.top + marginHeight) : RollIn();
             if (landIn + fromGround + marginTime + soon < h.arrive) return true;
@@ -479,7 +497,12 @@ bool AutoPlayer::Hurdles(HeroController& hero, int lane) {
             // (the swipe after it waits out this one).
             const float drop =
                 std::max(RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed(), 0.12f + soon);
-            if (h.arrive - marginTime - drop - fromGround <= soon) Swipe(3);
+            const float spare = h.arrive - marginTime - drop - fromGround;
+            // Too late for the drop and a jump or roll after it: a drop would only bring it
+            // down into a low barrier, so it stays up; under a high one it stays up when the
+            // arc still passes over, if only just.
+            if (spare < -soon && (h.jump || lowest >= h.top)) return true;
+            if (spare <= soon) Swipe(3);
             return true;
         }
         return true;
@@ -549,9 +572,11 @@ void AutoPlayer::Drive() {
     lane_ = hero->numberLaneNew;
     airborne_ = !hero->doneJumpHero || hero->mesStartJump;
     // Heights count from the ground the runner left, not from where a jump has taken it.
-    if (!airborne_ && !hero->checkFalling && !dropping_) groundY_ = hero->transform().position().y;
-    const float feetY = airborne_ ? std::min(hero->transform().position().y, groundY_)
-                                  : hero->transform().position().y;
+    // A roll crouches the runner lower than its feet: the ground stays where it was.
+    const float y = hero->transform().position().y;
+    const bool crouched = hero->isDown && y < groundY_ && y > groundY_ - 1.5f;
+    if (!airborne_ && !hero->checkFalling && !dropping_ && !crouched) groundY_ = y;
+    const float feetY = airborne_ ? std::min(y, groundY_) : crouched ? groundY_ : y;
     feetY_ = feetY;
     lastFeet_ = hero->transform().position().y;
     rolling_ = hero->isDown;
@@ -617,9 +642,12 @@ void AutoPlayer::Drive() {
         if (Jumpable(o) && o.arrive <= jumpLead && o.arrive > -0.05f) {
             if (hero->doneJumpHero && hero->doneBackHero && !airborne_)
                 Swipe(2);
-            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f)
-                Swipe(3);  // still coming down from the last jump: drop now, jump again
-            else if (hero->doneJumpHero && hero->doneBackHero)
+            else if (airborne_ && !hero->mesStartJump && !hero->isDown && o.arrive > 0.15f) {
+                // Still coming down: drop now and jump again, when there is time for both
+                // (from high up the drop itself would bring it down into the barrier).
+                const float drop = RollIn() + std::max(0.0f, heroY_ - groundY_) / DropSpeed();
+                if (drop + ClearTime(o.top + marginHeight) <= o.arrive) Swipe(3);
+            } else if (hero->doneJumpHero && hero->doneBackHero)
                 Swipe(2);
             return;
         }

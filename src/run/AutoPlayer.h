@@ -82,6 +82,7 @@ private:
     void ReportCrash();
     void Watch(HeroController& hero);
     bool Hurdles(HeroController& hero, int lane);
+    static float OnArc(const Arc& a, float since, float height);
     float ClearTime(float top) const;
     float DropSpeed() const;
     float RollIn() const;

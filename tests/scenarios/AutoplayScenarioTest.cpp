@@ -24,10 +24,9 @@ TEST_P(AutoplayScenario, ThreeMinutesFromAFreshStart) {
     EXPECT_GT(a["gestures"].get<int>(), 100);
     const int coins = s["Modules"]["totalCoin"].get<int>() + s["Modules"]["coinPlayer"].get<int>();
     EXPECT_GT(coins, 100) << "coins collected";
-    // A skilled player gets through three minutes without a crash; since runners ride the
-    // ramps, three of these seeds still misjudge one low-barrier row once (the reports say
-    // which row and what it saw when it chose each gesture), so one crash is tolerated.
-    EXPECT_LE(a["crashes"].get<int>(), 1) << a.dump();
+    // A skilled player gets through three minutes without a crash, ramps ridden and all;
+    // a crash's report says which row and what it saw when it chose each gesture.
+    EXPECT_EQ(a["crashes"].get<int>(), 0) << a.dump();
     RecordProperty("crashes", a["crashes"].get<int>());
 }
 
