@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / "zarvel-soak";
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // An empty settings file of its own: the player's settings never change a soak.
+    std::ofstream(dir / "none.toml").flush();
     zarvel::GameRuntime::DeclareSettings();
     // A first launch makes the store; then a player past the guide with keys to revive.
     zarvel::GameRuntime::Run(Options(dir, 1));
