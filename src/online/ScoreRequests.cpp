@@ -4,6 +4,7 @@
 
 #include "ScoreSignature.h"
 #include "online/GetCountryPlayer.h"
+#include "online/SealedPrefs.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpRequest.h"
 #include "state/Modules.h"
@@ -43,17 +44,25 @@ std::string ScoreRequests::StoredCountry() {
 }
 
 namespace {
-constexpr const char* kKeyPref = "SaveScoreKey";            // the device's signing key
-constexpr const char* kKeyKnownPref = "SaveScoreKeyKnown";  // the service has filed it
+constexpr const char* kKeyPref = "SaveScoreKey";  // the signing key as older versions kept it
+constexpr const char* kSealedKeyPref = "SaveScoreKeySealed";  // the device's signing key
+constexpr const char* kKeyKnownPref = "SaveScoreKeyKnown";    // the service has filed it
 }  // namespace
 
 std::string ScoreRequests::DeviceKey() {
+    const SealedPrefs sealed = SealedPrefs::BesideStore();
+    if (auto key = sealed.Load(kSealedKeyPref); key && score::ScoreSignature::IsDeviceKey(*key))
+        return *key;
+    // A key kept in the clear by an earlier version, or where no sealing key could be kept:
+    // the service knows it, so it stays the device's key, sealed from now on.
     std::string key = SaveLoadData::LoadData(kKeyPref, true);
-    if (!score::ScoreSignature::IsDeviceKey(key)) {
-        key = score::ScoreSignature::NewDeviceKey();
+    const bool kept = score::ScoreSignature::IsDeviceKey(key);
+    if (!kept) key = score::ScoreSignature::NewDeviceKey();
+    if (sealed.Save(kSealedKeyPref, key))
+        SaveLoadData::DeleteVar(kKeyPref);
+    else if (!kept)
         SaveLoadData::SaveData(kKeyPref, key, true);
-        SaveLoadData::SaveData(kKeyKnownPref, "0", true);
-    }
+    if (!kept) SaveLoadData::SaveData(kKeyKnownPref, "0", true);
     return key;
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 #include <string>
 
+#include "online/SealedPrefs.h"
 #include "platform/social/SocialToken.h"
 
 namespace zarvel {
 
-// The player's sign-in in the enciphered store, sealed: the store keeps every value
-// beside its copy, readable to anyone with the file, so the token is kept only as
-// AES-256-GCM under a key of this installation (a file only its user can read, beside the
-// store). A copied, edited or foreign record reads as no sign-in.
+// The player's sign-in in the preference store, sealed under the installation's key
+// (SealedPrefs): a copied, edited or foreign record reads as no sign-in.
 class SocialTokenPrefs : public platform::SocialTokenStore {
 public:
     static constexpr const char* kKey = "SaveSocialToken";
-    static constexpr const char* kKeyFile = "social.key";
+    static constexpr const char* kKeyFile = SealedPrefs::kKeyFile;
 
     // keyDir: where the sealing key lives (the data directory).
     explicit SocialTokenPrefs(std::string keyDir);
@@ -26,9 +25,8 @@ public:
                                                      const std::string& key);
 
 private:
-    // The installation's key, made at first use; empty when it cannot be kept.
-    std::string SealingKey(bool create);
-    std::string keyDir_;
+    static std::optional<platform::SocialToken> Parse(const std::string& text);
+    SealedPrefs sealed_;
 };
 
 }  // namespace zarvel

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "online/ScoreRequests.h"
 #include "platform/core/GameObject.h"
 #include "platform/http/LoopbackServer.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "state/StateFixture.h"
 
 namespace zarvel::test {
@@ -64,6 +67,19 @@ TEST_F(ScoreRequestsTest, ThePostSendsTheBestScoreRoundedToEvenAndNullForEmptyFi
     EXPECT_NE(Field(later, "sign"), "<missing>");
     SaveLoadData::SaveData(GetCountryPlayer::nameVarCodeCountry, "VN", true);
     EXPECT_EQ(Field(ScoreRequests::BoardForm(ScoreRequests::Board::Country), "country"), "VN");
+}
+
+TEST_F(ScoreRequestsTest, TheSigningKeyIsKeptSealedAndAnOlderPlainKeyIsKept) {
+    // An earlier version kept the key in the clear; the service knows that one.
+    const std::string old = zarvel::score::ScoreSignature::NewDeviceKey();
+    SaveLoadData::SaveData("SaveScoreKey", old, true);
+    EXPECT_EQ(ScoreRequests::DeviceKey(), old);
+    EXPECT_EQ(ScoreRequests::DeviceKey(), old) << "read back sealed";
+    EXPECT_EQ(SaveLoadData::LoadData("SaveScoreKey", true), "") << "the plain copy is gone";
+    PlayerPrefs::Save();
+    std::ifstream file(dir / PlayerPrefs::kFileName, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(bytes.find(old), std::string::npos) << "never in the clear";
 }
 
 TEST_F(ScoreRequestsTest, OnlyExactlyDoneClearsTheRaceCounters) {
