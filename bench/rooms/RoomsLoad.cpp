@@ -147,16 +147,17 @@ struct Result {
 };
 
 Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, int cpu,
-               int serviceHz, bool probeRealtime, int botCpu, int probeCpu) {
-    const int perAddress = 2000;  // peers per listen address, under ENet's 4095
+               int serviceHz, bool probeRealtime, int botCpu, int probeCpu, int shards) {
     int total = races + probes;
+    // Every bot on one address, as players meet one region's address.
+    std::vector<std::string> flags{"--max-peers", std::to_string(2 * total)};
+    if (shards > 0) flags.insert(flags.end(), {"--shards", std::to_string(shards)});
     zarvel::testing::ServiceOptions options;
-    options.addresses = std::max(1, (2 * total + perAddress - 1) / perAddress);
     options.cpu = cpu;
     options.shortTimeouts = false;
     // Rewriting the stats file is work on the relay's thread: a few times a second will do.
     options.statsIntervalMs = 250;
-    zarvel::testing::ServiceProcess service({}, options);
+    zarvel::testing::ServiceProcess service(flags, options);
     Result r{races, 0, 0, 0, 0, 0, 0, 0, 0, false};
     if (!service.running()) {
         std::fprintf(stderr, "the service did not start\n");
@@ -166,7 +167,7 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     // Pairs 0..probes-1 are the probes, the rest load.
     std::vector<std::unique_ptr<Bot>> bots;
     for (int i = 0; i < total; ++i) {
-        const std::string& address = service.addresses()[size_t(i * 2 / perAddress)];
+        const std::string& address = service.address();
         std::string room = "race-" + std::to_string(i);
         bots.push_back(std::make_unique<Bot>(address, "H" + std::to_string(i), true, room));
         bots.push_back(std::make_unique<Bot>(address, "G" + std::to_string(i), false, room));
@@ -316,6 +317,7 @@ int main(int argc, char** argv) {
     int serviceHz = 20;
     bool probeRealtime = false;
     int botCpu = -1, probeCpu = -1;
+    int shards = 0;
     CLI::App app{"Load of the room service: races of two bots streaming to each other"};
     app.add_option("--races", races, "numbers of concurrent races, one run each")->delimiter(',');
     app.add_option("--seconds", seconds, "measured time of each run")->check(CLI::Range(1, 120));
@@ -332,6 +334,9 @@ int main(int argc, char** argv) {
     app.add_option("--bot-cpu", botCpu, "pin the load bots' threads to this CPU");
     app.add_option("--probe-cpu", probeCpu,
                    "pin the probes to this CPU (to tell the relay's latency from the bots')");
+    app.add_option("--shards", shards,
+                   "the service's ENet hosts on its address (0: its own choice)")
+        ->check(CLI::Range(0, 256));
     CLI11_PARSE(app, argc, argv);
 
     rlimit files{};
@@ -347,7 +352,7 @@ int main(int argc, char** argv) {
         "|---|---|---|---|---|---|---|---|---|\n");
     for (int n : races) {
         Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz, probeRealtime,
-                           botCpu, probeCpu);
+                           botCpu, probeCpu, shards);
         std::printf("| %d%s | %.0f%% | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.3f | %.1f%% |\n",
                     r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu,
                     100 * r.botCpu, 100 * r.delivered, r.p50 / 1000, r.p99 / 1000, r.p999 / 1000,

@@ -1,11 +1,13 @@
 #include "RoomService.h"
 
-#include <poll.h>
 #include <spdlog/spdlog.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "ListenShards.h"
 #include "platform/rooms/PacketWriter.h"
 #include "platform/rooms/RoomNames.h"
 
@@ -23,11 +25,20 @@ constexpr size_t kEnetWaitingLimit = 8 * wire::kMaxPacket;
 // Free peer slots kept above the highest one in use: one ENet service call reads at most 256
 // datagrams, so the connections it brings in always find a free slot.
 constexpr size_t kFreeSlotsAbove = 256;
+// Peers per shard when the number of shards is left to the service.
+constexpr size_t kPeersPerShard = 128;
+constexpr size_t kMaxShards = 256;
+// A host unheard from is still serviced this often, for ENet's resends and timeouts.
+constexpr auto kServiceInterval = std::chrono::milliseconds(10);
 
 std::string AddressText(const ENetAddress& a) {
     char host[64] = "?";
     enet_address_get_host_ip(&a, host, sizeof host);
     return std::string(host) + ":" + std::to_string(a.port);
+}
+
+size_t CeilDiv(size_t a, size_t b) {
+    return (a + b - 1) / b;
 }
 
 }  // namespace
@@ -53,7 +64,7 @@ const std::array<RoomService::Route, 256>& RoomService::Routes() {
         set(C::Call, kInRoom, &RoomService::OnCall);
         set(C::CreateObject, kInRoom, &RoomService::OnCreateObject);
         set(C::DestroyObject, kInRoom, &RoomService::OnDestroyObject);
-        set(C::Stream, kInRoom, &RoomService::OnStream);
+        t[static_cast<uint8_t>(C::Stream)] = Route{kInRoom, nullptr, &RoomService::OnStream};
         return t;
     }();
     return table;
@@ -65,14 +76,16 @@ RoomService::RoomService(ServiceSettings settings) : settings_(std::move(setting
 }
 
 RoomService::~RoomService() {
-    for (size_t i = 0; i < hosts_.size(); ++i) hosts_[i]->peerCount = allocatedPeers_[i];
-    for (ENetHost* h : hosts_) {
+    for (Shard& shard : shards_) {
+        ENetHost* h = shard.host;
+        h->peerCount = shard.slots;
         for (size_t i = 0; i < h->peerCount; ++i)
             if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
                 enet_peer_disconnect_now(&h->peers[i], 0);
         enet_host_flush(h);
         enet_host_destroy(h);
     }
+    if (epoll_ >= 0) close(epoll_);
     WriteStats();
     statsWriter_.reset();  // the last counters are on disk before the service is gone
 }
@@ -82,89 +95,104 @@ bool RoomService::Start(std::string& error) {
         error = "ENet could not be initialised";
         return false;
     }
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) {
+        error = "no epoll instance";
+        return false;
+    }
+    size_t maxPeers = std::max<size_t>(1, settings_.maxPeersPerAddress);
+    size_t count = settings_.shards > 0 ? settings_.shards : CeilDiv(maxPeers, kPeersPerShard);
+    count = std::clamp<size_t>(count, 1, kMaxShards);
+    // The kernel spreads clients over the shards by a hash, not evenly: each has half as
+    // many slots again as its share, and the address's own cap is kept by the service.
+    size_t slots =
+        std::min<size_t>(ENET_PROTOCOL_MAXIMUM_PEER_ID, CeilDiv(maxPeers, count) * 3 / 2 + 32);
     for (const auto& text : settings_.listen) {
-        ENetAddress address;
-        std::string host;
-        if (!platform::SplitHostPort(text, host, address.port) ||
-            enet_address_set_host(&address, host.c_str()) != 0) {
-            error = "not an address: " + text;
-            return false;
+        auto hosts = CreateListenShards(text, count, slots, wire::kChannelCount, error);
+        if (hosts.empty()) return false;
+        for (ENetHost* h : hosts) {
+            // Room for a few milliseconds of a busy service's traffic (the kernel may cap it).
+            enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+            enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
+            h->maximumPacketSize = kEnetPacketLimit;
+            h->maximumWaitingData = kEnetWaitingLimit;
+            Shard shard{h, addresses_.size(), h->peerCount};
+            // Quiet hosts fall due on staggered beats, not all in one pass.
+            shard.lastServiced = Clock::now() - kServiceInterval * long(shards_.size() % 16) / 16;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = shards_.size();
+            shards_.push_back(shard);
+            if (epoll_ctl(epoll_, EPOLL_CTL_ADD, h->socket, &ev) != 0) {
+                error = "cannot watch the socket of " + text;
+                return false;
+            }
+            FitPeerWindow(shards_.back());
         }
-        size_t peers =
-            std::clamp<size_t>(settings_.maxPeersPerAddress, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-        ENetHost* h = enet_host_create(&address, peers, wire::kChannelCount, 0, 0);
-        if (!h) {
-            error = "cannot listen on " + text;
-            return false;
-        }
-        // Room for a few milliseconds of a busy service's traffic (the kernel may cap it).
-        enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
-        enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
-        h->maximumPacketSize = kEnetPacketLimit;
-        h->maximumWaitingData = kEnetWaitingLimit;
-        hosts_.push_back(h);
-        allocatedPeers_.push_back(h->peerCount);
-        FitPeerWindow(hosts_.size() - 1);
-        lastServiced_.push_back(Clock::time_point{});
-        dirty_.push_back(false);
-        addresses_.push_back(AddressText(h->address));
+        addresses_.push_back(AddressText(hosts.front()->address));
+        addressPeers_.push_back(0);
     }
     return true;
 }
 
 void RoomService::RunOnce(int waitMs) {
-    std::vector<pollfd> fds;
-    fds.reserve(hosts_.size());
-    for (ENetHost* h : hosts_) fds.push_back(pollfd{h->socket, POLLIN, 0});
-    poll(fds.data(), fds.size(), std::max(0, waitMs));
+    std::vector<epoll_event> ready(std::max<size_t>(1, shards_.size()));
+    int got = epoll_wait(epoll_, ready.data(), int(ready.size()), std::max(0, waitMs));
     auto now = Clock::now();
-    for (size_t i = 0; i < hosts_.size(); ++i) {
-        // Each ENet service call walks every peer of its host, so only a socket with data,
-        // or one whose resends and timeouts are due, is serviced.
-        bool due = now - lastServiced_[i] >= std::chrono::milliseconds(10);
-        if (!(fds[i].revents & POLLIN) && !due) continue;
-        lastServiced_[i] = now;
-        ENetHost* h = hosts_[i];
-        FitPeerWindow(i);
-        // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
-        // never waits behind several batches of its own host and then every other host's.
-        ENetEvent event;
-        int got = enet_host_service(h, &event, 0);
-        while (got > 0) {
-            Handle(event);
-            got = enet_host_check_events(h, &event);
-        }
-        // Relayed frames leave as soon as their host's batch is handled, not after every
-        // other host's.
-        if (dirty_[i]) {
-            dirty_[i] = false;
-            enet_host_flush(h);
-        }
+    for (int i = 0; i < got; ++i) {
+        Shard& shard = shards_[ready[size_t(i)].data.u64];
+        shard.lastServiced = now;
+        Service(shard);
+    }
+    // Each ENet service call walks every peer of its host, so a quiet host is serviced only
+    // when its resends and timeouts are due.
+    for (Shard& shard : shards_) {
+        if (now - shard.lastServiced < kServiceInterval) continue;
+        shard.lastServiced = now;
+        Service(shard);
     }
     RunTimers();
     // What the handlers queued goes out now, from the hosts that have any.
-    for (size_t i = 0; i < hosts_.size(); ++i) {
-        if (!dirty_[i]) continue;
-        dirty_[i] = false;
-        enet_host_flush(hosts_[i]);
-    }
+    for (Shard& shard : shards_) Flush(shard);
 }
 
-void RoomService::FitPeerWindow(size_t i) {
+void RoomService::Service(Shard& shard) {
+    FitPeerWindow(shard);
+    // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
+    // never waits behind several batches of its own host and then every other host's.
+    ENetEvent event;
+    int got = enet_host_service(shard.host, &event, 0);
+    while (got > 0) {
+        Handle(event);
+        got = enet_host_check_events(shard.host, &event);
+    }
+    // Relayed frames leave as soon as their host's batch is handled, not after every
+    // other host's.
+    Flush(shard);
+}
+
+void RoomService::Flush(Shard& shard) {
+    if (!shard.dirty) return;
+    shard.dirty = false;
+    enet_host_flush(shard.host);
+}
+
+void RoomService::FitPeerWindow(Shard& shard) {
+    if (shard.slots <= kFreeSlotsAbove) return;  // all of it is the window
     // ENet walks every peer slot of a host on each service and flush, the never used ones
     // too (a cache miss each), so a host made for 4,000 peers that carries 1,700 would walk
     // 4,000 slots three times a pass. ENet looks only at the first peerCount slots, and a new
     // connection takes the lowest free one: keeping peerCount just above the highest slot in
     // use, with some free slots for newcomers, skips the empty tail. Only free slots are
     // ever left out, so no peer in use (or still shaking hands) loses its service.
-    ENetHost* h = hosts_[i];
+    ENetHost* h = shard.host;
     size_t window = h->peerCount;
     size_t freeAbove = 0;
     while (freeAbove < window && freeAbove <= 2 * kFreeSlotsAbove &&
            h->peers[window - 1 - freeAbove].state == ENET_PEER_STATE_DISCONNECTED)
         ++freeAbove;
     if (freeAbove < kFreeSlotsAbove)
-        window = std::min(allocatedPeers_[i], window + kFreeSlotsAbove - freeAbove);
+        window = std::min(shard.slots, window + kFreeSlotsAbove - freeAbove);
     else if (freeAbove > 2 * kFreeSlotsAbove)
         window -= freeAbove - kFreeSlotsAbove;
     h->peerCount = window;
@@ -195,22 +223,34 @@ void RoomService::OnConnect(ENetPeer* enet) {
     peer->id = nextPeerId_++;
     if (nextPeerId_ == 0) nextPeerId_ = 1;
     peer->enet = enet;
-    peer->host =
-        static_cast<size_t>(std::find(hosts_.begin(), hosts_.end(), enet->host) - hosts_.begin());
+    peer->shard = static_cast<size_t>(std::find_if(shards_.begin(), shards_.end(),
+                                                   [&](auto& s) { return s.host == enet->host; }) -
+                                      shards_.begin());
     peer->connectedAt = now;
     peer->messages =
         TokenBucket(settings_.floodMessagesPerSecond, settings_.floodMessageBurst, now);
     peer->bytes = TokenBucket(settings_.floodBytesPerSecond, settings_.floodByteBurst, now);
     auto ms = static_cast<enet_uint32>(std::max(100, settings_.peerTimeoutMs));
     enet_peer_timeout(enet, 32, ms / 2, ms);
+    enet_peer_ping_interval(
+        enet, wire::KeepAliveIntervalMs(settings_.peerTimeoutMs, peer->id * 2654435761u));
     // ENet's throttle drops unreliable packets when the round trip wobbles; a stream of ten
     // small frames a second is no congestion worth a frozen picture. ENet passes the same
     // setting on to the client.
     enet_peer_throttle_configure(enet, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
     enet->data = peer.get();
-    peers_[peer->id] = std::move(peer);
+    Peer& p = *peer;
+    peers_[p.id] = std::move(peer);
     stats_.peers = peers_.size();
+    size_t& atAddress = addressPeers_[shards_[p.shard].address];
+    if (atAddress >= settings_.maxPeersPerAddress) {
+        ++stats_.refused;
+        Refuse(p, wire::RefuseCause::Full, "The room service is full: please try again later");
+        return;
+    }
+    ++atAddress;
+    p.counted = true;
 }
 
 void RoomService::OnDisconnect(ENetPeer* enet) {
@@ -219,6 +259,7 @@ void RoomService::OnDisconnect(ENetPeer* enet) {
     if (!peer) return;
     if (peer->room) RemoveFromRoom(*peer, false);
     LeaveLobbyOf(*peer);
+    if (peer->counted) --addressPeers_[shards_[peer->shard].address];
     spdlog::debug("peer {} ({}) gone", peer->id, peer->name);
     peers_.erase(peer->id);
     stats_.peers = peers_.size();
@@ -237,12 +278,16 @@ void RoomService::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
         return;
     }
     const Route& route = Routes()[packet[0]];
-    if (!route.handler) {
+    if (!route.handler && !route.raw) {
         ++stats_.unknown;
         return;
     }
     if (!(route.allowed & peer.state)) {
         ++stats_.outOfState;
+        return;
+    }
+    if (route.raw) {
+        (this->*route.raw)(peer, packet);
         return;
     }
     wire::Decoded decoded = wire::Decode(packet);
@@ -263,7 +308,7 @@ void RoomService::SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t c
                                                        : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(to.enet, channel, packet) != 0) enet_packet_destroy(packet);
-    dirty_[to.host] = true;
+    shards_[to.shard].dirty = true;
 }
 
 void RoomService::Refuse(Peer& p, wire::RefuseCause cause, const std::string& reason) {
@@ -518,8 +563,13 @@ void RoomService::OnDestroyObject(Peer& p, Message& m, std::span<const uint8_t>)
         if (member != &p) Send(*member, msg::ObjectDestroyed{p.id, id});
 }
 
-void RoomService::OnStream(Peer& p, Message& m, std::span<const uint8_t> raw) {
-    uint32_t id = std::get<msg::Stream>(m).objectId;
+void RoomService::OnStream(Peer& p, std::span<const uint8_t> raw) {
+    auto checked = wire::CheckStream(raw);
+    if (!checked) {
+        ++stats_.malformed;
+        return;
+    }
+    uint32_t id = *checked;
     Room& room = *p.room;
     bool owned = std::any_of(room.objects.begin(), room.objects.end(),
                              [&](const auto& o) { return o.owner == p.id && o.id == id; });
@@ -544,7 +594,7 @@ void RoomService::OnStream(Peer& p, Message& m, std::span<const uint8_t> raw) {
         std::memcpy(out + 9, raw.data() + 5, items);
         if (enet_peer_send(member->enet, wire::kStreamChannel, packet) != 0)
             enet_packet_destroy(packet);
-        dirty_[member->host] = true;
+        shards_[member->shard].dirty = true;
     }
     ++stats_.framesRelayed;
 }

@@ -49,7 +49,8 @@ private:
     struct Peer {
         uint32_t id = 0;
         ENetPeer* enet = nullptr;
-        size_t host = 0;  // index of its ENet host
+        size_t shard = 0;      // index of its ENet host
+        bool counted = false;  // holds one of its address's places
         PeerState state = kFresh;
         std::string name;
         bool inLobby = false;
@@ -71,9 +72,20 @@ private:
     };
 
     using Handler = void (RoomService::*)(Peer&, wire::Message&, std::span<const uint8_t>);
+    // A handler that reads the packet itself, without the decoder building a message.
+    using RawHandler = void (RoomService::*)(Peer&, std::span<const uint8_t>);
     struct Route {
         uint8_t allowed = 0;  // PeerState bits
         Handler handler = nullptr;
+        RawHandler raw = nullptr;
+    };
+    // One ENet host: a listen address has several, sharing its port.
+    struct Shard {
+        ENetHost* host = nullptr;
+        size_t address = 0;  // index into addresses_
+        size_t slots = 0;    // peer slots it was created with
+        Clock::time_point lastServiced{};
+        bool dirty = false;  // packets queued since its last flush
     };
     static const std::array<Route, 256>& Routes();
 
@@ -94,7 +106,7 @@ private:
     void OnCall(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnCreateObject(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnDestroyObject(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
-    void OnStream(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnStream(Peer& p, std::span<const uint8_t> raw);
 
     void Send(Peer& to, const wire::Message& m);
     void SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t channel);
@@ -108,15 +120,16 @@ private:
     wire::msg::RoomList ListForLobby() const;
     std::string ChooseRoomName();
 
+    void Service(Shard& shard);
+    void Flush(Shard& shard);
     void RunTimers();
-    void FitPeerWindow(size_t host);
+    void FitPeerWindow(Shard& shard);
 
     ServiceSettings settings_;
-    std::vector<ENetHost*> hosts_;
-    std::vector<Clock::time_point> lastServiced_;
-    std::vector<bool> dirty_;             // a host with packets queued since its last flush
-    std::vector<size_t> allocatedPeers_;  // peer slots each ENet host was created with
+    std::vector<Shard> shards_;
+    int epoll_ = -1;  // every shard's socket, by shard index
     std::vector<std::string> addresses_;
+    std::vector<size_t> addressPeers_;  // peers holding a place at each address
     std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
     std::map<uint64_t, Room*> joinable_;  // open rooms with a free seat, oldest first

@@ -7,11 +7,14 @@ namespace zarvel::roomservice {
 
 struct ServiceSettings {
     // "host:port" addresses; port 0 picks a free one. Several addresses share one set of
-    // rooms (each ENet socket carries at most 4095 peers).
+    // rooms.
     std::vector<std::string> listen{"127.0.0.1:8781"};
     // The one game version served; any other is refused with a reason.
     std::string gameVersion = "v1.0";
+    // Players one address takes at once; more are refused as "full".
     size_t maxPeersPerAddress = 4000;
+    // ENet hosts sharing each address's port; 0 picks one per 128 of maxPeersPerAddress.
+    size_t shards = 0;
     // Silence after which a peer counts as gone.
     int peerTimeoutMs = 10000;
     // A connection that has not said hello by then is closed.

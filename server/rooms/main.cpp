@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--game-version", s.gameVersion, "the game version served")
         ->capture_default_str();
-    app.add_option("--max-peers", s.maxPeersPerAddress, "peers per listen address (at most 4095)")
+    app.add_option("--max-peers", s.maxPeersPerAddress, "players one listen address takes at once")
         ->capture_default_str();
+    app.add_option("--shards", s.shards,
+                   "ENet hosts sharing each address's port (0: one per 128 of --max-peers)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 256));
     app.add_option("--peer-timeout-ms", s.peerTimeoutMs, "silence after which a peer is gone")
         ->capture_default_str();
     app.add_option("--hello-timeout-ms", s.helloTimeoutMs, "time a new peer has to say hello")

@@ -43,13 +43,19 @@ bool PacketReader::Flag() {
     return v == 1;
 }
 
-std::string PacketReader::Text(size_t len, size_t maxBytes, bool name) {
+std::span<const uint8_t> PacketReader::Take(size_t len, size_t maxBytes) {
     if (len > maxBytes || !Need(len)) {
         ok_ = false;
         return {};
     }
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), len);
+    auto bytes = data_.subspan(pos_, len);
     pos_ += len;
+    return bytes;
+}
+
+std::string PacketReader::Text(size_t len, size_t maxBytes, bool name) {
+    auto bytes = Take(len, maxBytes);
+    std::string s(bytes.begin(), bytes.end());
     bool control = name && std::any_of(s.begin(), s.end(), [](char ch) {
                        auto c = static_cast<unsigned char>(ch);
                        return c < 0x20 || c == 0x7f;
@@ -80,18 +86,36 @@ RoomValue PacketReader::Value() {
         case static_cast<uint8_t>(RoomValue::Kind::String):
             return RoomValue(Text16(RoomValue::kMaxStringBytes));
         case static_cast<uint8_t>(RoomValue::Kind::Bytes): {
-            size_t len = U16();
-            if (len > RoomValue::kMaxBytes || !Need(len)) {
-                ok_ = false;
-                return {};
-            }
-            RoomValue::Bytes b(data_.begin() + pos_, data_.begin() + pos_ + len);
-            pos_ += len;
-            return RoomValue(std::move(b));
+            auto bytes = Take(U16(), RoomValue::kMaxBytes);
+            if (!ok_) return {};
+            return RoomValue(RoomValue::Bytes(bytes.begin(), bytes.end()));
         }
         default:
             ok_ = false;
             return {};
+    }
+}
+
+void PacketReader::SkipValue() {
+    switch (U8()) {
+        case static_cast<uint8_t>(RoomValue::Kind::Int):
+        case static_cast<uint8_t>(RoomValue::Kind::Float):
+            U32();
+            return;
+        case static_cast<uint8_t>(RoomValue::Kind::Bool):
+            Flag();
+            return;
+        case static_cast<uint8_t>(RoomValue::Kind::String): {
+            auto text = Take(U16(), RoomValue::kMaxStringBytes);
+            if (!IsValidUtf8({reinterpret_cast<const char*>(text.data()), text.size()}))
+                ok_ = false;
+            return;
+        }
+        case static_cast<uint8_t>(RoomValue::Kind::Bytes):
+            Take(U16(), RoomValue::kMaxBytes);
+            return;
+        default:
+            ok_ = false;
     }
 }
 

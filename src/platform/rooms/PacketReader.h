@@ -23,6 +23,8 @@ public:
     // Text of a two-byte length, valid UTF-8, at most maxBytes.
     std::string Text16(size_t maxBytes);
     RoomValue Value();
+    // Checks a value as Value() does and steps over it, building nothing.
+    void SkipValue();
     // A boolean byte must be 0 or 1.
     bool Flag();
 
@@ -37,6 +39,8 @@ private:
     bool Need(size_t n);
     // len bytes of UTF-8 text; a name also refuses control characters.
     std::string Text(size_t len, size_t maxBytes, bool name);
+    // The next len bytes, when there are that many and len is within maxBytes.
+    std::span<const uint8_t> Take(size_t len, size_t maxBytes);
 
     std::span<const uint8_t> data_;
     size_t pos_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <random>
 
 #include "platform/rooms/RoomNames.h"
 #include "platform/rooms/RoomProtocol.h"
@@ -99,6 +100,7 @@ struct RoomClient::Impl {
     void SetTimeouts(ENetPeer* p) {
         auto ms = static_cast<enet_uint32>(std::max(100, settings.timeoutMs));
         enet_peer_timeout(p, 32, ms / 2, ms);
+        enet_peer_ping_interval(p, KeepAliveIntervalMs(settings.timeoutMs, std::random_device{}()));
     }
 
     void ClearRoom() {

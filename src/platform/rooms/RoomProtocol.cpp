@@ -51,17 +51,22 @@ void PutValues(PacketWriter& w, const std::vector<RoomValue>& values) {
     for (const auto& v : values) w.Value(v);
 }
 
-void GetValues(PacketReader& r, std::vector<RoomValue>& values, size_t maxCount,
-               size_t maxPayload) {
+// A count of values, each read by `read`, within the caps on their number and their bytes.
+template <typename ReadOne>
+void ReadValues(PacketReader& r, size_t maxCount, size_t maxPayload, ReadOne read) {
     size_t count = r.U8();
     if (count > maxCount) {
         r.Fail();
         return;
     }
     size_t start = r.position();
-    values.reserve(count);
-    for (size_t i = 0; i < count && r.ok(); ++i) values.push_back(r.Value());
+    for (size_t i = 0; i < count && r.ok(); ++i) read();
     if (r.position() - start > maxPayload) r.Fail();
+}
+
+void GetValues(PacketReader& r, std::vector<RoomValue>& values, size_t maxCount,
+               size_t maxPayload) {
+    ReadValues(r, maxCount, maxPayload, [&] { values.push_back(r.Value()); });
 }
 
 void PutMember(PacketWriter& w, const WireMember& m) {
@@ -348,6 +353,17 @@ Decoded Decode(std::span<const uint8_t> packet) {
     std::visit([&r](auto& m) { Get(r, m); }, out.message);
     out.status = r.Finished() ? DecodeStatus::Ok : DecodeStatus::Malformed;
     return out;
+}
+
+std::optional<uint32_t> CheckStream(std::span<const uint8_t> packet) {
+    if (packet.empty() || packet.size() > kMaxPacket ||
+        packet[0] != static_cast<uint8_t>(MessageCode::Stream))
+        return std::nullopt;
+    PacketReader r(packet.subspan(1));
+    uint32_t objectId = r.U32();
+    ReadValues(r, kMaxStreamItems, kMaxStreamPayload, [&r] { r.SkipValue(); });
+    if (!r.Finished()) return std::nullopt;
+    return objectId;
 }
 
 std::vector<uint8_t> Encode(const Message& m) {

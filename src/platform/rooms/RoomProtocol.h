@@ -3,6 +3,7 @@
 // Every packet is one message: a code byte followed by its fields (little-endian). Calls,
 // room events and object announcements travel on the reliable ordered channel; stream
 // frames on the unreliable sequenced one.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +37,17 @@ inline constexpr size_t kMaxPacket = 32 * 1024;
 inline constexpr uint8_t kMaxMembers = 2;
 inline constexpr size_t kMaxListedRooms = 50;
 inline constexpr size_t kMaxRoomObjects = 16;
+
+// How often each end of a connection sends ENet's keep-alive, for a connection given up after
+// timeoutMs of silence. ENet's own half second means four extra datagrams a second per
+// player on the service, a third of a racer's traffic; a few per timeout still notice a
+// dead end in time. `spread` (any number, different per connection) stretches the interval
+// by up to a quarter: players who connected in one instant, as they all do after the
+// service restarts, do not keep sending their keep-alives in one burst.
+inline uint32_t KeepAliveIntervalMs(int timeoutMs, uint32_t spread) {
+    auto base = static_cast<uint32_t>(std::clamp(timeoutMs / 5, 500, 2000));
+    return base + spread % (base / 4 + 1);
+}
 
 enum class MessageCode : uint8_t {
     // client to service
@@ -261,6 +273,9 @@ std::optional<MessageCode> PeekCode(std::span<const uint8_t> packet);
 MessageCode CodeOf(const Message& m);
 // Checks lengths, caps, tags and that nothing trails the last field.
 Decoded Decode(std::span<const uint8_t> packet);
+// The relay's way through a stream frame: the same checks as Decode, without building the
+// items. The object id when the packet is a well-formed Stream, nothing otherwise.
+std::optional<uint32_t> CheckStream(std::span<const uint8_t> packet);
 std::vector<uint8_t> Encode(const Message& m);
 
 // Total wire size of a list of values, for the payload caps.

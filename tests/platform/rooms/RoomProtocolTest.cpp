@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/rooms/PacketReader.h"
+#include "platform/rooms/PacketWriter.h"
 #include "platform/rooms/RoomNames.h"
 #include "platform/rooms/RoomProtocol.h"
 #include "platform/rooms/SampleMessages.h"
@@ -39,6 +40,76 @@ TEST(RoomProtocol, EveryCutShortOrLengthenedMessageIsMalformed) {
         bytes.push_back(0);
         EXPECT_EQ(wire::Decode(bytes).status, wire::DecodeStatus::Malformed);
     }
+}
+
+// The relay checks stream frames without decoding them: it must take exactly what the
+// decoder takes.
+TEST(RoomProtocol, TheRelaysStreamCheckAgreesWithTheDecoder) {
+    using Kind = RoomValue::Kind;
+    auto frame = [](uint8_t count, auto items) {
+        platform::PacketWriter w;
+        w.U8(static_cast<uint8_t>(wire::MessageCode::Stream));
+        w.U32(7);
+        w.U8(count);
+        items(w);
+        return w.Take();
+    };
+    std::vector<std::vector<uint8_t>> packets = {
+        wire::Encode(wire::msg::Stream{7, {}}),
+        wire::Encode(wire::msg::Stream{7,
+                                       {RoomValue(int32_t{1}), RoomValue(2.5f), RoomValue(true),
+                                        RoomValue("é"), RoomValue(RoomValue::Bytes(900, 3))}}),
+        wire::Encode(wire::msg::Ping{1}),
+        frame(9,
+              [](auto& w) {
+                  for (int i = 0; i < 9; ++i) w.Value(RoomValue(int32_t{i}));
+              }),
+        frame(8,
+              [](auto& w) {  // eight items of 1,100 bytes: over the frame's payload
+                  for (int i = 0; i < 8; ++i) w.Value(RoomValue(RoomValue::Bytes(1100, 1)));
+              }),
+        frame(1, [](auto& w) { w.Value(RoomValue(RoomValue::Bytes(RoomValue::kMaxBytes + 1))); }),
+        frame(1,
+              [](auto& w) {
+                  w.U8(static_cast<uint8_t>(Kind::String));
+                  w.U16(2);
+                  w.U8(0xC0);  // an overlong form
+                  w.U8(0xAF);
+              }),
+        frame(
+            1,
+            [](auto& w) { w.Value(RoomValue(std::string(RoomValue::kMaxStringBytes + 1, 's'))); }),
+        frame(1,
+              [](auto& w) {
+                  w.U8(static_cast<uint8_t>(Kind::Bool));
+                  w.U8(2);
+              }),
+        frame(1, [](auto& w) { w.U8(9); }),  // no such kind
+        frame(1,
+              [](auto& w) {
+                  w.U8(static_cast<uint8_t>(Kind::Bytes));
+                  w.U16(500);  // claims more than follows
+              }),
+    };
+    for (size_t i = 0; i < packets.size(); ++i) {
+        auto& bytes = packets[i];
+        for (size_t len = 0; len <= bytes.size() + 1; ++len) {
+            std::vector<uint8_t> b(bytes.begin(),
+                                   bytes.begin() + long(std::min(len, bytes.size())));
+            if (len > bytes.size()) b.push_back(0);
+            auto decoded = wire::Decode(b);
+            bool valid = decoded.status == wire::DecodeStatus::Ok &&
+                         wire::CodeOf(decoded.message) == wire::MessageCode::Stream;
+            auto checked = wire::CheckStream(b);
+            ASSERT_EQ(checked.has_value(), valid) << "packet " << i << " cut to " << len;
+            if (valid) {
+                EXPECT_EQ(*checked, 7u);
+            }
+        }
+    }
+    std::vector<uint8_t> huge = packets[1];
+    huge.resize(wire::kMaxPacket + 1);
+    EXPECT_FALSE(wire::CheckStream(huge));
 }
 
 TEST(RoomProtocol, CodesOutsideTheProtocolAreUnknown) {
