@@ -1,11 +1,13 @@
 // Load tool of the room service: headless bots in pairs race in rooms of two, each sending
 // 1 KB stream frames at 10 a second to the other, against one zarvel-rooms pinned to one
 // core. For each number of races it reports the service's CPU share of that core, the
-// frames delivered, and the relay latency: from the sender's hand-over to ENet to the
-// receiver's callback, measured by a few probe pairs polled by a thread of their own (an
-// upper bound on what the service adds: it includes both clients and the loopback). Load
-// bots are serviced 40 times a second, so their own latency says little; their frames
-// count in the delivered share.
+// core's whole use (with the kernel's packet work done there for the service's sends), the
+// frames delivered, and two latencies. The relay latency is the service's own: from a
+// frame reaching the machine to its copy being handed back to the kernel, as the service
+// counts it for every frame. The end-to-end latency is measured by a few probe pairs
+// polled by a thread of their own, from the sender's hand-over to ENet to the receiver's
+// callback (both clients and the loopback included). Load bots are serviced 20 times a
+// second, so their own latency says little; their frames count in the delivered share.
 //   zarvel-rooms-load --races 500,1000,2000,2500,3000 --seconds 20
 #include <pthread.h>
 #include <sched.h>
@@ -19,7 +21,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -129,6 +133,61 @@ double CpuSeconds(pid_t pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// Busy and total time of one CPU, in ticks, from /proc/stat: the kernel's packet work
+// (softirq) on that CPU is in it, which a process's own times leave out.
+std::pair<double, double> CpuTicks(int cpu) {
+    std::ifstream in("/proc/stat");
+    std::string line, want = "cpu" + std::to_string(cpu) + " ";
+    while (std::getline(in, line)) {
+        if (line.rfind(want, 0) != 0) continue;
+        std::istringstream fields(line.substr(want.size()));
+        double v, total = 0, idle = 0;
+        for (int i = 0; fields >> v; ++i) {
+            total += v;
+            if (i == 3 || i == 4) idle += v;  // idle and iowait
+        }
+        return {total - idle, total};
+    }
+    return {0, 0};
+}
+
+// The service's relay times between two stats snapshots: percentiles as bucket bounds in
+// milliseconds (an upper bound on the true value), and the share under 0.5 ms.
+struct RelayTimes {
+    double p50 = 0, p99 = 0, p999 = 0, underHalfMs = 0;
+    uint64_t frames = 0;
+};
+
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
+RelayTimes RelayBetween(const nlohmann::json& before, const nlohmann::json& after) {
+    RelayTimes t;
+    if (!before.contains("relayUs") || !after.contains("relayUs")) return t;
+    auto bounds = after["relayBoundsUs"].get<std::vector<double>>();
+    auto a = before["relayUs"].get<std::vector<uint64_t>>();
+    auto b = after["relayUs"].get<std::vector<uint64_t>>();
+    std::vector<uint64_t> counts(b.size());
+    for (size_t i = 0; i < b.size(); ++i) counts[i] = b[i] - (i < a.size() ? a[i] : 0);
+    for (uint64_t c : counts) t.frames += c;
+    if (t.frames == 0) return t;
+    auto bound = [&](size_t i) { return i < bounds.size() ? bounds[i] / 1000 : kNoBound; };
+    auto percentile = [&](double p) {
+        uint64_t seen = 0;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            seen += counts[i];
+            if (double(seen) >= p * double(t.frames)) return bound(i);
+        }
+        return kNoBound;
+    };
+    t.p50 = percentile(0.5);
+    t.p99 = percentile(0.99);
+    t.p999 = percentile(0.999);
+    uint64_t under = 0;
+    for (size_t i = 0; i < counts.size() && bound(i) <= 0.5; ++i) under += counts[i];
+    t.underHalfMs = double(under) / double(t.frames);
+    return t;
+}
+
 double OwnCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -139,10 +198,11 @@ double OwnCpuSeconds() {
 struct Result {
     int races;
     double cpu;
+    double coreBusy;  // the service's CPU as a whole, when it is pinned; -1 otherwise
+    RelayTimes relay;
     double botCpu;  // the load tool's own CPU, in cores
     double delivered;
-    double p50, p99, p999, max;
-    double underHalfMs;  // share of probe frames relayed in under 0.5 ms
+    double p50, p99, max;  // end to end, of the probes' frames
     bool formed;
 };
 
@@ -158,7 +218,9 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     // Rewriting the stats file is work on the relay's thread: a few times a second will do.
     options.statsIntervalMs = 250;
     zarvel::testing::ServiceProcess service(flags, options);
-    Result r{races, 0, 0, 0, 0, 0, 0, 0, 0, false};
+    Result r{};
+    r.races = races;
+    r.coreBusy = -1;
     if (!service.running()) {
         std::fprintf(stderr, "the service did not start\n");
         return r;
@@ -275,6 +337,8 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
         return std::pair{s, v};
     };
     double cpu0 = CpuSeconds(service.pid());
+    auto core0 = CpuTicks(cpu);
+    auto stats0 = service.Stats();
     double bots0 = OwnCpuSeconds();
     auto [sent0, recv0] = frames();
     auto t0 = Clock::now();
@@ -283,8 +347,13 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     recording = false;
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu1 = CpuSeconds(service.pid());
+    auto core1 = CpuTicks(cpu);
     double bots1 = OwnCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames in flight arrive
+    // The stats file is rewritten four times a second: wait for one written after the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    r.relay = RelayBetween(stats0, service.Stats());
+    if (cpu >= 0 && core1.second > core0.second)
+        r.coreBusy = (core1.first - core0.first) / (core1.second - core0.second);
     auto [sent1, recv1] = frames();
     stop = true;
     for (auto& w : workers) w.join();
@@ -295,14 +364,8 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     std::vector<float> probe;
     for (size_t i = 0; i < probeEnd; ++i)
         probe.insert(probe.end(), bots[i]->latenciesUs.begin(), bots[i]->latenciesUs.end());
-    r.underHalfMs =
-        probe.empty()
-            ? 0
-            : double(std::count_if(probe.begin(), probe.end(), [](float us) { return us < 500; })) /
-                  double(probe.size());
     r.p50 = Percentile(probe, 0.50);
     r.p99 = Percentile(probe, 0.99);
-    r.p999 = Percentile(probe, 0.999);
     r.max = probe.empty() ? 0 : *std::max_element(probe.begin(), probe.end());
     for (auto& b : bots) b->client.Disconnect();
     return r;
@@ -346,17 +409,24 @@ int main(int argc, char** argv) {
     std::string where = cpu < 0 ? "free to move (one thread)" : "on CPU " + std::to_string(cpu);
     std::printf("%d-byte frames at 10/s each way, %d s measured, service %s\n", frameBytes, seconds,
                 where.c_str());
+    // Relay: from a frame reaching the machine to the service handing it back to the kernel
+    // (the service's own times, bucket bounds). End to end: a probe's frame from its sender's
+    // hand-over to its receiver's callback, both clients and the loopback included.
     std::printf(
-        "| races | service CPU (one core) | bots CPU | frames delivered | relay p50 ms "
-        "| relay p99 ms | relay p99.9 ms | relay max ms | relayed under 0.5 ms |\n"
-        "|---|---|---|---|---|---|---|---|---|\n");
+        "| races | service CPU | its core busy | bots CPU | frames delivered | relay p50 ms "
+        "| relay p99 ms | relay p99.9 ms | relayed under 0.5 ms | end to end p50 ms "
+        "| end to end p99 ms | end to end max ms |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int n : races) {
         Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz, probeRealtime,
                            botCpu, probeCpu, shards);
-        std::printf("| %d%s | %.0f%% | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.3f | %.1f%% |\n",
-                    r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu,
-                    100 * r.botCpu, 100 * r.delivered, r.p50 / 1000, r.p99 / 1000, r.p999 / 1000,
-                    r.max / 1000, 100 * r.underHalfMs);
+        std::string busy = r.coreBusy < 0 ? "-" : std::to_string(int(100 * r.coreBusy + 0.5)) + "%";
+        std::printf(
+            "| %d%s | %.0f%% | %s | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.1f%% | %.3f | %.3f | "
+            "%.3f |\n",
+            r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu, busy.c_str(),
+            100 * r.botCpu, 100 * r.delivered, r.relay.p50, r.relay.p99, r.relay.p999,
+            100 * r.relay.underHalfMs, r.p50 / 1000, r.p99 / 1000, r.max / 1000);
         std::fflush(stdout);
     }
     return 0;

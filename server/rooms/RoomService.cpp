@@ -1,5 +1,7 @@
 #include "RoomService.h"
 
+#include <enet/enet.h>
+#include <enet/protocol.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DatagramBatch.h"
 #include "ListenShards.h"
 #include "platform/rooms/PacketWriter.h"
 #include "platform/rooms/RoomNames.h"
@@ -28,6 +31,8 @@ constexpr size_t kFreeSlotsAbove = 256;
 // Peers per shard when the number of shards is left to the service.
 constexpr size_t kPeersPerShard = 128;
 constexpr size_t kMaxShards = 256;
+// Datagrams read from one host's socket in one pass, at most (and a batch more).
+constexpr size_t kPumpLimit = 256;
 // A host unheard from is still serviced this often, for ENet's resends and timeouts.
 constexpr auto kServiceInterval = std::chrono::milliseconds(10);
 
@@ -83,6 +88,7 @@ RoomService::~RoomService() {
             if (h->peers[i].state == ENET_PEER_STATE_CONNECTED)
                 enet_peer_disconnect_now(&h->peers[i], 0);
         enet_host_flush(h);
+        batch::Release(h->socket);
         enet_host_destroy(h);
     }
     if (epoll_ >= 0) close(epoll_);
@@ -116,7 +122,9 @@ bool RoomService::Start(std::string& error) {
             enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
             h->maximumPacketSize = kEnetPacketLimit;
             h->maximumWaitingData = kEnetWaitingLimit;
-            Shard shard{h, addresses_.size(), h->peerCount};
+            h->intercept = &RoomService::Intercept;
+            batch::Adopt(h->socket);
+            Shard shard{h, addresses_.size(), h->peerCount, {}, false};
             // Quiet hosts fall due on staggered beats, not all in one pass.
             shard.lastServiced = Clock::now() - kServiceInterval * long(shards_.size() % 16) / 16;
             epoll_event ev{};
@@ -141,40 +149,163 @@ void RoomService::RunOnce(int waitMs) {
     auto now = Clock::now();
     for (int i = 0; i < got; ++i) {
         Shard& shard = shards_[ready[size_t(i)].data.u64];
-        shard.lastServiced = now;
-        Service(shard);
+        Service(shard, now - shard.lastServiced >= kServiceInterval);
     }
     // Each ENet service call walks every peer of its host, so a quiet host is serviced only
     // when its resends and timeouts are due.
     for (Shard& shard : shards_) {
         if (now - shard.lastServiced < kServiceInterval) continue;
-        shard.lastServiced = now;
-        Service(shard);
+        Service(shard, true);
     }
     RunTimers();
-    // What the handlers queued goes out now, from the hosts that have any.
-    for (Shard& shard : shards_) Flush(shard);
+    // What the timers queued goes out now.
+    FlushAll();
 }
 
-void RoomService::Service(Shard& shard) {
-    FitPeerWindow(shard);
-    // One batch per host and pass (ENet reads at most 256 datagrams a call): a frame
-    // never waits behind several batches of its own host and then every other host's.
-    ENetEvent event;
-    int got = enet_host_service(shard.host, &event, 0);
-    while (got > 0) {
-        Handle(event);
-        got = enet_host_check_events(shard.host, &event);
+void RoomService::Service(Shard& shard, bool due) {
+    ++round_;
+    servicing_ = this;
+    // Stream frames are taken as they are read; ENet, which walks every peer of its host
+    // each call, is called for the rest only, and when its timers are due.
+    bool forEnet = batch::Pump(shard.host->socket, kPumpLimit, &RoomService::TakeReadAhead, &shard);
+    if (forEnet || due) {
+        shard.lastServiced = Clock::now();
+        FitPeerWindow(shard);
+        // ENet reads at most 256 datagrams a call; what it left read ahead is its next batch.
+        do {
+            ENetEvent event;
+            int events = enet_host_service(shard.host, &event, 0);
+            while (events > 0) {
+                Handle(event);
+                events = enet_host_check_events(shard.host, &event);
+            }
+        } while (batch::HasBuffered(shard.host->socket));
     }
-    // Relayed frames leave as soon as their host's batch is handled, not after every
-    // other host's.
-    Flush(shard);
+    servicing_ = nullptr;
+    // What the round relayed leaves now, not after every other host's round; so do ENet's
+    // own acknowledgements and keep-alives.
+    FlushAll();
 }
 
-void RoomService::Flush(Shard& shard) {
-    if (!shard.dirty) return;
-    shard.dirty = false;
-    enet_host_flush(shard.host);
+void RoomService::FlushAll() {
+    for (Shard& shard : shards_)
+        if (shard.dirty) {
+            shard.dirty = false;
+            enet_host_flush(shard.host);
+        }
+    batch::FlushAll();
+    if (relayedArrivals_.empty()) return;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t sentNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    for (int64_t arrival : relayedArrivals_) stats_.AddRelayTime(sentNs - arrival);
+    relayedArrivals_.clear();
+    stats_.datagramsDropped = batch::counters().dropped;
+}
+
+int RoomService::Intercept(ENetHost* host, ENetEvent*) {
+    if (!servicing_) return 0;
+    std::span<const uint8_t> datagram(host->receivedData, host->receivedDataLength);
+    return servicing_->Take(host, datagram, host->receivedAddress,
+                            batch::LastArrivalNs(host->socket))
+               ? 1
+               : 0;
+}
+
+bool RoomService::TakeReadAhead(void* shard, std::span<const uint8_t> datagram,
+                                const ENetAddress& from, int64_t arrivalNs) {
+    return servicing_ &&
+           servicing_->Take(static_cast<Shard*>(shard)->host, datagram, from, arrivalNs);
+}
+
+bool RoomService::Take(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from,
+                       int64_t arrivalNs) {
+    // The header's first word carries the sender's slot.
+    if (datagram.size() < 2) return false;
+    size_t slot = ((size_t(datagram[0]) << 8) | datagram[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    if (slot >= host->peerCount) return false;
+    ENetPeer& enet = host->peers[slot];
+    auto* peer = static_cast<Peer*>(enet.data);
+    if (!peer || enet.address.host != from.host || enet.address.port != from.port) return false;
+    if (peer->heldRound == round_ || !IsLoneStreamCommand(*host, enet, datagram)) {
+        if (peer->heldRound != round_) {
+            peer->heldRound = round_;
+            peer->arrivalRound = round_;
+            peer->arrivalNs = arrivalNs;
+        }
+        return false;
+    }
+    peer->arrivalRound = round_;
+    peer->arrivalNs = arrivalNs;
+    constexpr size_t kPayload = sizeof(enet_uint16) + sizeof(ENetProtocolSendUnreliable);
+    if (!peer->cut) OnPacket(*peer, datagram.subspan(kPayload));
+    return true;
+}
+
+bool RoomService::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
+                                      std::span<const uint8_t> data) {
+    // Most of what racers send is one stream frame a datagram. Such a datagram is taken
+    // whole, after ENet's own checks (its peer, in its session, one whole command of the
+    // stream channel, in order with the channel's reliable commands), and handed on as ENet
+    // would hand it over, without ENet's copies, allocations and queues. ENet drops a frame
+    // older than the last one it delivered; the receiving game's ENet does that too.
+    constexpr size_t kHead = sizeof(enet_uint16);  // no sent time: nothing to acknowledge
+    constexpr size_t kCommand = sizeof(ENetProtocolSendUnreliable);
+    if (data.size() < kHead + kCommand) return false;
+    unsigned word = (unsigned(data[0]) << 8) | data[1];
+    unsigned session =
+        (word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+    if ((word & ENET_PROTOCOL_HEADER_FLAG_MASK) || from.state != ENET_PEER_STATE_CONNECTED ||
+        from.outgoingPeerID >= ENET_PROTOCOL_MAXIMUM_PEER_ID || session != from.incomingSessionID)
+        return false;
+    ENetProtocolSendUnreliable command;
+    std::memcpy(&command, data.data() + kHead, kCommand);
+    if (command.header.command != ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE ||
+        command.header.channelID != wire::kStreamChannel ||
+        command.header.channelID >= from.channelCount)
+        return false;
+    size_t length = ENET_NET_TO_HOST_16(command.dataLength);
+    const ENetChannel& channel = from.channels[command.header.channelID];
+    return kHead + kCommand + length == data.size() && length <= host.maximumPacketSize &&
+           ENET_NET_TO_HOST_16(command.header.reliableSequenceNumber) ==
+               channel.incomingReliableSequenceNumber;
+}
+
+bool RoomService::SendFrameDirect(Peer& to, std::span<const uint8_t> prefix,
+                                  std::span<const uint8_t> items) {
+    // The copy goes out as the one unreliable command of a datagram of its own, numbered
+    // as ENet numbers its own. Only when ENet has nothing queued for the peer: its queued
+    // packets would otherwise arrive after a later-numbered frame and be dropped.
+    ENetPeer* e = to.enet;
+    constexpr size_t kHead = sizeof(enet_uint16);
+    constexpr size_t kCommand = sizeof(ENetProtocolSendUnreliable);
+    size_t length = prefix.size() + items.size();
+    if (!e || e->state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&e->outgoingCommands) ||
+        wire::kStreamChannel >= e->channelCount || kHead + kCommand + length > e->mtu ||
+        prefix.size() > 16)
+        return false;
+    ENetChannel& channel = e->channels[wire::kStreamChannel];
+    unsigned word = e->outgoingPeerID;
+    if (e->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        word |= unsigned(e->outgoingSessionID) << ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+    ENetProtocolSendUnreliable command{};
+    command.header.command = ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
+    command.header.channelID = wire::kStreamChannel;
+    command.header.reliableSequenceNumber =
+        ENET_HOST_TO_NET_16(channel.outgoingReliableSequenceNumber);
+    command.unreliableSequenceNumber =
+        ENET_HOST_TO_NET_16(enet_uint16(channel.outgoingUnreliableSequenceNumber + 1));
+    command.dataLength = ENET_HOST_TO_NET_16(enet_uint16(length));
+    std::array<uint8_t, kHead + kCommand + 16> head{};
+    head[0] = uint8_t(word >> 8);
+    head[1] = uint8_t(word);
+    std::memcpy(head.data() + kHead, &command, kCommand);
+    std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
+    if (!batch::Queue(shards_[to.shard].host->socket, e->address,
+                      std::span(head.data(), kHead + kCommand + prefix.size()), items))
+        return false;
+    ++channel.outgoingUnreliableSequenceNumber;
+    return true;
 }
 
 void RoomService::FitPeerWindow(Shard& shard) {
@@ -577,24 +708,30 @@ void RoomService::OnStream(Peer& p, std::span<const uint8_t> raw) {
         ++stats_.denied;
         return;
     }
-    // The frame was checked whole by the decoder; the relay copies its items as they are,
-    // behind the object id and the sender, straight into the packet ENet sends.
-    const size_t items = raw.size() - 5;
+    // The frame was checked whole; the relay copies its items as they are, behind the
+    // object id and the sender.
+    std::array<uint8_t, 9> prefix;
+    prefix[0] = static_cast<uint8_t>(wire::MessageCode::StreamReceived);
+    for (int i = 0; i < 4; ++i) {
+        prefix[size_t(1 + i)] = static_cast<uint8_t>(id >> (8 * i));
+        prefix[size_t(5 + i)] = static_cast<uint8_t>(p.id >> (8 * i));
+    }
+    auto items = raw.subspan(5);
     for (Peer* member : room.members) {
         if (member == &p || member->cut || !member->enet) continue;
-        ENetPacket* packet =
-            enet_packet_create(nullptr, 9 + items, ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-        if (!packet) continue;
-        uint8_t* out = packet->data;
-        out[0] = static_cast<uint8_t>(wire::MessageCode::StreamReceived);
-        for (int i = 0; i < 4; ++i) {
-            out[1 + i] = static_cast<uint8_t>(id >> (8 * i));
-            out[5 + i] = static_cast<uint8_t>(p.id >> (8 * i));
+        if (!SendFrameDirect(*member, prefix, items)) {
+            ENetPacket* packet = enet_packet_create(nullptr, prefix.size() + items.size(),
+                                                    ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+            if (!packet) continue;
+            std::memcpy(packet->data, prefix.data(), prefix.size());
+            std::memcpy(packet->data + prefix.size(), items.data(), items.size());
+            if (enet_peer_send(member->enet, wire::kStreamChannel, packet) != 0) {
+                enet_packet_destroy(packet);
+                continue;
+            }
+            shards_[member->shard].dirty = true;
         }
-        std::memcpy(out + 9, raw.data() + 5, items);
-        if (enet_peer_send(member->enet, wire::kStreamChannel, packet) != 0)
-            enet_packet_destroy(packet);
-        shards_[member->shard].dirty = true;
+        if (p.arrivalRound == round_ && p.arrivalNs > 0) relayedArrivals_.push_back(p.arrivalNs);
     }
     ++stats_.framesRelayed;
 }

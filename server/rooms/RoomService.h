@@ -60,6 +60,13 @@ private:
         Clock::time_point connectedAt;
         TokenBucket messages;
         TokenBucket bytes;
+        // When its messages of the current round reached the machine (the first one ENet
+        // handles, or the frame taken straight from the socket).
+        uint64_t arrivalRound = 0;
+        int64_t arrivalNs = 0;
+        // The round in which a datagram of its was left to ENet: its later ones of the
+        // round go to ENet too, so its messages stay in order.
+        uint64_t heldRound = 0;
     };
 
     struct Room {
@@ -120,16 +127,32 @@ private:
     wire::msg::RoomList ListForLobby() const;
     std::string ChooseRoomName();
 
-    void Service(Shard& shard);
-    void Flush(Shard& shard);
+    void Service(Shard& shard, bool due);
+    void FlushAll();
+    // ENet's hook for each datagram it reads, before it handles it, and the socket layer's
+    // for each datagram read ahead of ENet.
+    static int Intercept(ENetHost* host, ENetEvent* event);
+    static bool TakeReadAhead(void* shard, std::span<const uint8_t> datagram,
+                              const ENetAddress& from, int64_t arrivalNs);
+    bool Take(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from,
+              int64_t arrivalNs);
+    static bool IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
+                                    std::span<const uint8_t> datagram);
+    bool SendFrameDirect(Peer& to, std::span<const uint8_t> prefix, std::span<const uint8_t> items);
     void RunTimers();
     void FitPeerWindow(Shard& shard);
+
+    // Counts rounds (one host's datagrams of one pass), and the service being serviced:
+    // ENet's datagram hook has no context of its own.
+    static inline uint64_t round_ = 0;
+    static inline RoomService* servicing_ = nullptr;
 
     ServiceSettings settings_;
     std::vector<Shard> shards_;
     int epoll_ = -1;  // every shard's socket, by shard index
     std::vector<std::string> addresses_;
-    std::vector<size_t> addressPeers_;  // peers holding a place at each address
+    std::vector<size_t> addressPeers_;      // peers holding a place at each address
+    std::vector<int64_t> relayedArrivals_;  // of the frames relayed since the last flush
     std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
     std::map<uint64_t, Room*> joinable_;  // open rooms with a free seat, oldest first

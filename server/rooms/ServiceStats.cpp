@@ -1,8 +1,15 @@
 #include "ServiceStats.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace zarvel::roomservice {
+
+void ServiceStats::AddRelayTime(int64_t ns) {
+    auto us = static_cast<uint64_t>(std::max<int64_t>(0, ns) / 1000);
+    auto bucket = std::lower_bound(kRelayBoundsUs.begin(), kRelayBoundsUs.end(), us);
+    ++relayUs[size_t(bucket - kRelayBoundsUs.begin())];
+}
 
 std::string ServiceStats::ToJson() const {
     nlohmann::json j = {
@@ -21,6 +28,9 @@ std::string ServiceStats::ToJson() const {
         {"idleClosed", idleClosed},
         {"callsRelayed", callsRelayed},
         {"framesRelayed", framesRelayed},
+        {"datagramsDropped", datagramsDropped},
+        {"relayBoundsUs", kRelayBoundsUs},
+        {"relayUs", relayUs},
     };
     return j.dump();
 }

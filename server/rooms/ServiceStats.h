@@ -1,5 +1,6 @@
 #pragma once
 // The service's own counters, readable by tests and operators through the stats file.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,15 @@ struct ServiceStats {
     uint64_t idleClosed = 0;   // peers closed for not saying hello
     uint64_t callsRelayed = 0;
     uint64_t framesRelayed = 0;
+    uint64_t datagramsDropped = 0;  // the kernel would not take them (its buffer full)
+
+    // How long relayed frames stayed in the service: from reaching the machine to being
+    // handed back to the kernel, in microseconds. Counts per bucket; bucket i holds the
+    // times up to kRelayBoundsUs[i], the last one everything longer.
+    static constexpr std::array<uint32_t, 16> kRelayBoundsUs = {
+        25, 50, 75, 100, 150, 200, 300, 400, 500, 750, 1000, 2000, 5000, 10000, 50000, 1000000};
+    std::array<uint64_t, kRelayBoundsUs.size() + 1> relayUs{};
+    void AddRelayTime(int64_t ns);
 
     std::string ToJson() const;
 };
