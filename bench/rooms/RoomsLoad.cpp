@@ -200,7 +200,8 @@ struct Result {
     double cpu;
     double coreBusy;  // the service's CPU as a whole, when it is pinned; -1 otherwise
     RelayTimes relay;
-    double botCpu;  // the load tool's own CPU, in cores
+    uint64_t dropped;  // datagrams the service's kernel would not take
+    double botCpu;     // the load tool's own CPU, in cores
     double delivered;
     double p50, p99, max;  // end to end, of the probes' frames
     bool formed;
@@ -351,7 +352,11 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     double bots1 = OwnCpuSeconds();
     // The stats file is rewritten four times a second: wait for one written after the window.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    r.relay = RelayBetween(stats0, service.Stats());
+    auto stats1 = service.Stats();
+    r.relay = RelayBetween(stats0, stats1);
+    if (stats1.contains("datagramsDropped") && stats0.contains("datagramsDropped"))
+        r.dropped =
+            stats1["datagramsDropped"].get<uint64_t>() - stats0["datagramsDropped"].get<uint64_t>();
     if (cpu >= 0 && core1.second > core0.second)
         r.coreBusy = (core1.first - core0.first) / (core1.second - core0.second);
     auto [sent1, recv1] = frames();
@@ -415,18 +420,19 @@ int main(int argc, char** argv) {
     std::printf(
         "| races | service CPU | its core busy | bots CPU | frames delivered | relay p50 ms "
         "| relay p99 ms | relay p99.9 ms | relayed under 0.5 ms | end to end p50 ms "
-        "| end to end p99 ms | end to end max ms |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| end to end p99 ms | end to end max ms | refused by the kernel |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int n : races) {
         Result r = RunOnce(n, seconds, frameBytes, threads, probes, cpu, serviceHz, probeRealtime,
                            botCpu, probeCpu, shards);
         std::string busy = r.coreBusy < 0 ? "-" : std::to_string(int(100 * r.coreBusy + 0.5)) + "%";
         std::printf(
             "| %d%s | %.0f%% | %s | %.0f%% | %.2f%% | %.3f | %.3f | %.3f | %.1f%% | %.3f | %.3f | "
-            "%.3f |\n",
+            "%.3f | %llu |\n",
             r.races + probes, r.formed ? "" : " (not all formed)", 100 * r.cpu, busy.c_str(),
             100 * r.botCpu, 100 * r.delivered, r.relay.p50, r.relay.p99, r.relay.p999,
-            100 * r.relay.underHalfMs, r.p50 / 1000, r.p99 / 1000, r.max / 1000);
+            100 * r.relay.underHalfMs, r.p50 / 1000, r.p99 / 1000, r.max / 1000,
+            static_cast<unsigned long long>(r.dropped));
         std::fflush(stdout);
     }
     return 0;

@@ -29,8 +29,10 @@ constexpr size_t kEnetWaitingLimit = 8 * wire::kMaxPacket;
 // datagrams, so the connections it brings in always find a free slot.
 constexpr size_t kFreeSlotsAbove = 256;
 // Peers per shard when the number of shards is left to the service.
-constexpr size_t kPeersPerShard = 128;
+constexpr size_t kPeersPerShard = 256;
 constexpr size_t kMaxShards = 256;
+// Sockets of an address that carry the service's own datagrams.
+constexpr size_t kSendSockets = 4;
 // Datagrams read from one host's socket in one pass, at most (and a batch more).
 constexpr size_t kPumpLimit = 256;
 // A host unheard from is still serviced this often, for ENet's resends and timeouts.
@@ -138,6 +140,9 @@ bool RoomService::Start(std::string& error) {
             FitPeerWindow(shards_.back());
         }
         addresses_.push_back(AddressText(hosts.front()->address));
+        sendSockets_.emplace_back();
+        for (size_t i = 0; i < std::min(hosts.size(), kSendSockets); ++i)
+            sendSockets_.back().push_back(hosts[i]->socket);
         addressPeers_.push_back(0);
     }
     return true;
@@ -271,11 +276,12 @@ bool RoomService::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from
                channel.incomingReliableSequenceNumber;
 }
 
-bool RoomService::SendFrameDirect(Peer& to, std::span<const uint8_t> prefix,
-                                  std::span<const uint8_t> items) {
-    // The copy goes out as the one unreliable command of a datagram of its own, numbered
-    // as ENet numbers its own. Only when ENet has nothing queued for the peer: its queued
-    // packets would otherwise arrive after a later-numbered frame and be dropped.
+bool RoomService::SendDirect(Peer& to, std::span<const uint8_t> prefix,
+                             std::span<const uint8_t> items) {
+    // An unreliable message of the stream channel (a frame's copy, a pong) goes out as the
+    // one command of a datagram of its own, numbered as ENet numbers its own. Only when ENet has
+    // nothing queued for the peer: its queued packets would otherwise arrive after a later-numbered
+    // frame and be dropped.
     ENetPeer* e = to.enet;
     constexpr size_t kHead = sizeof(enet_uint16);
     constexpr size_t kCommand = sizeof(ENetProtocolSendUnreliable);
@@ -301,7 +307,8 @@ bool RoomService::SendFrameDirect(Peer& to, std::span<const uint8_t> prefix,
     head[1] = uint8_t(word);
     std::memcpy(head.data() + kHead, &command, kCommand);
     std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
-    if (!batch::Queue(shards_[to.shard].host->socket, e->address,
+    const auto& sockets = sendSockets_[shards_[to.shard].address];
+    if (!batch::Queue(sockets[to.shard % sockets.size()], e->address,
                       std::span(head.data(), kHead + kCommand + prefix.size()), items))
         return false;
     ++channel.outgoingUnreliableSequenceNumber;
@@ -435,6 +442,7 @@ void RoomService::Send(Peer& to, const Message& m) {
 
 void RoomService::SendRaw(Peer& to, const std::vector<uint8_t>& bytes, uint8_t channel) {
     if (to.cut || !to.enet) return;
+    if (channel == wire::kStreamChannel && SendDirect(to, {}, bytes)) return;
     uint32_t flags = channel == wire::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE
                                                        : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -719,7 +727,7 @@ void RoomService::OnStream(Peer& p, std::span<const uint8_t> raw) {
     auto items = raw.subspan(5);
     for (Peer* member : room.members) {
         if (member == &p || member->cut || !member->enet) continue;
-        if (!SendFrameDirect(*member, prefix, items)) {
+        if (!SendDirect(*member, prefix, items)) {
             ENetPacket* packet = enet_packet_create(nullptr, prefix.size() + items.size(),
                                                     ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
             if (!packet) continue;

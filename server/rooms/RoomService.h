@@ -138,7 +138,7 @@ private:
               int64_t arrivalNs);
     static bool IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
                                     std::span<const uint8_t> datagram);
-    bool SendFrameDirect(Peer& to, std::span<const uint8_t> prefix, std::span<const uint8_t> items);
+    bool SendDirect(Peer& to, std::span<const uint8_t> prefix, std::span<const uint8_t> items);
     void RunTimers();
     void FitPeerWindow(Shard& shard);
 
@@ -151,7 +151,12 @@ private:
     std::vector<Shard> shards_;
     int epoll_ = -1;  // every shard's socket, by shard index
     std::vector<std::string> addresses_;
-    std::vector<size_t> addressPeers_;      // peers holding a place at each address
+    std::vector<size_t> addressPeers_;  // peers holding a place at each address
+    // Each address's shards send from the same address and port, so the service's own
+    // datagrams to an address's players leave through a few of its sockets, in one call
+    // each a round (a few, not one: each socket's send buffer holds what it sent until the
+    // receiver has read it).
+    std::vector<std::vector<ENetSocket>> sendSockets_;
     std::vector<int64_t> relayedArrivals_;  // of the frames relayed since the last flush
     std::unordered_map<uint32_t, std::unique_ptr<Peer>> peers_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;

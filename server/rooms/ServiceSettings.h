@@ -13,7 +13,7 @@ struct ServiceSettings {
     std::string gameVersion = "v1.0";
     // Players one address takes at once; more are refused as "full".
     size_t maxPeersPerAddress = 4000;
-    // ENet hosts sharing each address's port; 0 picks one per 128 of maxPeersPerAddress.
+    // ENet hosts sharing each address's port; 0 picks one per 256 of maxPeersPerAddress.
     size_t shards = 0;
     // Silence after which a peer counts as gone.
     int peerTimeoutMs = 10000;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", s.maxPeersPerAddress, "players one listen address takes at once")
         ->capture_default_str();
     app.add_option("--shards", s.shards,
-                   "ENet hosts sharing each address's port (0: one per 128 of --max-peers)")
+                   "ENet hosts sharing each address's port (0: one per 256 of --max-peers)")
         ->capture_default_str()
         ->check(CLI::Range(0, 256));
     app.add_option("--peer-timeout-ms", s.peerTimeoutMs, "silence after which a peer is gone")

@@ -1,6 +1,7 @@
 #include "server/rooms/RawPeer.h"
 
 #include <enet/enet.h>
+#include <enet/protocol.h>
 
 #include <chrono>
 
@@ -37,6 +38,29 @@ void RawPeer::SendBytes(const std::vector<uint8_t>& bytes, uint8_t channel) {
                                        channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer_, channel, p) != 0) enet_packet_destroy(p);
     enet_host_flush(host_);
+}
+
+std::vector<uint8_t> RawPeer::LoneStreamDatagram(const std::vector<uint8_t>& message,
+                                                 uint16_t sequence) const {
+    if (!peer_) return {};
+    unsigned word = peer_->outgoingPeerID |
+                    (unsigned(peer_->outgoingSessionID) << ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    ENetProtocolSendUnreliable command{};
+    command.header.command = ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE;
+    command.header.channelID = wire::kStreamChannel;
+    command.unreliableSequenceNumber = ENET_HOST_TO_NET_16(sequence);
+    command.dataLength = ENET_HOST_TO_NET_16(uint16_t(message.size()));
+    std::vector<uint8_t> out{uint8_t(word >> 8), uint8_t(word)};
+    auto* c = reinterpret_cast<const uint8_t*>(&command);
+    out.insert(out.end(), c, c + sizeof command);
+    out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
+void RawPeer::SendDatagram(const std::vector<uint8_t>& datagram) {
+    if (!peer_) return;
+    ENetBuffer buffer{const_cast<uint8_t*>(datagram.data()), datagram.size()};
+    enet_socket_send(host_->socket, &peer_->address, &buffer, 1);
 }
 
 void RawPeer::Pump(int ms) {

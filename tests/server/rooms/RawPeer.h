@@ -30,6 +30,13 @@ public:
     // Services the host for a while, keeping what arrives.
     void Pump(int ms);
 
+    // The datagram ENet itself sends for one unreliable message of the stream channel, with
+    // this peer's slot and session on the service and the given sequence number.
+    std::vector<uint8_t> LoneStreamDatagram(const std::vector<uint8_t>& message,
+                                            uint16_t sequence) const;
+    // Bytes sent as one datagram from this peer's own socket to the service.
+    void SendDatagram(const std::vector<uint8_t>& datagram);
+
 private:
     _ENetHost* host_ = nullptr;
     _ENetPeer* peer_ = nullptr;

@@ -97,6 +97,48 @@ TEST_F(Lifecycle, AnotherGameVersionIsRefusedWithItsReason) {
     EXPECT_TRUE(PumpUntil({old.get()}, [&] { return old->client.InLobby(); }));
 }
 
+TEST(LifecycleLimits, PlayersBeyondAnAddresssCapAreRefusedAsFull) {
+    ServiceProcess service({"--max-peers", "2", "--shards", "2"});
+    ASSERT_TRUE(service.running());
+    std::vector<std::unique_ptr<Player>> players;
+    for (const char* name : {"One", "Two", "Three"}) {
+        players.push_back(std::make_unique<Player>(service.address(), name));
+        auto* p = players.back().get();
+        ASSERT_TRUE(p->client.Connect("v1.0"));
+        ASSERT_TRUE(
+            PumpUntil({p}, [&] { return p->client.InLobby() || p->Heard("disconnected"); }));
+    }
+    auto* third = players[2].get();
+    EXPECT_TRUE(players[0]->client.InLobby());
+    EXPECT_TRUE(players[1]->client.InLobby());
+    EXPECT_EQ(third->disconnectCause, RoomDisconnect::Refused);
+    EXPECT_NE(third->disconnectReason.find("full"), std::string::npos) << third->disconnectReason;
+    // A place that frees is taken again.
+    players[0]->client.Disconnect();
+    EXPECT_TRUE(service.WaitForStats([](const auto& s) { return s["peers"] == 1; })["peers"] == 1);
+    ASSERT_TRUE(third->client.Connect("v1.0"));
+    EXPECT_TRUE(PumpUntil({third}, [&] { return third->client.InLobby(); }));
+}
+
+TEST(LifecycleLimits, AServiceWillNotShareAPortAnotherHolds) {
+    ServiceProcess first;
+    ASSERT_TRUE(first.running());
+    // The port is held by a service of ours, whose sockets allow sharing among themselves.
+    std::string command = std::string(ZARVEL_ROOMS_BIN) + " --listen " + first.address() + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, out)) text += buffer;
+    int status = pclose(out);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find("cannot listen on " + first.address()), std::string::npos) << text;
+    // The first service still has its players to itself.
+    Player p(first.address(), "Solo");
+    ASSERT_TRUE(p.client.Connect("v1.0"));
+    EXPECT_TRUE(PumpUntil({&p}, [&] { return p.client.InLobby(); }));
+}
+
 TEST_F(Lifecycle, AnEmptyPlayerNameIsRefused) {
     auto nameless = NewPlayer("\x01\x02");  // control characters only: nothing is left
     ASSERT_TRUE(nameless->client.Connect("v1.0"));

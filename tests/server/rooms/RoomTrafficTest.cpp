@@ -97,6 +97,11 @@ TEST_F(RoomTraffic, ObjectsAppearOnTheOtherMemberAndStreamTheirFrames) {
     ASSERT_GE(guest->streams.size(), 5u);  // loopback loses nothing in practice
     EXPECT_EQ(guest->streams.back().items[0].AsInt(), 4);
     EXPECT_EQ(guest->streams.back().items[1].AsBytes(), frame);
+    // The service timed every copy it relayed.
+    auto relayed = service.WaitForStats([](const auto& s) { return s["framesRelayed"] >= 6; });
+    uint64_t timed = 0;
+    for (uint64_t n : relayed["relayUs"].get<std::vector<uint64_t>>()) timed += n;
+    EXPECT_EQ(timed, relayed["framesRelayed"].get<uint64_t>());
 
     ASSERT_TRUE(host->client.DestroyObject(*id));
     ASSERT_TRUE(PumpUntil({host.get(), guest.get()},

@@ -1,6 +1,10 @@
 // Packets no honest client sends: each is dropped and counted, the peer and the service
 // go on; a flooding peer is cut off.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/rooms/PacketWriter.h"
 #include "server/rooms/RawPeer.h"
@@ -180,7 +184,9 @@ TEST_F(WireHygiene, BadPacketsAreDroppedAndCountedAndThePeerGoesOn) {
     EXPECT_FALSE(raw.disconnected());
     EXPECT_EQ(service.Stats()["cutOff"], 0);
     // The room still works for a real client.
-    auto guest = Connected("Guest");
+    auto guest = std::make_unique<Player>(service.address(), "Guest");
+    ASSERT_TRUE(guest->client.Connect("v1.0"));
+    ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return guest->client.InLobby(); }));
     ASSERT_TRUE(guest->client.JoinRoom("Raw"));
     EXPECT_TRUE(PumpUntil({guest.get()}, [&] { return guest->client.InRoom(); }));
 }
@@ -198,6 +204,68 @@ TEST_F(WireHygiene, AnotherProtocolVersionIsRefusedWithItsReason) {
     auto& r = std::get<msg::Refused>(*refused);
     EXPECT_EQ(r.cause, wire::RefuseCause::Protocol);
     EXPECT_NE(r.reason.find("protocol"), std::string::npos) << r.reason;
+}
+
+// Stream frames skip ENet's queues on the service: a datagram that looks like one is still
+// taken only from the peer's own address, and anything the socket layer cannot use is
+// dropped without harm.
+TEST(WireFrames, AFrameDatagramIsRelayedOnlyFromItsPeersOwnAddress) {
+    // One host on the port: the stranger's datagrams meet the peer's host, not another.
+    ServiceProcess service({"--shards", "1"});
+    ASSERT_TRUE(service.running());
+    RawPeer raw(service.address());
+    ASSERT_TRUE(raw.connected());
+    raw.Send(msg::Hello{wire::kProtocolVersion, "v1.0", "Raw"});
+    auto welcome = raw.WaitFor(wire::MessageCode::Welcome);
+    ASSERT_TRUE(welcome);
+    uint32_t member = std::get<msg::Welcome>(*welcome).memberId;
+    raw.Send(msg::CreateRoom{"Raw", 2});
+    ASSERT_TRUE(raw.WaitFor(wire::MessageCode::RoomJoined));
+    auto guest = std::make_unique<Player>(service.address(), "Guest");
+    ASSERT_TRUE(guest->client.Connect("v1.0"));
+    ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return guest->client.InLobby(); }));
+    ASSERT_TRUE(guest->client.JoinRoom("Raw"));
+    ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return guest->client.InRoom(); }));
+    uint32_t object = (member << 16) | 1;
+    raw.Send(msg::CreateObject{object, "Frame"});
+    ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return guest->Heard("object:Frame(Clone)"); }));
+
+    Bytes picture(600, 0x5A);
+    Bytes frame = wire::Encode(msg::Stream{object, {platform::RoomValue(picture)}});
+    // The same bytes from another socket: the peer's slot and session, not its address.
+    int spoof = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(spoof, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port =
+        htons(uint16_t(std::stoi(service.address().substr(service.address().rfind(':') + 1))));
+    auto sendFromSpoof = [&](const Bytes& datagram) {
+        sendto(spoof, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof to);
+    };
+    sendFromSpoof(raw.LoneStreamDatagram(frame, 100));
+    sendFromSpoof(Bytes(9000, 0xEE));  // longer than any datagram of ENet's
+    sendFromSpoof(Bytes(1, 0x00));
+    PumpFor({guest.get()}, 300);
+    raw.Pump(50);
+    EXPECT_TRUE(guest->streams.empty());
+
+    raw.SendDatagram(raw.LoneStreamDatagram(frame, 101));
+    ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return !guest->streams.empty(); }));
+    ASSERT_EQ(guest->streams[0].items.size(), 1u);
+    EXPECT_EQ(guest->streams[0].items[0].AsBytes(), picture);
+    close(spoof);
+
+    // The peer and the service go on; the frame was timed on its way through.
+    raw.Send(msg::Ping{7});
+    EXPECT_TRUE(raw.WaitFor(wire::MessageCode::Pong));
+    auto stats = service.WaitForStats([](const auto& s) { return s["framesRelayed"] == 1; });
+    EXPECT_EQ(stats["framesRelayed"], 1);
+    uint64_t timed = 0;
+    for (uint64_t n : stats["relayUs"].get<std::vector<uint64_t>>()) timed += n;
+    EXPECT_EQ(timed, 1u);
+    EXPECT_EQ(stats["malformed"], 0);
 }
 
 TEST(WireFlooding, AFloodingPeerIsCutOffAndOthersCarryOn) {
