@@ -83,9 +83,9 @@ bool RoomService::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from
 bool RoomService::SendDirect(Peer& to, std::span<const uint8_t> prefix,
                              std::span<const uint8_t> items) {
     // An unreliable message of the stream channel (a frame's copy, a pong) goes out as the
-    // one command of a datagram of its own, numbered as ENet numbers its own. Only when ENet has
-    // nothing queued for the peer: its queued packets would otherwise arrive after a later-numbered
-    // frame and be dropped.
+    // one command of a datagram of its own, numbered as ENet numbers its own. Only when
+    // ENet has nothing queued for the peer: its queued packets would otherwise arrive after
+    // a later-numbered frame and be dropped.
     ENetPeer* e = to.enet;
     constexpr size_t kHead = sizeof(enet_uint16);
     constexpr size_t kCommand = sizeof(ENetProtocolSendUnreliable);

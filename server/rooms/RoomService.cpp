@@ -148,11 +148,11 @@ bool RoomService::Start(std::string& error) {
 }
 
 void RoomService::RunOnce(int waitMs) {
-    std::vector<epoll_event> ready(std::max<size_t>(1, shards_.size()));
-    int got = epoll_wait(epoll_, ready.data(), int(ready.size()), std::max(0, waitMs));
+    ready_.resize(std::max<size_t>(1, shards_.size()));
+    int got = epoll_wait(epoll_, ready_.data(), int(ready_.size()), std::max(0, waitMs));
     auto now = Clock::now();
     for (int i = 0; i < got; ++i) {
-        Shard& shard = shards_[ready[size_t(i)].data.u64];
+        Shard& shard = shards_[ready_[size_t(i)].data.u64];
         Service(shard, now - shard.lastServiced >= kServiceInterval);
     }
     // Each ENet service call walks every peer of its host, so a quiet host is serviced only
@@ -198,13 +198,13 @@ void RoomService::FlushAll() {
             enet_host_flush(shard.host);
         }
     batch::FlushAll();
+    stats_.datagramsDropped = batch::counters().dropped;
     if (relayedArrivals_.empty()) return;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     int64_t sentNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
     for (int64_t arrival : relayedArrivals_) stats_.AddRelayTime(sentNs - arrival);
     relayedArrivals_.clear();
-    stats_.datagramsDropped = batch::counters().dropped;
 }
 
 void RoomService::FitPeerWindow(Shard& shard) {

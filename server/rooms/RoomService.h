@@ -3,6 +3,7 @@
 // admission is decided whole before the next packet is read: two joins racing for the
 // last seat never both get it.
 #include <enet/enet.h>
+#include <sys/epoll.h>
 
 #include <array>
 #include <chrono>
@@ -150,6 +151,7 @@ private:
     ServiceSettings settings_;
     std::vector<Shard> shards_;
     int epoll_ = -1;  // every shard's socket, by shard index
+    std::vector<epoll_event> ready_;
     std::vector<std::string> addresses_;
     std::vector<size_t> addressPeers_;  // peers holding a place at each address
     // Each address's shards send from the same address and port, so the service's own
