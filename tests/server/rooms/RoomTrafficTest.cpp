@@ -97,8 +97,17 @@ TEST_F(RoomTraffic, ObjectsAppearOnTheOtherMemberAndStreamTheirFrames) {
     ASSERT_GE(guest->streams.size(), 5u);  // loopback loses nothing in practice
     EXPECT_EQ(guest->streams.back().items[0].AsInt(), 4);
     EXPECT_EQ(guest->streams.back().items[1].AsBytes(), frame);
+    // A frame larger than a datagram goes through ENet's fragments both ways, whole.
+    std::vector<uint8_t> large(6000);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i * 7);
+    size_t before = guest->streams.size();
+    ASSERT_TRUE(host->client.SendStream(*id, large));
+    ASSERT_TRUE(
+        PumpUntil({host.get(), guest.get()}, [&] { return guest->streams.size() > before; }));
+    EXPECT_EQ(guest->streams.back().items[0].AsBytes(), large);
+
     // The service timed every copy it relayed.
-    auto relayed = service.WaitForStats([](const auto& s) { return s["framesRelayed"] >= 6; });
+    auto relayed = service.WaitForStats([](const auto& s) { return s["framesRelayed"] >= 7; });
     uint64_t timed = 0;
     for (uint64_t n : relayed["relayUs"].get<std::vector<uint64_t>>()) timed += n;
     EXPECT_EQ(timed, relayed["framesRelayed"].get<uint64_t>());
