@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameProcess.h"
@@ -36,6 +38,9 @@ public:
                             "text/plain");
         });
         s.Get("/ann.png", [](const httplib::Request&, httplib::Response& res) {
+            // As slow as a loaded machine may make it: a test that reads the picture must
+            // wait for it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             res.set_content(Picture(), "image/png");
         });
         s.Post("/GetScoreCountryZarvel.php", [this](const httplib::Request&,
@@ -138,7 +143,8 @@ protected:
 TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryBoards) {
     auto s = Run(19.0,
                  "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
-                 "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n",
+                 "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n"
+                 "17.0 settle\n18.0 settle\n",  // the boards, then their pictures
                  Shot("rankings-after-run.png"));
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     const long best = std::lround(s["Modules"]["totalScore"].get<double>());
@@ -196,10 +202,11 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToA
 // rival's own picture.
 TEST_F(RankingsScenario, TheRunShowsTheRivalsPicture) {
     fixture.listPlayer = false;
-    // The board, then the rival's picture, each answered before the run goes on.
+    // The board, then the rival's picture (asked for once the run is under way), each
+    // answered before the run goes on.
     auto s = Run(8.0,
                  "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n4.5 settle\n5.0 settle\n"
-                 "6.0 settle\n");
+                 "6.0 settle\n7.0 settle\n7.9 settle\n");
     EXPECT_EQ(s["Modules"]["statusGame"], "play");
     EXPECT_EQ(s["Modules"]["totalScoreNow"], 4100);
     EXPECT_EQ(s["rankings"]["rivalAvatar"], "128x128");
