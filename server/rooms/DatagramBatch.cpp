@@ -48,14 +48,6 @@ Batched* Find(ENetSocket socket) {
     return sockets_[size_t(socket)].get();
 }
 
-sockaddr_in ToSocketAddress(const ENetAddress& a) {
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(a.port);
-    sin.sin_addr.s_addr = a.host;
-    return sin;
-}
-
 void FromSocketAddress(const sockaddr_in& sin, ENetAddress* a) {
     if (!a) return;
     a->host = sin.sin_addr.s_addr;
@@ -155,6 +147,14 @@ int SendBatched(ENetSocket socket, Batched& b, const ENetAddress* address,
 }
 
 }  // namespace
+
+sockaddr_in ToSocketAddress(const ENetAddress& a) {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(a.port);
+    sin.sin_addr.s_addr = a.host;
+    return sin;
+}
 
 void Adopt(ENetSocket socket) {
     if (socket < 0) return;

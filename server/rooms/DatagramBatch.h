@@ -9,6 +9,7 @@
 // (defined in DatagramBatch.cpp, which the dynamic linker prefers to libenet's); a socket
 // not handed over is served one call at a time, exactly as ENet's own layer does.
 #include <enet/enet.h>
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <span>
@@ -43,6 +44,9 @@ bool HasBuffered(ENetSocket socket);
 // When the datagram ENet last read from the socket reached the machine, in nanoseconds
 // of CLOCK_REALTIME; 0 when not known.
 int64_t LastArrivalNs(ENetSocket socket);
+
+// ENet's address (host in network order) as the socket calls take it.
+sockaddr_in ToSocketAddress(const ENetAddress& address);
 
 // Counters of the layer, for the service's stats.
 struct Counters {

@@ -36,16 +36,15 @@ bool RoomService::Take(ENetHost* host, std::span<const uint8_t> datagram, const 
     ENetPeer& enet = host->peers[slot];
     auto* peer = static_cast<Peer*>(enet.data);
     if (!peer || enet.address.host != from.host || enet.address.port != from.port) return false;
-    if (peer->heldRound == round_ || !IsLoneStreamCommand(*host, enet, datagram)) {
-        if (peer->heldRound != round_) {
-            peer->heldRound = round_;
-            peer->arrivalRound = round_;
-            peer->arrivalNs = arrivalNs;
-        }
-        return false;
-    }
+    // Once one of its datagrams is ENet's this round, so are the rest; the first one's
+    // arrival stands for them.
+    if (peer->heldRound == round_) return false;
     peer->arrivalRound = round_;
     peer->arrivalNs = arrivalNs;
+    if (!IsLoneStreamCommand(*host, enet, datagram)) {
+        peer->heldRound = round_;
+        return false;
+    }
     constexpr size_t kPayload = sizeof(enet_uint16) + sizeof(ENetProtocolSendUnreliable);
     if (!peer->cut) OnPacket(*peer, datagram.subspan(kPayload));
     return true;

@@ -7,19 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DatagramBatch.h"
 #include "platform/rooms/RoomNames.h"
 
 namespace zarvel::roomservice {
 
 namespace {
-
-sockaddr_in SocketAddress(const ENetAddress& a) {
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(a.port);
-    sin.sin_addr.s_addr = a.host;  // ENet keeps it in network order
-    return sin;
-}
 
 // Binds a plain socket (no port sharing) to the address and lets it go again: a port that
 // is taken fails here, even by a group of shared sockets that would let us in, and port 0
@@ -30,7 +23,7 @@ bool ClaimPort(ENetAddress& address, std::string& error) {
         error = std::string("no socket: ") + std::strerror(errno);
         return false;
     }
-    sockaddr_in sin = SocketAddress(address);
+    sockaddr_in sin = batch::ToSocketAddress(address);
     socklen_t len = sizeof sin;
     bool ok = bind(probe, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0 &&
               getsockname(probe, reinterpret_cast<sockaddr*>(&sin), &len) == 0;
@@ -64,7 +57,7 @@ std::vector<ENetHost*> CreateListenShards(const std::string& text, size_t count,
         error = "cannot listen on " + text + ": " + what;
         return std::vector<ENetHost*>{};
     };
-    sockaddr_in sin = SocketAddress(address);
+    sockaddr_in sin = batch::ToSocketAddress(address);
     for (size_t i = 0; i < count; ++i) {
         // Made unbound, so the port can be shared before the socket is bound.
         ENetHost* h = enet_host_create(nullptr, peers, channels, 0, 0);
