@@ -129,6 +129,7 @@
     TEXT(shopNotEnough)                \
     TEXT(shopMaxLevel)                 \
     TEXT(shopMaxNumber)                \
+    TEXT(shopNotSaved)                 \
     TEXT(shopHoverboard)               \
     TEXT(shopChestBox)                 \
     TEXT(shopHeadStart)                \

@@ -98,7 +98,7 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
                 if (auto at = stringTitle.find('?'); at != std::string::npos)
                     stringTitle.replace(at, 1, m.title);
             }
-            Modules::SaveBonusWinFirst();
+            Modules::SaveWinMilestone(bonusCoins);
         }
     }
     if (auto* net = NetworkMagnager::Current()) net->lastResult = gameWin ? "win" : "lose";

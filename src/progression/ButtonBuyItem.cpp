@@ -42,6 +42,9 @@ void ButtonBuyItem::ButtonClick() {
         case ShopLedger::Result::atMaximum:
             ShowError(AllLanguages::shopMaxNumber);
             return;
+        case ShopLedger::Result::notSaved:
+            ShowError(AllLanguages::shopNotSaved);
+            return;
         case ShopLedger::Result::bought:
             break;
     }

@@ -36,6 +36,9 @@ void ButtonUpgradesItem::ButtonClick() {
         case ShopLedger::Result::atMaximum:
             ShowError(AllLanguages::shopMaxLevel);
             return;
+        case ShopLedger::Result::notSaved:
+            ShowError(AllLanguages::shopNotSaved);
+            return;
         case ShopLedger::Result::bought:
             break;
     }

@@ -53,10 +53,9 @@ void CooldownReward::UpdateTime() {
     const Kind& k = kind();
     const long long elapsed = SecondsBetween(Modules::LoadOldDateTime(k.prefix), Device::Now());
     if (elapsed < 0) {
-        // The clock went back past the stamp: the goods go and the cooldown starts again.
-        *k.count = 0;
-        k.save();
-        LocalText::SetValueA(textNumMenu, "0");
+        // The clock went back past the stamp: the cooldown starts again from now, so turning
+        // the clock about never brings a reward sooner. The goods the player owns stay.
+        LocalText::SetValueA(textNumMenu, std::to_string(*k.count));
         Modules::SaveNewDateTime(k.prefix);
         ButtonCloseClick();
         return;

@@ -353,7 +353,8 @@ void PageConstructHero::BuyOrSelect(const Tab& tab) {
     const auto result = tab.hero ? ShopLedger::BuyHero(*tab.choose, price)
                                  : ShopLedger::BuySkis(*tab.choose, price);
     if (result != ShopLedger::Result::bought) {
-        ShowMessageError(tab);
+        ShowMessageError(tab, result == ShopLedger::Result::notSaved ? AllLanguages::shopNotSaved
+                                                                     : AllLanguages::heroNotEnough);
         return;
     }
     if (textCoin) textCoin->SetText(std::to_string(Modules::totalCoin));
@@ -363,9 +364,9 @@ void PageConstructHero::BuyOrSelect(const Tab& tab) {
     Modules::statusGame = StatusGame::over;
 }
 
-void PageConstructHero::ShowMessageError(const Tab& tab) {
+void PageConstructHero::ShowMessageError(const Tab& tab, const TextList& text) {
     if (tab.textValue) {
-        LocalText::SetValueA(tab.textValue, LocalText::Of(AllLanguages::heroNotEnough));
+        LocalText::SetValueA(tab.textValue, LocalText::Of(text));
         tab.textValue->color = colorError;
     }
     *tab.showError = true;

@@ -93,7 +93,7 @@ private:
                     const TextFamily& notes, int note, float cost);
     void ShowPrice(const Tab& tab, float cost);
     void BuyOrSelect(const Tab& tab);
-    void ShowMessageError(const Tab& tab);
+    void ShowMessageError(const Tab& tab, const TextList& text);
     void ResetValueOrigin(const Tab& tab);
     platform::GameObject* MakeHeroCopy(const std::string& code, platform::Vec3 at, float scale);
     void RebuildHeroShowcase();

@@ -63,13 +63,21 @@ bool LevelOf(int codeItem, Level& out) {
     }
 }
 
-// Coins off and the good's own writes, all in one transaction.
-template <class Grant>
-void Spend(int price, Grant&& grant) {
+// Coins off and the good's own writes, all in one transaction. The registry keeps the
+// purchase only when that transaction lands: otherwise the coins and every field the grant
+// touched go back (undo) to what the store still holds, so the screen never shows a purchase
+// the next start would not find, and no later write saves a half of it.
+template <class Grant, class Undo>
+ShopLedger::Result Spend(int price, Grant&& grant, Undo&& undo) {
+    const int coins = Modules::totalCoin;
     platform::PlayerPrefs::Batch batch;
     Modules::totalCoin -= price;
     Modules::SaveCoin();
     grant();
+    if (batch.Commit()) return ShopLedger::Result::bought;
+    Modules::totalCoin = coins;
+    undo();
+    return ShopLedger::Result::notSaved;
 }
 
 bool Owns(const StringList& list, const std::string& code) {
@@ -78,19 +86,28 @@ bool Owns(const StringList& list, const std::string& code) {
 
 ShopLedger::Result Unlock(const std::string& code, int price, StringList& unlocked,
                           std::string& inUse, void (*saveList)(), void (*saveUse)()) {
+    const std::string wasInUse = inUse;
     if (Owns(unlocked, code)) {
+        platform::PlayerPrefs::Batch batch;
         inUse = code;
         saveUse();
-        return ShopLedger::Result::bought;
+        if (batch.Commit()) return ShopLedger::Result::bought;
+        inUse = wasInUse;
+        return ShopLedger::Result::notSaved;
     }
     if (Modules::totalCoin < price) return ShopLedger::Result::notEnough;
-    Spend(price, [&] {
-        unlocked.push_back(code);
-        saveList();
-        inUse = code;
-        saveUse();
-    });
-    return ShopLedger::Result::bought;
+    return Spend(
+        price,
+        [&] {
+            unlocked.push_back(code);
+            saveList();
+            inUse = code;
+            saveUse();
+        },
+        [&] {
+            unlocked.pop_back();
+            inUse = wasInUse;
+        });
 }
 
 }  // namespace
@@ -110,11 +127,14 @@ ShopLedger::Result ShopLedger::BuyGood(int codeItem, int price) {
     Good g;
     if (!GoodOf(codeItem, g)) return BuyCoinsOnly(price);
     if (*g.count >= *g.cap) return Result::atMaximum;
-    Spend(price, [&] {
-        ++*g.count;
-        g.save();
-    });
-    return Result::bought;
+    const int had = *g.count;
+    return Spend(
+        price,
+        [&] {
+            ++*g.count;
+            g.save();
+        },
+        [&] { *g.count = had; });
 }
 
 int ShopLedger::UpgradeLevel(int codeItem) {
@@ -130,11 +150,14 @@ ShopLedger::Result ShopLedger::BuyUpgrade(int codeItem, int price) {
     if (Modules::totalCoin < price) return Result::notEnough;
     Level l;
     if (!LevelOf(codeItem, l) || *l.level >= Modules::maxLevelItem) return Result::atMaximum;
-    Spend(price, [&] {
-        ++*l.level;
-        l.save();
-    });
-    return Result::bought;
+    const int had = *l.level;
+    return Spend(
+        price,
+        [&] {
+            ++*l.level;
+            l.save();
+        },
+        [&] { *l.level = had; });
 }
 
 ShopLedger::Result ShopLedger::BuyHero(const std::string& code, int price) {
@@ -149,8 +172,7 @@ ShopLedger::Result ShopLedger::BuySkis(const std::string& code, int price) {
 
 ShopLedger::Result ShopLedger::BuyCoinsOnly(int price) {
     if (Modules::totalCoin < price) return Result::notEnough;
-    Spend(price, [] {});
-    return Result::bought;
+    return Spend(price, [] {}, [] {});
 }
 
 }  // namespace zarvel

@@ -5,10 +5,12 @@ namespace zarvel {
 
 // Every coin purchase of the shop and the characters page: the balance and the good are
 // changed and written together in one store transaction, so a crash between the two
-// writes can neither spend coins for nothing nor hand out a good for free.
+// writes can neither spend coins for nothing nor hand out a good for free. A transaction
+// that does not land (a full disk, say) changes nothing, in the store or in the registry.
 class ShopLedger {
 public:
-    enum class Result { bought, notEnough, atMaximum };
+    // notSaved: the store refused the purchase; nothing changed.
+    enum class Result { bought, notEnough, atMaximum, notSaved };
 
     // Single-use goods by shop code: 2 hoverboard, 4 headstart, 5 score booster (3, the
     // mystery box, raises no count and has no cap).

@@ -1557,8 +1557,11 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         case T::coin:
             AddCoin();
             break;
+        // Goods picked up are saved at once, like every other balance: a game closed
+        // mid-run keeps them.
         case T::key:
             Modules::totalKey += 1;
+            Modules::SaveKey();
             break;
         case T::sneaker:
             if (!Modules::usePower) {
@@ -1607,6 +1610,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         case T::hoverboard:
             Modules::totalSkis = std::min(Modules::totalSkis + 1, Modules::maxHoverboard);
+            Modules::SaveSkis();
             break;
         case T::scoreBooster:
             if (useBuy) {
@@ -1616,10 +1620,12 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             } else {
                 Modules::totalScoreBooster =
                     std::min(Modules::totalScoreBooster + 1, Modules::maxScorebooster);
+                Modules::SaveScoreBooster();
             }
             break;
         case T::headStart:
             Modules::totalHeadStart = std::min(Modules::totalHeadStart + 1, Modules::maxHeadstart);
+            Modules::SaveHeadStart();
             break;
         case T::mysteryBox:
             Modules::totalMysteryBox += 1;

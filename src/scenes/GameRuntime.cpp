@@ -10,6 +10,7 @@
 
 #include "online/MessageNetwork.h"
 #include "platform/app/Application.h"
+#include "platform/app/DataDirLock.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
 #include "platform/app/Settings.h"
@@ -172,6 +173,12 @@ int GameRuntime::Run(const Options& o) {
     std::string dataDir = PrepareDataDir(o, error);
     if (dataDir.empty()) {
         std::cerr << "zarvel: " << error << "\n";
+        return 1;
+    }
+    // Before anything is read or written there, the log included.
+    DataDirLock lock;
+    if (auto err = lock.Acquire(dataDir); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
         return 1;
     }
     Log::Init(dataDir + "/zarvel.log", o.verbose);

@@ -365,8 +365,12 @@ public:
     static void SaveBonusWinFirst();
     static void SaveNetworkNamePlay();
     static void SaveNetworkNameRoom();
-    // The race result banner: typeMessage 0 a win, 1 a loss; a milestone title and its coins.
+    // The race result banner: typeMessage 0 a win, 1 a loss; a milestone title and its coins
+    // (shown only: they were paid with the win, by SaveWinMilestone).
     static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
+    // A win just counted: the win count, the milestone reached and its coins land together,
+    // at the decision, so a game closed during the result's animation loses none of them.
+    static void SaveWinMilestone(int coins);
     static void SaveIndexTypeTerrain();
     static void SaveIndexRunTerrain();
     static void SavePointRunTerrain();

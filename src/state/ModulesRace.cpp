@@ -1,7 +1,11 @@
-// The registry's race banner: the caption of the result and a win milestone's coins.
+// The registry's race result: a win milestone's coins, and the banner that shows them.
+#include <algorithm>
+#include <climits>
+
 #include "lang/AllLanguages.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Text.h"
 #include "state/LocalText.h"
@@ -10,6 +14,15 @@
 namespace zarvel {
 
 using namespace platform;
+
+void Modules::SaveWinMilestone(int coins) {
+    PlayerPrefs::Batch batch;
+    if (coins > 0) {
+        totalCoin = int(std::min<long long>(static_cast<long long>(totalCoin) + coins, INT_MAX));
+        SaveCoin();
+    }
+    SaveBonusWinFirst();
+}
 
 void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus) {
     GameObject* panel = panelTextEffectWinLose;
@@ -50,8 +63,6 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
         line += ' ';
         line += LocalText::Of(AllLanguages::playCoins);
         LocalText::SetValueA(bonus, line);
-        totalCoin += valueBonus;
-        SaveCoin();
     }
     if (auto* anim = panel->GetComponent<Animator>()) anim->Play("TextEffectWinLoseRun");
 }

@@ -177,6 +177,74 @@ TEST_F(ShopScenario, ABoughtCharacterAndBoardRunTheNextRun) {
     EXPECT_EQ(s["progression"]["runner"]["idHero"], "001");
 }
 
+// The disk refuses the board's transaction: the page says it was not saved and nothing
+// changes. Once the disk takes bytes again a character costs only its own price, and a
+// restart finds exactly what the screen showed (the board's 4000 coins are still there).
+TEST_F(ShopScenario, APurchaseTheDiskRefusesChangesNothingAndSaysSo) {
+    Seed({{"SaveCoin", "10000"}});
+    const std::string heroes = std::string(kHero) + "PanelBuyHero/";
+    const std::string boards = std::string(kHero) + "PanelBuySkis/";
+    const std::string boardOnAFullDisk = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n"
+                                         "4.5 click " +
+                                         std::string(kHero) +
+                                         "ButtonHoverboard\n"
+                                         "5.0 click " +
+                                         boards +
+                                         "PanelList/ScrollView/Content/Item003\n"
+                                         "5.4 disk full\n"
+                                         "5.5 click " +
+                                         boards + "ButtonCoin\n";
+    const std::string seeded = dir.path() + "/seeded";
+    std::filesystem::copy(data(), seeded, std::filesystem::copy_options::recursive);
+
+    auto s = Run(5.8, boardOnAFullDisk);
+    EXPECT_EQ(Shown(s, boards + "ButtonCoin/Text"), "Could not save");
+    EXPECT_EQ(Shown(s, std::string(kHero) + "PanelTop/TextCoin"), "10000");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 10000);
+    EXPECT_EQ(s["Modules"]["listSkisUnlock"], nlohmann::json::array({"001"}));
+    EXPECT_EQ(s["Modules"]["codeSkisUse"], "001");
+
+    std::filesystem::remove_all(data());
+    std::filesystem::copy(seeded, data(), std::filesystem::copy_options::recursive);
+    s = Run(7.6, boardOnAFullDisk + "6.0 disk free\n6.6 click " + std::string(kHero) +
+                     "ButtonCharacters\n7.0 click " + heroes +
+                     "PanelList/ScrollView/Content/Item002\n7.3 click " + heroes +
+                     "ButtonCoin\n");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 4000) << "6000 for Stella and nothing for the board";
+    EXPECT_EQ(s["Modules"]["listHeroUnlock"], nlohmann::json::array({"001", "002"}));
+    EXPECT_EQ(s["Modules"]["listSkisUnlock"], nlohmann::json::array({"001"}));
+    EXPECT_EQ(Shown(s, heroes + "ButtonCoin/Text"), "SELECTED");
+
+    s = Run(4.5);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 4000);
+    EXPECT_EQ(s["Modules"]["codeHeroUse"], "002");
+    EXPECT_EQ(s["Modules"]["listHeroUnlock"], nlohmann::json::array({"001", "002"}));
+    EXPECT_EQ(s["Modules"]["listSkisUnlock"], nlohmann::json::array({"001"}));
+    EXPECT_EQ(s["Modules"]["codeSkisUse"], "001");
+}
+
+// The shop's goods and upgrades alike: refused by the disk, said so on the row, unchanged.
+TEST_F(ShopScenario, AShopPurchaseTheDiskRefusesIsShownAsNotSaved) {
+    Seed({{"SaveCoin", "1500"}, {"SaveSkis", "5"}});
+    const std::string row = std::string(kShop) + "PanelBuyItem/ItemHoverboard/";
+    const std::string up = std::string(kShop) + "PanelUpgrades/ScrollView/ListItems/ItemMagnet/";
+    auto s = Run(4.8, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.2 disk full\n4.5 click " +
+                          row + "ButtonBuy\n");
+    EXPECT_EQ(Shown(s, row + "TextTotal"), "Could not save");
+    EXPECT_EQ(Shown(s, std::string(kShop) + "PanelTop/TextCoin"), "1500");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 1500);
+    EXPECT_EQ(s["Modules"]["totalSkis"], 5);
+    s = Run(5.3, "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.2 disk full\n4.5 click " +
+                     std::string(kShop) + "ButtonUpgrades\n5.0 click " + up +
+                     "AllElements/ButtonUpgrade\n");
+    EXPECT_EQ(Shown(s, up + "AllElements/TextNote"), "Could not save");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 1500);
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 0);
+    s = Run(4.5);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 1500);
+    EXPECT_EQ(s["Modules"]["totalSkis"], 5);
+}
+
 TEST_F(ShopScenario, TooFewCoinsForACharacterSaysSoAndChangesNothing) {
     Seed({{"SaveCoin", "5999"}});
     const std::string heroes = std::string(kHero) + "PanelBuyHero/";

@@ -10,6 +10,7 @@
 #include "platform/input/GestureSynth.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScreenLocator.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 namespace zarvel::platform {
 namespace {
@@ -42,6 +43,9 @@ std::string Check(const ScriptedInput::Event& e) {
         if (!need(1) || !ParseNumber(e.args[0], x)) return "wheel needs a number of notches";
     } else if (e.kind == "click") {
         if (!need(1) || e.args[0].empty() || e.args[0][0] != '/') return "click needs a /PATH";
+    } else if (e.kind == "disk") {
+        if (!need(1) || (e.args[0] != "full" && e.args[0] != "free"))
+            return "disk needs full or free";
     } else {
         return "unknown event '" + e.kind + "'";
     }
@@ -117,6 +121,8 @@ std::string ScriptedInput::Apply(double now) {
             Input::KeyUp(k);
         } else if (e.kind == "wheel") {
             Input::Scroll(num(0));
+        } else if (e.kind == "disk") {
+            PlayerPrefs::SimulateFullDisk(e.args[0] == "full");
         } else if (e.kind == "click") {
             GameObject* target = GameObject::Find(e.args[0]);
             if (!target)

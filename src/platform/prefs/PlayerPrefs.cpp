@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +42,142 @@ struct Store {
 
 std::unique_ptr<Store> gStore;
 std::string gPath;
+
+// ---- the store's file layer: the system's own, with a switch that refuses new bytes ----
+
+std::atomic<bool> gDiskFull{false};
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the system layer's file, in the same allocation after this
+};
+
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<FaultFile*>(f)->real;
+}
+
+int FaultClose(sqlite3_file* f) {
+    return Real(f)->pMethods->xClose(Real(f));
+}
+int FaultRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+    return Real(f)->pMethods->xRead(Real(f), buf, n, at);
+}
+int FaultWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+    if (gDiskFull.load()) return SQLITE_FULL;
+    return Real(f)->pMethods->xWrite(Real(f), buf, n, at);
+}
+int FaultTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int FaultSync(sqlite3_file* f, int flags) {
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
+int FaultFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int FaultLock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xLock(Real(f), level);
+}
+int FaultUnlock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+}
+int FaultCheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FaultFileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int FaultSectorSize(sqlite3_file* f) {
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int FaultDeviceCharacteristics(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+int FaultShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int FaultShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void FaultShmBarrier(sqlite3_file* f) {
+    Real(f)->pMethods->xShmBarrier(Real(f));
+}
+int FaultShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+int FaultFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+    return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+}
+int FaultUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) {
+    return Real(f)->pMethods->xUnfetch(Real(f), at, p);
+}
+
+const sqlite3_io_methods kFaultMethods = {
+    3,
+    FaultClose,
+    FaultRead,
+    FaultWrite,
+    FaultTruncate,
+    FaultSync,
+    FaultFileSize,
+    FaultLock,
+    FaultUnlock,
+    FaultCheckReservedLock,
+    FaultFileControl,
+    FaultSectorSize,
+    FaultDeviceCharacteristics,
+    FaultShmMap,
+    FaultShmLock,
+    FaultShmBarrier,
+    FaultShmUnmap,
+    FaultFetch,
+    FaultUnfetch,
+};
+
+int FaultOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* system = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    auto* file = reinterpret_cast<FaultFile*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->base.pMethods = nullptr;
+    const int rc = system->xOpen(system, name, file->real, flags, outFlags);
+    // Only a file the system layer opened is closed through these methods.
+    if (file->real->pMethods) file->base.pMethods = &kFaultMethods;
+    return rc;
+}
+int FaultDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
+    auto* system = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    return system->xDelete(system, name, syncDir);
+}
+int FaultAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+    auto* system = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    return system->xAccess(system, name, flags, out);
+}
+int FaultFullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
+    auto* system = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    return system->xFullPathname(system, name, n, out);
+}
+
+constexpr const char* kVfsName = "zarvel-prefs";
+
+// Registered once, beside the system's layer (never as the default).
+const char* StoreVfs() {
+    static const bool registered = [] {
+        static sqlite3_vfs vfs;
+        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        if (!system || system->iVersion < 3) return false;
+        vfs = *system;
+        vfs.szOsFile = int(sizeof(FaultFile)) + system->szOsFile;
+        vfs.pNext = nullptr;
+        vfs.zName = kVfsName;
+        vfs.pAppData = system;
+        vfs.xOpen = FaultOpen;
+        vfs.xDelete = FaultDelete;
+        vfs.xAccess = FaultAccess;
+        vfs.xFullPathname = FaultFullPathname;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? kVfsName : nullptr;
+}
 
 // Resets a statement and drops its bindings when the call is done, on every path.
 struct StatementUse {
@@ -99,10 +236,30 @@ int RunSql(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The table's key column is its whole primary key, and the value column is no part of it.
+bool KeyedByName(sqlite3* db) {
+    int keyPrimary = 0, valuePrimary = 0, notNull = 0, autoInc = 0;
+    const char *type = nullptr, *collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", "prefs", "key", &type, &collation, &notNull,
+                                      &keyPrimary, &autoInc) != SQLITE_OK ||
+        sqlite3_table_column_metadata(db, "main", "prefs", "value", &type, &collation, &notNull,
+                                      &valuePrimary, &autoInc) != SQLITE_OK)
+        return false;
+    if (!keyPrimary || valuePrimary) return false;
+    // No third column shares the key.
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE pk > 0", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool one = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+    return one;
+}
+
 OpenResult TryOpen(const std::string& path) {
     auto s = std::make_unique<Store>();
-    int rc =
-        sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             StoreVfs());
     if (rc != SQLITE_OK) return Fail(*s, rc, path, "open");
     sqlite3_extended_result_codes(s->db, 1);
     if (sqlite3_db_readonly(s->db, "main") == 1)
@@ -130,6 +287,10 @@ OpenResult TryOpen(const std::string& path) {
                 "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) "
                 "WITHOUT ROWID");
     if (rc != SQLITE_OK) return Fail(*s, rc, path, "schema");
+    // A table of that name that does not key its rows by name would keep one row per write
+    // and answer with any of them: not ours to use.
+    if (!KeyedByName(s->db))
+        return {OpenOutcome::damaged, "preference table is not keyed by name", nullptr};
 
     struct {
         sqlite3_stmt** target;
@@ -344,6 +505,11 @@ bool PlayerPrefs::IntegrityOk() {
     return RunSql(s->db, "PRAGMA quick_check", &check) == SQLITE_OK && check == "ok";
 }
 
+void PlayerPrefs::SimulateFullDisk(bool full) {
+    gDiskFull.store(full);
+    if (full) Log::Get().warn("preference store: the disk takes no more bytes from now on");
+}
+
 PlayerPrefs::Batch::Batch() {
     Store* s = OpenStore();
     if (!s) return;
@@ -360,12 +526,21 @@ PlayerPrefs::Batch::Batch() {
 }
 
 PlayerPrefs::Batch::~Batch() {
+    Commit();
+}
+
+bool PlayerPrefs::Batch::Commit() {
+    if (!active_) return ok_;
+    active_ = false;
     Store* s = gStore.get();
-    if (!active_ || !s || --s->batchDepth > 0) return;
-    if (!s->batchFailed && Step(s->commit)) return;
+    if (!s) return ok_ = false;
+    if (--s->batchDepth > 0) return ok_ = !s->batchFailed;
+    if (!s->batchFailed && Step(s->commit)) return ok_ = true;
     Log::Get().error("preference transaction rolled back: {}", sqlite3_errmsg(s->db));
     s->writeFailed = true;
-    Step(s->rollback);
+    // SQLite may have rolled back by itself already; then there is nothing left to undo.
+    if (!sqlite3_get_autocommit(s->db)) Step(s->rollback);
+    return ok_ = false;
 }
 
 }  // namespace zarvel::platform

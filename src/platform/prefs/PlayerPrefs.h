@@ -36,17 +36,25 @@ public:
     static bool Save();
     // SQLite's quick check of the open file.
     static bool IntegrityOk();
+    // While set, the store's files take no more bytes, as on a full disk: every write that
+    // has to reach the file fails and its transaction rolls back. For tests and scripted runs.
+    static void SimulateFullDisk(bool full);
 
-    // All writes between construction and destruction commit together.
+    // All writes between construction and destruction (or Commit) commit together.
     class Batch {
     public:
         Batch();
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        // Ends the batch now: true when every write of it reached the disk, false when it
+        // was rolled back. A batch inside another one lands with the outer batch, so its
+        // answer says only that none of its own writes failed so far.
+        bool Commit();
 
     private:
         bool active_ = false;
+        bool ok_ = false;
     };
 };
 
