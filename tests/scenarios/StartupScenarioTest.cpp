@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 
 #include "GameProcess.h"
+#include "platform/app/DataDirLock.h"
 
 namespace {
 
@@ -85,6 +91,48 @@ TEST(StartupScenario, ClickOnAMissingObjectIsAnError) {
         {"--headless", "--data-dir", dir.path() + "/data", "--seconds", "1", "--input", input});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("not an active object"), std::string::npos) << run.err;
+}
+
+// Two games on one data directory would each overwrite the other's saves: the second one
+// stops at once with the reason. Other directories and other profiles are not held up.
+TEST(StartupScenario, ASecondGameOnTheSameDataDirectoryIsRefused) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    auto frames = [](const std::string& d, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"--headless", "--data-dir", d, "--frames", "5"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunGame(args);
+    };
+    auto refused = [](const GameRun& run) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("another game is already running"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    };
+
+    // A game running in real time holds the directory; it is up once its log is there.
+    std::filesystem::create_directories(data);
+    auto first = std::async(std::launch::async, [&] {
+        return RunGame({"--headless", "--realtime", "true", "--data-dir", data, "--seconds", "10"});
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(data + "/zarvel.log") &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    refused(frames(data));
+    EXPECT_EQ(frames(dir.path() + "/other").status, 0) << "another directory runs beside it";
+    EXPECT_EQ(frames(data, {"--profile", "ann"}).status, 0) << "so does another profile";
+    auto run = first.get();
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    // Once it has ended the directory is free again; a lock the player holds otherwise, say
+    // with the game open elsewhere, refuses it the same way.
+    EXPECT_EQ(frames(data).status, 0);
+    {
+        zarvel::platform::DataDirLock held;
+        ASSERT_EQ(held.Acquire(data), "");
+        refused(frames(data));
+    }
+    EXPECT_EQ(frames(data).status, 0);
 }
 
 TEST(StartupScenario, BadSettingsAndProfilesAreRefused) {

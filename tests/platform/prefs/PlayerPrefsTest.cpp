@@ -104,6 +104,38 @@ TEST_F(PlayerPrefsTest, BatchLandsWholeOrNotAtAll) {
     EXPECT_TRUE(PlayerPrefs::Save());
 }
 
+// A full disk refuses the transaction at its commit: Commit says so, nothing of the batch
+// is there, and once the disk takes bytes again the store works as before.
+TEST_F(PlayerPrefsTest, ABatchTheDiskRefusesRollsBackAndSaysSo) {
+    ASSERT_TRUE(PlayerPrefs::SetString("coins", "5000"));
+    PlayerPrefs::SimulateFullDisk(true);
+    bool committed = true;
+    {
+        PlayerPrefs::Batch batch;
+        PlayerPrefs::SetString("coins", "1000");
+        PlayerPrefs::SetString("board", "003");
+        committed = batch.Commit();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(PlayerPrefs::GetString("coins"), "5000");
+    EXPECT_FALSE(PlayerPrefs::HasKey("board"));
+    EXPECT_FALSE(PlayerPrefs::SetString("single", "1")) << "a write of its own fails too";
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::SimulateFullDisk(false);
+
+    {
+        PlayerPrefs::Batch batch;
+        PlayerPrefs::SetString("coins", "4000");
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_TRUE(batch.Commit()) << "asked again, the same answer";
+    }
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetString("coins"), "4000");
+    EXPECT_FALSE(PlayerPrefs::HasKey("board"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("single"));
+    EXPECT_TRUE(PlayerPrefs::IntegrityOk());
+}
+
 TEST(PlayerPrefsClosed, CallsFailWithoutCrashing) {
     PlayerPrefs::Close();
     EXPECT_FALSE(PlayerPrefs::IsOpen());
@@ -158,10 +190,34 @@ std::string SqliteHeaderThenGarbage() {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedStoreTest,
-                         ::testing::Values(DamageCase{"Garbage", std::string(3000, '\x5a')},
-                                           DamageCase{"HeaderThenGarbage",
-                                                      SqliteHeaderThenGarbage()}),
+// A sound SQLite file in the store's own journal mode whose preference table was made by
+// the statements given, as bytes.
+std::string SqliteFileOf(const char* sql) {
+    test::TempDir dir;
+    const std::string path = dir / "made.sqlite3";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStoreTest,
+    ::testing::Values(
+        DamageCase{"Garbage", std::string(3000, '\x5a')},
+        DamageCase{"HeaderThenGarbage", SqliteHeaderThenGarbage()},
+        // Without its key a table keeps every write as a row of its own, the same name
+        // twice with different values.
+        DamageCase{"TableWithoutItsKey",
+                   SqliteFileOf("CREATE TABLE prefs(key TEXT NOT NULL, value);"
+                                "INSERT INTO prefs VALUES('SaveCoin', '5'), ('SaveCoin', '9');")},
+        DamageCase{"KeySharedWithTheValue",
+                   SqliteFileOf("CREATE TABLE prefs(key TEXT, value, PRIMARY KEY(key, value));")},
+        DamageCase{"KeyOnTheValue",
+                   SqliteFileOf("CREATE TABLE prefs(key TEXT, value TEXT PRIMARY KEY);")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnusableDataDirectory, GivesAMessageNotACrash) {
