@@ -9,6 +9,7 @@
 #include "platform/assets/WavFile.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Text.h"
 #include "state/StateFixture.h"
 
 namespace {
@@ -143,6 +144,37 @@ TEST_F(RaceDecision, FirstDecisionCountsAndSoundsOnlyWithGameSounds) {
             platform::GameObject::Destroy(go);
         Modules::audioSource.clear();
     }
+}
+
+// A win that reaches a milestone pays its coins at the decision, with the win count, so a
+// game closed while the result animates keeps them; the banner afterwards pays nothing more.
+TEST_F(RaceDecision, AMilestonesCoinsAreSavedWithTheWinAndPaidOnce) {
+    Launch();
+    Modules::totalCoin = 200;
+    Modules::totalWin = 2;
+    Modules::SaveCoin();
+    Modules::SaveBonusWinFirst();
+    // The banner as the run display has it: the panel, then its caption, title and coins.
+    auto* panel = platform::GameObject::Create("PanelTextEffectWinLose");
+    platform::GameObject::Create("Back", &panel->transform());
+    auto* texts = platform::GameObject::Create("Texts", &panel->transform());
+    for (const char* name : {"Caption", "Title", "Bonus"})
+        platform::GameObject::Create(name, &texts->transform())->AddComponent<platform::Text>();
+    Modules::panelTextEffectWinLose = panel;
+    auto* view = platform::GameObject::Create("PanelViewEnemy")->AddComponent<RunEffectViewEnemy>();
+
+    view->StartView(true);
+    EXPECT_EQ(Modules::totalCoin, 1200);
+    EXPECT_EQ(Stored("SaveCoin"), "1200") << "saved before the animation ends";
+    EXPECT_EQ(Stored("SaveBonusWinFirst"), "0;1;3");
+    view->HideEffect();
+    EXPECT_EQ(Modules::totalCoin, 1200) << "the banner shows the coins, it does not pay again";
+    auto* bonus = texts->transform().GetChild(2)->gameObject();
+    EXPECT_TRUE(bonus->activeSelf());
+    EXPECT_NE(bonus->GetComponent<platform::Text>()->text.find("1000"), std::string::npos);
+    Launch();
+    EXPECT_EQ(Modules::totalCoin, 1200);
+    EXPECT_EQ(Modules::bonusWin, 1);
 }
 
 }  // namespace

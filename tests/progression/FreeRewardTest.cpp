@@ -84,7 +84,9 @@ TEST_F(FreeReward, AKeyComesOnlyAfterTheCooldownAndAWatchedVideo) {
     EXPECT_EQ(keys->textStatus->text, AllLanguages::menuClickView[0]);
 }
 
-TEST_F(FreeReward, AnUnwatchedVideoPaysNothingAndAClockSetBackCostsTheBoards) {
+// A clock set back before the stamp restarts the cooldown from the new time (no reward comes
+// sooner for turning the clock about) and closes the dialog; the boards owned stay.
+TEST_F(FreeReward, AnUnwatchedVideoPaysNothingAndAClockSetBackOnlyRestartsTheCooldown) {
     At(100);
     Modules::SaveNewDateTime("GetSkis");
     auto* skis = Dialog<CooldownSkis>();
@@ -96,12 +98,19 @@ TEST_F(FreeReward, AnUnwatchedVideoPaysNothingAndAClockSetBackCostsTheBoards) {
     ads.requests[0](false);
     EXPECT_EQ(Modules::totalSkis, 4);
 
+    Modules::SaveSkis();
     At(50);  // before the stamp
     skis->UpdateTime();
-    EXPECT_EQ(Modules::totalSkis, 0);
-    EXPECT_EQ(Stored("SaveSkis"), "0");
+    EXPECT_EQ(Modules::totalSkis, 4);
+    EXPECT_EQ(Stored("SaveSkis"), "4");
     EXPECT_EQ(Modules::LoadOldDateTime("GetSkis").second, 50);
-    EXPECT_EQ(skis->textNumMenu->text, "0");
+    EXPECT_EQ(skis->textNumMenu->text, "4");
+    At(64);
+    skis->ButtonViewAdsClick();
+    EXPECT_EQ(ads.requests.size(), 1u) << "14 s after the clock was set back";
+    At(65);
+    skis->ButtonViewAdsClick();
+    EXPECT_EQ(ads.requests.size(), 2u) << "a whole cooldown after it";
 }
 
 TEST(CooldownClockTest, SecondsCountAcrossDaysMonthsAndYears) {

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
 #include "progression/ShopLedger.h"
+#include "state/ModulesToJson.h"
 #include "state/StateFixture.h"
 
 namespace zarvel {
@@ -153,6 +156,49 @@ TEST_F(PurchaseDurability, KilledMidSpreeNoCoinsGoWithoutTheGoodNorTheGoodWithou
         PlayerPrefs::Close();
     }
     EXPECT_GT(reported, kKills) << "too few purchases returned before the kills";
+}
+
+// Every kind of purchase the disk refuses: refused as not saved, and neither the registry
+// nor the store has changed; the same purchase goes through once the disk takes bytes again.
+TEST_F(PurchaseDurability, APurchaseTheDiskRefusesChangesNothing) {
+    using R = ShopLedger::Result;
+    struct Case {
+        const char* what;
+        std::function<R()> buy;
+    } cases[] = {
+        {"a board", [] { return ShopLedger::BuyGood(2, kPriceBoard); }},
+        {"a headstart", [] { return ShopLedger::BuyGood(4, kPriceHeadStart); }},
+        {"a box", [] { return ShopLedger::BuyGood(3, 500); }},
+        {"a magnet level", [] { return ShopLedger::BuyUpgrade(2, 500); }},
+        {"a character", [] { return ShopLedger::BuyHero("003", 9000); }},
+        {"a board design", [] { return ShopLedger::BuySkis("004", 6000); }},
+        {"choosing an owned character", [] { return ShopLedger::BuyHero("002", 6000); }},
+    };
+    Launch();
+    Modules::totalCoin = 50000;
+    Modules::SaveCoin();
+    Modules::listHeroUnlock = {"001", "002"};
+    Modules::SaveListHeroUnlock();
+    const std::string savedKeys[] = {"SaveCoin",       "SaveSkis",      "SaveHeadStart",
+                                     "SaveLevelMagnet", "SaveHeroUnlock", "SaveSkisUnlock",
+                                     "SaveBodyHero",    "SaveSkisHero"};
+    for (const auto& c : cases) {
+        const std::string before = ModulesToJson().dump();
+        std::map<std::string, std::string> stored;
+        for (const auto& key : savedKeys) stored[key] = Stored(key);
+
+        PlayerPrefs::SimulateFullDisk(true);
+        const R refused = c.buy();
+        PlayerPrefs::SimulateFullDisk(false);
+        EXPECT_EQ(refused, R::notSaved) << c.what;
+        EXPECT_EQ(ModulesToJson().dump(), before) << c.what << ": the registry changed";
+        for (const auto& key : savedKeys) EXPECT_EQ(Stored(key), stored[key]) << c.what << key;
+
+        EXPECT_EQ(c.buy(), R::bought) << c.what;
+        const int coins = Modules::totalCoin;
+        Launch();
+        EXPECT_EQ(Modules::totalCoin, coins) << c.what << ": what the screen shows is saved";
+    }
 }
 
 }  // namespace

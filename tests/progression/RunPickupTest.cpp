@@ -7,6 +7,7 @@
 #include "progression/PageOpenMysteryBox.h"
 #include "run/ItemInformation.h"
 #include "runner/RunnerFixture.h"
+#include "state/SaveLoadData.h"
 #include "support/TempDir.h"
 
 namespace zarvel::test {
@@ -59,6 +60,33 @@ TEST_F(RunPickups, MissionItemsAndLettersAdvanceWhatIsInUse) {
     Touch(hero, TypeItems::challenge, 1);
     EXPECT_EQ(Modules::totalScoreBooster, 7) << "3 boosters won, 7 at most";
     EXPECT_EQ(Modules::dataChallengeOld, "1;2;GO;4;3,4");
+}
+
+// Goods picked up on the track are saved when they are picked up, so a game closed during
+// or right after the run keeps them; a count at its cap stays there.
+TEST_F(RunPickups, GoodsPickedUpAreSavedAtOnce) {
+    HeroController* hero = SpawnRunner();
+    struct Case {
+        TypeItems type;
+        int* count;
+        const char* key;
+        int before, after;
+    } cases[] = {
+        {TypeItems::key, &Modules::totalKey, "SaveKey", 3, 4},
+        {TypeItems::hoverboard, &Modules::totalSkis, "SaveSkis", 5, 6},
+        {TypeItems::headStart, &Modules::totalHeadStart, "SaveHeadStart", 2, 3},
+        {TypeItems::headStart, &Modules::totalHeadStart, "SaveHeadStart", 10, 10},
+        {TypeItems::scoreBooster, &Modules::totalScoreBooster, "SaveScoreBooster", 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(TypeItemsName(c.type)) + " from " +
+                                 std::to_string(c.before);
+        *c.count = c.before;
+        SaveLoadData::SaveData(c.key, "-", true);  // whatever was there before
+        Touch(hero, c.type);
+        EXPECT_EQ(*c.count, c.after) << what;
+        EXPECT_EQ(SaveLoadData::LoadData(c.key, true), std::to_string(c.after)) << what;
+    }
 }
 
 TEST_F(RunPickups, ABoxPickedUpOpensOnItsPageAfterTheGameOver) {
