@@ -71,6 +71,7 @@ template <class Grant, class Undo>
 ShopLedger::Result Spend(int price, Grant&& grant, Undo&& undo) {
     const int coins = Modules::totalCoin;
     platform::PlayerPrefs::Batch batch;
+    if (!batch.active()) return ShopLedger::Result::notSaved;
     Modules::totalCoin -= price;
     Modules::SaveCoin();
     grant();
@@ -89,6 +90,7 @@ ShopLedger::Result Unlock(const std::string& code, int price, StringList& unlock
     const std::string wasInUse = inUse;
     if (Owns(unlocked, code)) {
         platform::PlayerPrefs::Batch batch;
+        if (!batch.active()) return ShopLedger::Result::notSaved;
         inUse = code;
         saveUse();
         if (batch.Commit()) return ShopLedger::Result::bought;

@@ -51,6 +51,9 @@ public:
         // was rolled back. A batch inside another one lands with the outer batch, so its
         // answer says only that none of its own writes failed so far.
         bool Commit();
+        // False when the transaction could not even start: writes made now would each land
+        // on their own, so a caller that needs them together writes nothing.
+        bool active() const { return active_; }
 
     private:
         bool active_ = false;
