@@ -95,6 +95,33 @@ TEST_F(PowerUpScenario, ABarrierOnTheBonusRoadEndsTheBonusRoadNotTheRun) {
     EXPECT_FALSE(hero->lastTypeDie) << "no crash";
 }
 
+// A reward box pays like a mission: the banner shows the reward and the goods' caps hold.
+TEST_F(PowerUpScenario, ABonusRoadRewardBoxPaysThroughTheRewardBanner) {
+    hero->RunFunctionItem(TypeItems::roadBonus, 0, false);
+    for (int i = 0; i < 60 * 20 && !(Modules::useBonus && Modules::statusGame == StatusGame::play);
+         ++i)
+        bench::Frames(1);
+    ASSERT_TRUE(Modules::useBonus);
+    Modules::totalSkis = Modules::maxHoverboard - 1;
+    Modules::totalHeadStart = Modules::maxHeadstart - 1;
+    Modules::totalScoreBooster = Modules::maxScorebooster - 1;
+    const int keys = Modules::totalKey;
+    ASSERT_NE(Modules::panelBonus, nullptr);
+    Modules::panelBonus->SetActive(false);
+    hero->RunFunctionItem(TypeItems::boxBonus, 0, false);
+    EXPECT_TRUE(Modules::panelBonus->activeSelf()) << "the reward banner";
+    EXPECT_LE(Modules::totalSkis, Modules::maxHoverboard);
+    EXPECT_LE(Modules::totalHeadStart, Modules::maxHeadstart);
+    EXPECT_LE(Modules::totalScoreBooster, Modules::maxScorebooster);
+    const int paid = (Modules::totalKey - keys) +
+                     (Modules::totalSkis - (Modules::maxHoverboard - 1)) +
+                     (Modules::totalHeadStart - (Modules::maxHeadstart - 1)) +
+                     (Modules::totalScoreBooster - (Modules::maxScorebooster - 1));
+    EXPECT_TRUE(paid == 15 || paid == 1) << "15 keys, or one more of a capped kind: " << paid;
+    for (int i = 0; i < 60 * 5 && Modules::useBonus; ++i) bench::Frames(1);
+    EXPECT_FALSE(Modules::useBonus) << "the box ends the bonus road";
+}
+
 TEST_F(PowerUpScenario, ABalloonFlightRisesToTheNextSceneAndLands) {
     const int scene = TerrainController::Main()->indexScenesNow;
     hero->TakeBalloon(0);
