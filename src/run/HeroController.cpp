@@ -2006,14 +2006,19 @@ void HeroController::TakeBalloon(float x) {
 
 void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {
     const Vec3 at = go->transform().position();
+    auto* effects = HighItemsController::Current();
     if (item.typeItem == TypeItems::coin) {
         if (!item.Collectable()) return;
+        if (effects)
+            effects->PlayEffectEatCoins(at);  // with the coin's sound
+        else
+            Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
         item.ResetItem();
         go->SetActive(false);
-        Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
         RunFunctionItem(TypeItems::coin, at.x, false);
         return;
     }
+    if (effects) effects->PlayEffectEatItems(at);
     item.ResetItem();
     if (item.typeItem != TypeItems::trampoline && item.typeItem != TypeItems::roadBonus)
         go->SetActive(false);
