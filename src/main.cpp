@@ -1,11 +1,21 @@
 // The command line of the game: the window, or the headless runner that scenario tests
 // and benchmarks drive.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "lang/AllLanguages.h"
 #include "platform/app/Settings.h"
 #include "scenes/GameRuntime.h"
+
+namespace {
+bool PositiveNumber(const std::string& s) {
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v) && v > 0;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     using zarvel::GameRuntime;
@@ -19,14 +29,24 @@ int main(int argc, char** argv) {
                  "game time unless --seconds or --frames says otherwise");
     app.add_option("--data-dir", o.dataDir, "save data directory (default $XDG_DATA_HOME/zarvel)");
     // --data-dir and --screen are settings too; their flags are declared here.
-    app.add_option("--profile", o.profile, "a separate player on the same machine");
+    app.add_option("--profile", o.profile, "a separate player on the same machine")
+        ->check([](const std::string& s) { return GameRuntime::CheckProfile(s); });
     app.add_option("--config", o.configFile,
                    "settings file (default $XDG_CONFIG_HOME/zarvel/zarvel.toml)");
     app.add_option("--seed", o.seed, "seed of the random source");
-    auto* seconds = app.add_option("--seconds", o.seconds, "stop after this many seconds")
-                        ->check(CLI::PositiveNumber);
+    // CLI11's own range check prints the largest double in full.
+    auto* seconds =
+        app.add_option("--seconds", o.seconds, "stop after this many seconds")
+            ->check([](const std::string& s) {
+                return PositiveNumber(s) ? std::string() : "must be a positive number of seconds";
+            });
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")
-                       ->check(CLI::PositiveNumber);
+                       ->check([](const std::string& s) {
+                           return PositiveNumber(s) && s.find_first_not_of("0123456789") ==
+                                                           std::string::npos
+                                      ? std::string()
+                                      : "must be a positive whole number of frames";
+                       });
     seconds->excludes(frames);
     app.add_option("--screen", o.screen, "screen size WxH in pixels, each side 64 to 8192")
         ->check([](const std::string& s) { return GameRuntime::CheckScreen(s); });

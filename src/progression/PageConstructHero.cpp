@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
@@ -257,6 +258,14 @@ void PageConstructHero::LoadHeroChoose() {
     if (hero)
         ShowChosen(HeroTab(), iconHeroSale, textNoteHero, AllLanguages::heroInfoHero,
                    hero->noteHero, hero->costHero);
+    // The character says hello, unless the player turned the effects off.
+    if (i >= 0 && size_t(i) < audioHero.size() && audioHero[size_t(i)] && audioSource &&
+        Modules::volumeAction >= 1)
+        audioSource->PlayOneShot(audioHero[size_t(i)]);
+}
+
+std::vector<std::string> PageConstructHero::voicesPlaying() const {
+    return audioSource ? audioSource->playingOneShotNames() : std::vector<std::string>{};
 }
 
 void PageConstructHero::LoadSkisChoose() {

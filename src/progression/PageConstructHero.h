@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "lang/AllLanguages.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
 #include "platform/ui/Sprite.h"
 #include "state/PageBehaviour.h"
 
 namespace zarvel::platform {
+class AudioSource;
 class Image;
 class ScrollRect;
 class Text;
@@ -46,6 +48,10 @@ public:
     std::vector<float> valueScrollHero, valueScrollSkis;
     platform::Image *iconHeroSale = nullptr, *iconSkisSale = nullptr;
     platform::Color colorError{1, 0, 0, 1};
+    // One voice clip per character in catalogue order, said when the character is shown, on
+    // the page's own source.
+    std::vector<platform::AudioClipPtr> audioHero;
+    platform::AudioSource* audioSource = nullptr;
 
     // Catalogue data the templates do not carry here: the sale badge and the codes on sale.
     platform::Sprite iconSale;
@@ -77,6 +83,8 @@ public:
     const std::string& codeSkisChoose() const { return codeSkisChoose_; }
     platform::GameObject* heroChooseShow() const { return heroChooseShow_; }
     platform::GameObject* skisChooseShow() const { return skisChooseShow_; }
+    // The voice clips the page is saying now.
+    std::vector<std::string> voicesPlaying() const;
     bool listBuilding() const { return mesLoadListHero_ || mesLoadListSkis_; }
 
 private:

@@ -1684,24 +1684,12 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         case T::boxBonus: {
             if (!Modules::useBonus) break;
             PlaySound(Modules::audioEatBonusBox);
-            // One of four rewards, equally likely.
-            switch (platform::Random::Range(1, 5)) {
-                case 1:
-                    Modules::totalKey += 15;
-                    Modules::SaveKey();
-                    break;
-                case 2:
-                    Modules::totalSkis += 15;
-                    Modules::SaveSkis();
-                    break;
-                case 3:
-                    Modules::totalHeadStart += 10;
-                    Modules::SaveHeadStart();
-                    break;
-                default:
-                    Modules::totalScoreBooster += 7;
-                    Modules::SaveScoreBooster();
-                    break;
+            // One of four rewards, equally likely, paid like a mission's: the caps, the banner
+            // and the booster buttons' rebuild apply.
+            {
+                static constexpr int kAmounts[] = {0, 15, 15, 10, 7};
+                const int kind = platform::Random::Range(1, 5);
+                Modules::BonusMissionsChallenge(kind, "", kAmounts[kind], Vec3{0, 0, 0});
             }
             SetDownBonusRoad(2);
             break;
@@ -2024,14 +2012,19 @@ void HeroController::TakeBalloon(float x) {
 
 void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {
     const Vec3 at = go->transform().position();
+    auto* effects = HighItemsController::Current();
     if (item.typeItem == TypeItems::coin) {
         if (!item.Collectable()) return;
+        if (effects)
+            effects->PlayEffectEatCoins(at);  // with the coin's sound
+        else
+            Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
         item.ResetItem();
         go->SetActive(false);
-        Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
         RunFunctionItem(TypeItems::coin, at.x, false);
         return;
     }
+    if (effects) effects->PlayEffectEatItems(at);
     item.ResetItem();
     if (item.typeItem != TypeItems::trampoline && item.typeItem != TypeItems::roadBonus)
         go->SetActive(false);

@@ -4,7 +4,9 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/render/ParticleSystem.h"
 #include "run/ItemInformation.h"
+#include "run/PlayParticle.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 
@@ -23,6 +25,44 @@ HighItemsController* HighItemsController::Current() {
     return Modules::poolOthers
                ? Modules::poolOthers->GetComponentInChildren<HighItemsController>(true)
                : nullptr;
+}
+
+namespace {
+// The first effect of a pool that is not playing.
+PlayParticle* Idle(const std::vector<GameObject*>& pool) {
+    for (GameObject* go : pool)
+        if (auto* fx = go->GetComponent<PlayParticle>(); fx && !fx->IsPlay()) return fx;
+    return nullptr;
+}
+}  // namespace
+
+void HighItemsController::PlayEffectEatCoins(platform::Vec3 pointShow) {
+    if (auto* fx = Idle(listParEatCoins)) {
+        fx->transform().SetPosition(pointShow);
+        fx->Play(true);
+    }
+}
+
+void HighItemsController::PlayEffectEatItems(platform::Vec3 pointShow) {
+    if (auto* fx = Idle(listParEatItems)) {
+        fx->transform().SetPosition(pointShow);
+        fx->Play(false);
+    }
+}
+
+void HighItemsController::PlayEffectCoin(GameObject* parent) {
+    if (!parent) return;
+    if (auto* fx = Idle(listParCoins)) {
+        fx->transform().SetParent(&parent->transform(), false);
+        fx->transform().SetLocalPosition(platform::Vec3(0));
+        fx->gameObject()->SetActive(true);
+        fx->Play(false);
+    }
+}
+
+void HighItemsController::ForgetEffect(GameObject* effect) {
+    for (auto* list : {&listParCoins, &listParEatCoins, &listParEatItems})
+        std::erase(*list, effect);
 }
 
 int HighItemsController::DrawLaneLength() const {

@@ -20,6 +20,10 @@ public:
     int percentItems = 5;
     std::vector<platform::GameObject*> listCoins;
     std::vector<platform::GameObject*> listItems;
+    // Pickup effects, each a PlayParticle: sparkles attached to coins as they are revealed,
+    // and the bursts of a coin or another pickup taken.
+    std::vector<platform::GameObject*> listParCoins;
+    std::vector<platform::GameObject*> listParEatCoins, listParEatItems;
     bool lockAllItem = true;
     int oldIndexCoins = 0;
     int runCoinLane = 0;
@@ -31,6 +35,14 @@ public:
     void FixedUpdate() override;
     // Hides every air coin and air power-up.
     void ResetAllItems();
+    // The first idle effect of its pool plays at the point; when all are busy nothing plays,
+    // not even the sound.
+    void PlayEffectEatCoins(platform::Vec3 pointShow);
+    void PlayEffectEatItems(platform::Vec3 pointShow);
+    // The first idle sparkle is attached to the revealed coin and plays.
+    void PlayEffectCoin(platform::GameObject* parent);
+    // An effect object that is going away leaves the pools.
+    void ForgetEffect(platform::GameObject* effect);
     // The one on the shared pool object, when it exists.
     static HighItemsController* Current();
 

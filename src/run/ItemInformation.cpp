@@ -1,9 +1,12 @@
 #include "run/ItemInformation.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "run/BarrierController.h"
+#include "run/HighItemsController.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -51,12 +54,29 @@ void ItemInformation::CallStart() {
             }
             valueText = Modules::listTextRequire[k];
             indexText = int(k);
+            if (!ShowLetter()) {
+                gameObject()->SetActive(false);
+                return;
+            }
         }
         startNow = true;
         return;
     }
     BarrierController::StartOther(objectOther);
     gameObject()->SetActive(false);
+}
+
+bool ItemInformation::ShowLetter() {
+    const auto& letters = Modules::listChallenge;
+    auto it = std::find_if(letters.begin(), letters.end(),
+                           [&](const ListChallengeClass& l) { return l.value == valueText; });
+    if (it == letters.end() || !it->model) return false;
+    // The same letter again keeps its model: placing a segment should not build anything.
+    if (meshShow && !meshShow->IsDestroyed() && meshShow->name() == it->model.name()) return true;
+    if (meshShow) platform::GameObject::Destroy(meshShow);
+    meshShow = it->model.Build(&transform());
+    meshShow->transform().SetLocalPosition(platform::Vec3(0));
+    return true;
 }
 
 void ItemInformation::FixedUpdate() {
@@ -78,6 +98,8 @@ void ItemInformation::FixedUpdate() {
     const float heroZ =
         Modules::mainCharacter ? Modules::mainCharacter->transform().position().z : 0;
     if (z <= Modules::rangeShowCoin && z > heroZ) {
+        if (Modules::statusGame == StatusGame::play && Modules::reducedEffect < 2)
+            if (auto* high = HighItemsController::Current()) high->PlayEffectCoin(gameObject());
         SetChildrenActive(gameObject(), true);
         checkShowItems = false;
     }

@@ -40,6 +40,8 @@ public:
 
 private:
     bool WaitsForReveal() const;
+    // A letter pickup takes the model of the letter it carries; false when it has none.
+    bool ShowLetter();
 };
 
 }  // namespace zarvel

@@ -24,6 +24,7 @@ void MessageSaveMe::StartShowMessage() {
     // The run's recording ends with the crash; its video can be shared from here.
     if (auto* page = PageMainGame::Current()) page->ButtonStopRecord();
     Modules::SetStatusButShareVideo(butShareVideo);
+    LocalText::SetA(textSaveMe, AllLanguages::playSaveMe);
     LocalText::SetA(textButUpVideo, AllLanguages::menuUpVideo);
     if (totalTextKey) totalTextKey->SetText(std::to_string(Modules::totalKey));
     if (textKey) textKey->SetText(std::to_string(Price()));
@@ -78,11 +79,7 @@ void MessageSaveMe::PanelOutsideClick() {
 }
 
 void MessageSaveMe::EndOffer() {
-    // The very first game over pays its one-time bonus, whose dialog then runs the game over.
-    if (Modules::bonusFirst < 1)
-        Modules::ShowBonusFirst();
-    else
-        Modules::HandleGameOver();
+    Modules::EndRunWithoutRevive();
 }
 
 void MessageSaveMe::Close() {

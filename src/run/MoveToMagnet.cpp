@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "run/HeroController.h"
+#include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
 #include "state/Modules.h"
 
@@ -50,7 +51,7 @@ void MoveToMagnet::FixedUpdate() {
         transform().SetPosition(p + d / dist * step);
         return;
     }
-    Modules::PlayAudioClipFree(Modules::audioEatCoin, true);
+    if (auto* effects = HighItemsController::Current()) effects->PlayEffectEatCoins(p);
     HeroController::AddCoin();
     DestroyMe();
 }

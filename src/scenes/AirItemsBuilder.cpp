@@ -1,9 +1,15 @@
 #include "scenes/AirItemsBuilder.h"
 
+#include "platform/assets/AssetPaths.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/ParticleSystem.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
+#include "run/PlayParticle.h"
 #include "run/TrackLibrary.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 
@@ -13,6 +19,68 @@ using platform::GameObject;
 namespace {
 
 constexpr int kAirCoins = 40;
+// Effects in flight at once: a quick coin row takes a coin every few frames and each burst
+// lasts half a second; sparkles last as long as a coin takes to come near.
+constexpr int kEatCoinEffects = 8, kEatItemEffects = 3, kCoinSparkles = 16;
+
+// One short burst of sprites, played on demand.
+platform::ParticleSystem* Burst(GameObject* parent, const char* name, int count, Color a,
+                                Color b, platform::Vec2 size, platform::Vec2 speed, float life) {
+    auto* go = GameObject::Create(name, &parent->transform());
+    auto* ps = go->AddComponent<platform::ParticleSystem>();
+    ps->looping = false;
+    ps->playOnAwake = false;
+    ps->duration = life;
+    ps->rateOverTime = 0;
+    ps->bursts = {{0, count}};
+    ps->maxParticles = count;
+    ps->startLifetime = {life * 0.6f, life};
+    ps->startSpeed = speed;
+    ps->startSize = size;
+    ps->startColor = a;
+    ps->startColor2 = b;
+    ps->coneAngle = 180;
+    ps->shapeRadius = 0.3f;
+    ps->additive = true;
+    ps->sizeOverLifetime = {1.0f, 0.2f};
+    return ps;
+}
+
+GameObject* Effect(GameObject* parent, const char* name, AudioClipRef sound) {
+    auto* go = GameObject::Create(name, &parent->transform());
+    go->AddComponent<PlayParticle>()->audioPlay = std::move(sound);
+    return go;
+}
+
+AudioClipRef LoadSound(const std::string& name) {
+    std::string err;
+    const std::string path = platform::AssetPaths::FindGenerated("sounds/" + name + ".wav");
+    auto clip = path.empty() ? nullptr : platform::AudioClip::Load(path, &err);
+    if (!clip)
+        platform::Log::Get().warn("sound {} unavailable: {}", name, path.empty() ? "not found" : err);
+    return clip;
+}
+
+void BuildEffects(GameObject* holder, HighItemsController* high) {
+    const Color gold = Color::FromHex(0xffd60a), white = Color::FromHex(0xfff8e0);
+    for (int i = 0; i < kEatCoinEffects; ++i) {
+        auto* fx = Effect(holder, "ParEatCoin", Modules::audioEatCoin);
+        Burst(fx, "Sparks", 10, gold, white, {0.25f, 0.45f}, {3, 6}, 0.45f);
+        high->listParEatCoins.push_back(fx);
+    }
+    const AudioClipRef itemSound = LoadSound("audioEatItem");
+    for (int i = 0; i < kEatItemEffects; ++i) {
+        auto* fx = Effect(holder, "ParEatItem", itemSound);
+        Burst(fx, "Ring", 18, Color::FromHex(0x80ed99), white, {0.4f, 0.8f}, {4, 8}, 0.6f);
+        Burst(fx, "Stars", 8, Color::FromHex(0xffffff), gold, {0.6f, 1.0f}, {1, 3}, 0.7f);
+        high->listParEatItems.push_back(fx);
+    }
+    for (int i = 0; i < kCoinSparkles; ++i) {
+        auto* fx = Effect(holder, "ParCoin", nullptr);
+        Burst(fx, "Twinkle", 5, white, gold, {0.2f, 0.5f}, {0.3f, 1.0f}, 0.8f);
+        high->listParCoins.push_back(fx);
+    }
+}
 
 GameObject* Make(GameObject* parent, const char* kind, TypeItems type, platform::Vec3 size,
                  Color color) {
@@ -52,6 +120,7 @@ void AirItemsBuilder::Build(GameObject* poolOthers) {
         for (int i = 0; i < count; ++i)
             high->listItems.push_back(Make(holder, type == TypeItems::key ? "key" : "powerUp", type,
                                            {1.4f, 1.4f, 1.4f}, Color::FromHex(0x80ed99)));
+    BuildEffects(holder, high);
 }
 
 }  // namespace zarvel

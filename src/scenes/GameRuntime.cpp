@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "online/MessageNetwork.h"
@@ -82,16 +83,16 @@ void GameRuntime::DeclareSettings() {
     Settings::Declare("data-dir", "", "save data directory");
     Settings::Declare("http-connect-timeout", "10", "seconds to reach a web service");
     Settings::Declare("http-timeout", "60", "seconds a web request may take; 0: no limit");
-    Settings::Declare("notifications", "auto",
-                      "reminders through systemd user timers or a file: auto, systemd, file");
-    Settings::Declare("race", "false",
-                      "true: the game opens the quick match as soon as the menu shows");
-    Settings::Declare("realtime", "false",
-                      "true: a headless run's frames follow the wall clock, as a race's do");
-    Settings::Declare("race-start", "quick",
-                      "what race = true opens: quick (the quick match) or lobby (the lobby)");
-    Settings::Declare("autoplay", "false",
-                      "true: the game plays itself by the player's gestures (soaks, demos)");
+    Settings::DeclareChoice("notifications", "auto", {"auto", "systemd", "file"},
+                            "reminders through systemd user timers or a file: auto, systemd, file");
+    Settings::DeclareChoice("race", "false", {"true", "false"},
+                            "true: the game opens the quick match as soon as the menu shows");
+    Settings::DeclareChoice("realtime", "false", {"true", "false"},
+                            "true: a headless run's frames follow the wall clock, as a race's do");
+    Settings::DeclareChoice("race-start", "quick", {"quick", "lobby"},
+                            "what race = true opens: quick (the quick match) or lobby (the lobby)");
+    Settings::DeclareChoice("autoplay", "false", {"true", "false"},
+                            "true: the game plays itself by the player's gestures (soaks, demos)");
 }
 
 namespace {
@@ -106,19 +107,12 @@ bool ParseScreen(const std::string& s, int& w, int& h) {
            h <= kMaxScreen;
 }
 
-// Resolves and creates the data directory. Profiles are plain names so that a profile
-// can never point outside the data directory.
+// Resolves and creates the data directory; the profile name was checked with the command
+// line.
 std::string PrepareDataDir(const GameRuntime::Options& o, std::string& error) {
     std::string dir = Settings::Get("data-dir");
     if (dir.empty()) dir = Settings::DefaultDataDir();
-    if (!o.profile.empty()) {
-        static const std::regex kProfile("[A-Za-z0-9_-]{1,32}");
-        if (!std::regex_match(o.profile, kProfile)) {
-            error = "profile names use letters, digits, '-' and '_' (at most 32): " + o.profile;
-            return {};
-        }
-        dir += "/profiles/" + o.profile;
-    }
+    if (!o.profile.empty()) dir += "/profiles/" + o.profile;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -146,6 +140,29 @@ void SettleNetwork() {
 
 }  // namespace
 
+// Profiles are plain names so that a profile can never point outside the data directory.
+std::string GameRuntime::CheckProfile(const std::string& name) {
+    static const std::regex kProfile("[A-Za-z0-9_-]{1,32}");
+    if (std::regex_match(name, kProfile)) return {};
+    return "profile names use letters, digits, '-' and '_' (at most 32), not '" + name + "'";
+}
+
+// Each room service address is HOST:PORT, the port from 1 to 65535.
+std::string GameRuntime::CheckRooms(const std::string& setting) {
+    static const std::regex kAddress(R"(\s*([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\]):([0-9]{1,5})\s*)");
+    std::stringstream in(setting);
+    int count = 0;
+    for (std::string item; std::getline(in, item, ',');) {
+        std::smatch m;
+        if (!std::regex_match(item, m, kAddress) || std::stoi(m[2].str()) < 1 ||
+            std::stoi(m[2].str()) > 65535)
+            return "rooms: '" + item + "' is not HOST:PORT, for example 127.0.0.1:8781";
+        ++count;
+    }
+    if (count == 0) return "rooms: at least one HOST:PORT address, for example 127.0.0.1:8781";
+    return {};
+}
+
 std::string GameRuntime::CheckScreen(const std::string& s) {
     int w = 0, h = 0;
     if (ParseScreen(s, w, h)) return {};
@@ -165,7 +182,20 @@ int GameRuntime::Run(const Options& o) {
         std::cerr << "zarvel: settings: " << err << "\n";
         return 2;
     }
-    for (auto& [k, v] : o.overrides) Settings::Set(k, v);
+    for (auto& [k, v] : o.overrides)
+        if (auto err = Settings::Set(k, v); !err.empty()) {
+            std::cerr << "zarvel: " << err << "\n";
+            return 2;
+        }
+    if (auto err = CheckRooms(Settings::Get("rooms")); !err.empty()) {
+        std::cerr << "zarvel: " << err << "\n";
+        return 2;
+    }
+    if (!o.showPage.empty() && !ShellState::IsShowablePage(o.showPage)) {
+        std::cerr << "zarvel: --show-page: no page named '" << o.showPage << "' (one of "
+                  << ShellState::ShowablePages() << ")\n";
+        return 2;
+    }
     if (!o.dataDir.empty()) Settings::Set("data-dir", o.dataDir);
     if (!o.screen.empty()) Settings::Set("screen", o.screen);
 

@@ -33,6 +33,10 @@ public:
     static void DeclareSettings();
     // Empty when s is a screen size WxH with each side from 64 to 8192, else why not.
     static std::string CheckScreen(const std::string& s);
+    // Empty when name is a plain profile name, else why not.
+    static std::string CheckProfile(const std::string& name);
+    // Empty when the rooms setting is a comma-separated list of HOST:PORT, else why not.
+    static std::string CheckRooms(const std::string& setting);
     // Process exit status: 0 on a normal end, 1 on a start-up failure, 2 on bad input.
     static int Run(const Options& options);
 };

@@ -24,6 +24,8 @@
 #include "platform/ui/Text.h"
 #include "progression/ListCharacterUse.h"
 #include "run/CreatePoolTerrains.h"
+#include "run/TrackDecoration.h"
+#include "run/TrackLibrary.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
@@ -122,6 +124,21 @@ void LoadingScene::Build(Scene&) {
     for (const char* art :
          {"icon_coin", "icon_key", "icon_hoverboard", "icon_headstart", "icon_scorebooster"})
         listResources->listIconBonus.push_back(UiArt::Get(art));
+    // Each challenge letter shows its own model, made by the track's decorator when a
+    // letter pickup takes it.
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const std::string letter(1, c);
+        listResources->listChallenge.push_back(
+            {letter, Prefab("Letter" + letter, [letter](Transform* parent) {
+                 auto* go = GameObject::Create("Letter" + letter, parent);
+                 TrackObjectDesc d;
+                 d.kind = "letter";
+                 d.name = "Letter" + letter;
+                 d.size = {1.3f, 1.3f, 0.4f};
+                 TrackDecoration::Apply(go, d);
+                 return go;
+             })});
+    }
     listResources->iconHeadStart = UiArt::Get("icon_headstart");
     listResources->iconScoreBooster = UiArt::Get("icon_scorebooster");
     listResources->iconAvatarNull = UiArt::Get("icon_avatar");

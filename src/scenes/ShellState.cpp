@@ -94,6 +94,25 @@ bool ShellState::MenuIsUp() {
            Modules::containMainGame->activeInHierarchy() && Modules::mainCharacter;
 }
 
+namespace {
+// The page containers a page switch from the main page can reach.
+constexpr const char* kShowablePages[] = {"ContainHeroConstruct", "ContainShopItem",
+                                          "ContainAchievement", "ContainHighScore",
+                                          "ContainOpenBox"};
+}  // namespace
+
+bool ShellState::IsShowablePage(const std::string& container) {
+    for (const char* name : kShowablePages)
+        if (container == name) return true;
+    return false;
+}
+
+std::string ShellState::ShowablePages() {
+    std::string list;
+    for (const char* name : kShowablePages) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
 bool ShellState::ShowPage(const std::string& container) {
     for (GameObject* page :
          {Modules::containHeroConstruct, Modules::containShopItem, Modules::containAchievement,

@@ -14,6 +14,9 @@ public:
     static bool MenuIsUp();
     // Switches from the main page to the page container of that name.
     static bool ShowPage(const std::string& container);
+    // Whether ShowPage knows a page container of that name, and the names it knows.
+    static bool IsShowablePage(const std::string& container);
+    static std::string ShowablePages();
 };
 
 }  // namespace zarvel

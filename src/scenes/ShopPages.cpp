@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "platform/assets/AssetPaths.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefab.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -414,6 +418,16 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     hero->itemTempHero = &heroEntry;
     hero->itemTempSkis = &skisEntry;
     hero->colorError = kRed;
+    hero->audioSource = container->AddComponent<AudioSource>();
+    for (size_t i = 0; i < size_t(heroes); ++i) {
+        const std::string name = "audioHero" + std::to_string(i);
+        std::string err;
+        const std::string path = AssetPaths::FindGenerated("sounds/" + name + ".wav");
+        auto clip = path.empty() ? nullptr : AudioClip::Load(path, &err);
+        if (!clip)
+            Log::Get().warn("sound {} unavailable: {}", name, path.empty() ? "not found" : err);
+        hero->audioHero.push_back(std::move(clip));
+    }
     if (auto badge = UiArt::Get("badge_sale")) hero->iconSale = *badge;
     hero->saleHero = {"004", "007"};
     hero->saleSkis = {"004", "009"};

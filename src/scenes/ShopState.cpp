@@ -66,6 +66,7 @@ json HeroPage(const PageConstructHero* page) {
               {"heroChooseShow", name(page->heroChooseShow())},
               {"skisChooseShow", name(page->skisChooseShow())},
               {"listBuilding", page->listBuilding()},
+              {"voicesPlaying", page->voicesPlaying()},
               {"entriesHero", Entries(page->contentHero)},
               {"entriesSkis", Entries(page->contentSkis)}};
     for (auto [key, scroll] :

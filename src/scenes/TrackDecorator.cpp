@@ -422,6 +422,8 @@ void TrackDecorator::Decorate(GameObject* go, const TrackObjectDesc& d) {
         Obstacle(go, d);
     else if (IsKind(k, {"coin", "key", "powerUp", "tunnelStart", "tunnelEnd"}))
         Pickup(go, d);
+    else if (k == "letter")
+        Letter(go, d);
     else if (k != "holder")
         Scenery(go, d);
 }
@@ -602,6 +604,12 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
             ->castShadow = true;
     if (auto* info = go->GetComponent<ItemInformation>(); info && !info->meshShow)
         info->meshShow = show;
+}
+
+void TrackDecorator::Letter(GameObject* go, const TrackObjectDesc& d) {
+    const Vec3 h = d.size * 0.5f;
+    if (!FitModel(go, d.name, -h, h, true))
+        Part(go, sphere_, Mat(Color::FromHex(0xffd60a)), Vec3(0), d.size);
 }
 
 void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {

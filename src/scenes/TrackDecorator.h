@@ -78,6 +78,8 @@ private:
     void Ground(platform::GameObject* go, const TrackObjectDesc& d);
     void Obstacle(platform::GameObject* go, const TrackObjectDesc& d);
     void Pickup(platform::GameObject* go, const TrackObjectDesc& d);
+    // A challenge letter's model alone, the size of the pickup it goes in.
+    void Letter(platform::GameObject* go, const TrackObjectDesc& d);
     void Scenery(platform::GameObject* go, const TrackObjectDesc& d);
 
     std::map<std::string, TrackThemeDesc> themes_;

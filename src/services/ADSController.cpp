@@ -18,19 +18,19 @@ struct LogLines {
     const char* closed;
     const char* left;
 };
-constexpr LogLines kBanner{"Banner: Đã load xong", "Banner: Lỗi khi load", "Banner: Đã hiển thị",
-                           "Banner: Đã đóng", "Banner: Rời khỏi ứng dụng"};
-constexpr LogLines kInterstitial{"Interstitial: Đã load xong", "Interstitial: Load lỗi",
-                                 "Interstitial: Đã show", "Interstitial: Đã đóng",
-                                 "Interstitial: Rời khỏi ứng dụng"};
-constexpr LogLines kNative{"Native express: Đã load xong", "Native express: Load lỗi",
-                           "Native express: Đã show", "Native express: Đã đóng",
-                           "Native express: Rời khỏi ứng dụng"};
-constexpr LogLines kReward{"Reward Based Video: Đã load xong", "Reward Based Video: Load lỗi",
-                           "Reward Based Video: Đã mở", "Reward Based Video: Đã đóng",
-                           "Reward Based Video: Rời khỏi ứng dụng"};
-constexpr const char* kRewardStarted = "Reward Based Video: Đã bắt đầu chạy";
-constexpr const char* kRewardRewarded = "Reward Based Video: Đã xem hoàn thành = Xử lý trả thưởng";
+constexpr LogLines kBanner{"Banner: loaded", "Banner: failed to load", "Banner: shown",
+                           "Banner: closed", "Banner: left the game"};
+constexpr LogLines kInterstitial{"Interstitial: loaded", "Interstitial: failed to load",
+                                 "Interstitial: shown", "Interstitial: closed",
+                                 "Interstitial: left the game"};
+constexpr LogLines kNative{"Native express: loaded", "Native express: failed to load",
+                           "Native express: shown", "Native express: closed",
+                           "Native express: left the game"};
+constexpr LogLines kReward{"Rewarded video: loaded", "Rewarded video: failed to load",
+                           "Rewarded video: opened", "Rewarded video: closed",
+                           "Rewarded video: left the game"};
+constexpr const char* kRewardStarted = "Rewarded video: started";
+constexpr const char* kRewardRewarded = "Rewarded video: watched to the end, paying the reward";
 
 void Say(const LogLines& lines, AdEvent e) {
     const char* text = nullptr;

@@ -1,16 +1,14 @@
 #pragma once
 #include <string>
 
-namespace zarvel::platform {
-class GameObject;
-}  // namespace zarvel::platform
+#include "platform/core/Prefab.h"
 
 namespace zarvel {
 
-// One challenge letter: the letter and its pickup model on the track.
+// One challenge letter: the letter and the template of its pickup model on the track.
 struct ListChallengeClass {
     std::string value;
-    platform::GameObject* model = nullptr;
+    platform::Prefab model;
 };
 
 }  // namespace zarvel

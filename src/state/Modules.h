@@ -404,6 +404,9 @@ public:
     static void RewardKeysSkis();
     // The one-time bonus of the first game over; the game over follows its dialog.
     static void ShowBonusFirst();
+    // A run whose revive was declined or could not be paid ends here: the very first one
+    // through its one-time bonus, every later one through the game over.
+    static void EndRunWithoutRevive();
 
     // Sharing the game on the social network, which unlocks the reward character whatever
     // the share's outcome; CheckReceivedFB: that character is unlocked already.

@@ -269,6 +269,13 @@ void Modules::RewardKeysSkis() {
     }
 }
 
+void Modules::EndRunWithoutRevive() {
+    if (bonusFirst < 1)
+        ShowBonusFirst();
+    else
+        HandleGameOver();
+}
+
 void Modules::ShowBonusFirst() {
     // Once only, whatever calls it: the bonus and its mark land in one transaction.
     if (bonusFirst >= 1) {

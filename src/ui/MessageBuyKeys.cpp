@@ -20,7 +20,7 @@ void MessageBuyKeys::StartShowMessage() {
 }
 
 void MessageBuyKeys::EndRun() {
-    Modules::HandleGameOver();
+    Modules::EndRunWithoutRevive();
 }
 
 void MessageBuyKeys::ButtonApply() {

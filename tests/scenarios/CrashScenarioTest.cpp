@@ -64,6 +64,8 @@ TEST_F(CrashScenario, FrontalCrashOffersRevivesThatDoubleInPrice) {
     EXPECT_EQ(crashed["run"]["saveMe"]["shown"], true);
     EXPECT_EQ(crashed["run"]["saveMe"]["price"], 1);
     EXPECT_LE(crashed["run"]["saveMe"]["stepsLeft"].get<int>(), 150) << "3 s of 0.02 s steps";
+    EXPECT_EQ(crashed["shell"]["visibleTexts"]["/Canvas/MesSaveMeBox/PanelSaveMe/TextSaveMe"],
+              "Save me!");
 
     TutorialDone();
     auto revived = Run(12.5, script);
@@ -220,6 +222,20 @@ TEST_F(CrashScenario, TooFewKeysOpenTheBuyKeysDialog) {
     EXPECT_EQ(ended["shell"]["openDialogs"], nlohmann::json::array());
     EXPECT_NE(ended["Modules"]["statusGame"], "play");
     EXPECT_EQ(ended["Modules"]["totalKey"], 0);
+}
+
+// The very first game over pays its one-time bonus whichever way the run ends: declined in
+// the too-few-keys dialog, or with too few keys for its "buy" button.
+TEST_F(CrashScenario, TheFirstGameOverThroughTheBuyKeysDialogPaysTheFirstRunBonus) {
+    for (const char* button : {"ButtonCancel", "ButtonApply"}) {
+        TutorialDone();
+        Save({{"SaveKey", "0"}, {"SaveBonusWinFirst", "0;0;0"}});
+        auto s = Run(13.5, std::string(kTap) + Click(12.0, kRevive) +
+                               Click(13.0, (std::string("/Canvas/MesNotEnoughKey/Panel/") + button)
+                                               .c_str()));
+        EXPECT_EQ(s["shell"]["openDialogs"], nlohmann::json::array({"BonusFirstBox"})) << button;
+        EXPECT_EQ(s["Modules"]["bonusFirst"], 1) << button;
+    }
 }
 
 // A run being recorded stops recording at the crash; the revive dialog offers its video.

@@ -13,6 +13,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "run/HeroController.h"
 #include "run/HighItemsController.h"
+#include "run/ItemInformation.h"
+#include "run/PlayParticle.h"
 #include "run/PanelShowUseItem.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
@@ -93,6 +95,95 @@ TEST_F(PowerUpScenario, ABarrierOnTheBonusRoadEndsTheBonusRoadNotTheRun) {
     EXPECT_EQ(Modules::statusGame, StatusGame::play) << "back in the city, still running";
     EXPECT_FALSE(Modules::useBonus);
     EXPECT_FALSE(hero->lastTypeDie) << "no crash";
+}
+
+// A reward box pays like a mission: the banner shows the reward and the goods' caps hold.
+TEST_F(PowerUpScenario, ABonusRoadRewardBoxPaysThroughTheRewardBanner) {
+    hero->RunFunctionItem(TypeItems::roadBonus, 0, false);
+    for (int i = 0; i < 60 * 20 && !(Modules::useBonus && Modules::statusGame == StatusGame::play);
+         ++i)
+        bench::Frames(1);
+    ASSERT_TRUE(Modules::useBonus);
+    Modules::totalSkis = Modules::maxHoverboard - 1;
+    Modules::totalHeadStart = Modules::maxHeadstart - 1;
+    Modules::totalScoreBooster = Modules::maxScorebooster - 1;
+    const int keys = Modules::totalKey;
+    ASSERT_NE(Modules::panelBonus, nullptr);
+    Modules::panelBonus->SetActive(false);
+    hero->RunFunctionItem(TypeItems::boxBonus, 0, false);
+    EXPECT_TRUE(Modules::panelBonus->activeSelf()) << "the reward banner";
+    EXPECT_LE(Modules::totalSkis, Modules::maxHoverboard);
+    EXPECT_LE(Modules::totalHeadStart, Modules::maxHeadstart);
+    EXPECT_LE(Modules::totalScoreBooster, Modules::maxScorebooster);
+    const int paid = (Modules::totalKey - keys) +
+                     (Modules::totalSkis - (Modules::maxHoverboard - 1)) +
+                     (Modules::totalHeadStart - (Modules::maxHeadstart - 1)) +
+                     (Modules::totalScoreBooster - (Modules::maxScorebooster - 1));
+    EXPECT_TRUE(paid == 15 || paid == 1) << "15 keys, or one more of a capped kind: " << paid;
+    for (int i = 0; i < 60 * 5 && Modules::useBonus; ++i) bench::Frames(1);
+    EXPECT_FALSE(Modules::useBonus) << "the box ends the bonus road";
+}
+
+// Coins sparkle as they come into sight and burst when taken, with the coin's sound.
+TEST_F(PowerUpScenario, CoinsSparkleWhenShownAndBurstWhenTaken) {
+    auto* high = HighItemsController::Current();
+    ASSERT_NE(high, nullptr);
+    auto playing = [](const std::vector<platform::GameObject*>& pool) {
+        return std::count_if(pool.begin(), pool.end(), [](platform::GameObject* go) {
+            return go->GetComponent<PlayParticle>()->IsPlay();
+        });
+    };
+    Modules::totalSkis = 3;
+    hero->UseSkis();  // the run goes on whatever it meets
+    bool burst = false, sparkleOnCoin = false;
+    for (int i = 0; i < 60 * 30 && !(burst && sparkleOnCoin); ++i) {
+        const int coins = Modules::coinPlayer;
+        bench::Frames(1);
+        if (Modules::coinPlayer > coins) burst = burst || playing(high->listParEatCoins) > 0;
+        for (auto* fx : high->listParCoins)
+            if (fx->GetComponent<PlayParticle>()->IsPlay() && fx->transform().parent() &&
+                fx->transform().parent()->gameObject()->GetComponent<ItemInformation>())
+                sparkleOnCoin = true;
+    }
+    EXPECT_TRUE(burst) << "a coin taken plays its burst";
+    EXPECT_TRUE(sparkleOnCoin) << "a coin shown carries a sparkle";
+    // With the fewest effects asked for, coins come into sight without a sparkle.
+    Modules::reducedEffect = 2;
+    bench::Frames(90);
+    EXPECT_EQ(playing(high->listParCoins), 0);
+}
+
+// A letter pickup shows the letter it carries; a letter without a model is not placed.
+TEST_F(PowerUpScenario, ALetterPickupShowsItsOwnLetter) {
+    ItemInformation* letter = nullptr;
+    for (auto* info : Modules::poolTerrains->GetComponentsInChildren<ItemInformation>(true))
+        if (info->typeItem == TypeItems::challenge) letter = info;
+    ASSERT_NE(letter, nullptr) << "the track has letter pickups";
+    letter->percentShow = 100;
+    letter->gameObject()->SetActive(true);
+    Modules::dataChallengeUse = "WORD";
+    Modules::listTextRequire = {"Z", "E", "3"};
+    Modules::listTextColect = {};
+    struct Case {
+        size_t collected;
+        const char* shows;  // null: hidden
+    } cases[] = {{0, "LetterZ"}, {1, "LetterE"}, {1, "LetterE"}, {2, nullptr}};
+    for (const auto& c : cases) {
+        Modules::listTextColect.assign(Modules::listTextRequire.begin(),
+                                       Modules::listTextRequire.begin() + long(c.collected));
+        letter->gameObject()->SetActive(true);
+        letter->CallStart();
+        bench::Frames(1);
+        if (!c.shows) {
+            EXPECT_FALSE(letter->gameObject()->activeSelf()) << "no model for '3'";
+            continue;
+        }
+        ASSERT_TRUE(letter->gameObject()->activeSelf()) << c.shows;
+        ASSERT_NE(letter->meshShow, nullptr);
+        EXPECT_EQ(letter->meshShow->name(), c.shows);
+        EXPECT_EQ(letter->valueText, Modules::listTextRequire[c.collected]);
+        EXPECT_EQ(letter->meshShow->transform().parent(), &letter->transform());
+    }
 }
 
 TEST_F(PowerUpScenario, ABalloonFlightRisesToTheNextSceneAndLands) {

@@ -243,6 +243,24 @@ TEST_F(ShopScenario, AShopPurchaseTheDiskRefusesIsShownAsNotSaved) {
     s = Run(4.5);
     EXPECT_EQ(s["Modules"]["totalCoin"], 1500);
     EXPECT_EQ(s["Modules"]["totalSkis"], 5);
+
+// Each character shown says its own voice line; with the effects off, nothing is said.
+TEST_F(ShopScenario, TheShownCharacterSaysItsOwnVoiceLine) {
+    Seed({});
+    const std::string list =
+        std::string(kHero) + "PanelBuyHero/PanelList/ScrollView/Content/";
+    const std::string script = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + list +
+                               "Item004\n";
+    auto s = Run(4.7, script);
+    EXPECT_EQ(s["progression"]["heroPage"]["voicesPlaying"],
+              nlohmann::json::array({"audioHero3"}));
+    s = Run(4.2, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n");
+    EXPECT_EQ(s["progression"]["heroPage"]["voicesPlaying"],
+              nlohmann::json::array({"audioHero0"}))
+        << "the character in use greets on entry";
+    Seed({{"SaveSetVolumeAT", "0"}});
+    s = Run(4.7, script);
+    EXPECT_EQ(s["progression"]["heroPage"]["voicesPlaying"], nlohmann::json::array());
 }
 
 TEST_F(ShopScenario, TooFewCoinsForACharacterSaysSoAndChangesNothing) {

@@ -52,13 +52,48 @@ TEST(StartupScenario, MalformedCommandLinesStopWithAReason) {
         {{"--seconds", "1", "--frames", "5"}, "excludes"},
         {{"--location", "91,0"}, "LAT,LON"},
         {{"--ads", "everywhere"}, "'local' or 'none'"},
+        {{"--seconds", "-5"}, "positive number of seconds"},
+        {{"--frames", "2.5"}, "whole number"},
+        {{"--profile", "../x"}, "profile names"},
+        {{"--show-page", "NoSuchPage"}, "no page named 'NoSuchPage'"},
+        {{"--rooms", "nonsense"}, "'nonsense' is not HOST:PORT"},
+        {{"--rooms", "127.0.0.1:8781,127.0.0.1:70000"}, "is not HOST:PORT"},
+        {{"--race-start", "sideways"}, "race-start must be one of quick, lobby"},
+        {{"--notifications", "pigeon"}, "notifications must be one of"},
+        {{"--input", dir.path()}, "not a file"},
     };
     for (auto& c : cases) {
-        std::vector<std::string> args = {"--headless", "--data-dir", data};
+        std::vector<std::string> args = {"--headless", "--data-dir", data, "--frames", "2"};
+        if (c.args[0] == "--seconds" || c.args[0] == "--frames") args.resize(3);
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto run = RunGame(args);
         EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[1];
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.args[1] << ": " << run.err;
+        // One short reason, not a page of digits.
+        EXPECT_LT(run.err.size(), 400u) << c.args[1] << ": " << run.err;
+    }
+}
+
+TEST(StartupScenario, AWindowedGameWithNoWindowSystemStopsWithAReason) {
+    TempDir dir;
+    // A display that nobody serves: SDL would fall back to a driver without a window.
+    auto run = RunGame({"--data-dir", dir.path() + "/data", "--frames", "2"},
+                       {"DISPLAY=:97", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << run.err;
+}
+
+TEST(StartupScenario, TheLogHoldsNoDebugLinesUnlessVerbose) {
+    TempDir dir;
+    for (bool verbose : {false, true}) {
+        const std::string data = dir.path() + (verbose ? "/loud" : "/quiet");
+        std::vector<std::string> args = {"--headless", "--data-dir", data, "--autoplay",
+                                         "--seconds", "40"};
+        if (verbose) args.push_back("-v");
+        ASSERT_EQ(RunGame(args).status, 0);
+        std::ifstream log(data + "/zarvel.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("[debug]") != std::string::npos, verbose) << text;
     }
 }
 
@@ -141,9 +176,15 @@ TEST(StartupScenario, BadSettingsAndProfilesAreRefused) {
     auto run = RunGame({"--headless", "--config", config, "--frames", "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("unknown setting"), std::string::npos) << run.err;
+    config = dir.File("zarvel.toml", "autoplay = \"maybe\"\n");
+    run = RunGame({"--headless", "--config", config, "--frames", "1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("zarvel.toml:1: autoplay must be one of true, false, not 'maybe'"),
+              std::string::npos)
+        << run.err;
     run =
         RunGame({"--headless", "--data-dir", dir.path(), "--profile", "../evil", "--frames", "1"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("profile"), std::string::npos) << run.err;
 }
 

@@ -80,6 +80,15 @@ std::string SdlBackend::Init() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return NoDisplayMessage(SDL_GetError());
     s.sdlStarted = true;
+    // SDL falls back to a driver without a window when no window system answers; a
+    // player would see nothing at all.
+    if (!Has("SDL_VIDEODRIVER")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name == "evdev")
+            return NoDisplayMessage("no window system answers; only SDL's " + name +
+                                    " driver started");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, s.options.gles ? 0 : 3);

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,12 +15,24 @@ std::map<std::string, Settings::Entry>& Settings::Map() {
 
 void Settings::Declare(const std::string& key, const std::string& def, const std::string& help) {
     auto& e = Map()[key];
-    e = {key, def, def, help};
+    e = {key, def, def, help, {}};
+}
+
+void Settings::DeclareChoice(const std::string& key, const std::string& def,
+                             std::vector<std::string> choices, const std::string& help) {
+    auto& e = Map()[key];
+    e = {key, def, def, help, std::move(choices)};
 }
 
 std::string Settings::Set(const std::string& key, const std::string& value) {
     auto it = Map().find(key);
     if (it == Map().end()) return "unknown setting '" + key + "'";
+    const auto& choices = it->second.choices;
+    if (!choices.empty() && std::find(choices.begin(), choices.end(), value) == choices.end()) {
+        std::string list;
+        for (const auto& c : choices) list += (list.empty() ? "" : ", ") + c;
+        return key + " must be one of " + list + ", not '" + value + "'";
+    }
     it->second.value = value;
     return {};
 }

@@ -133,6 +133,13 @@ int AudioSource::playingOneShots() const {
         std::count_if(oneShots_.begin(), oneShots_.end(), [](auto& v) { return v.playing; }));
 }
 
+std::vector<std::string> AudioSource::playingOneShotNames() const {
+    std::vector<std::string> names;
+    for (const auto& v : oneShots_)
+        if (v.playing && v.clip) names.push_back(v.clip->name());
+    return names;
+}
+
 void AudioSource::Sync() {
     // The main voice loops as the source says now, as a player would expect after a change.
     main_.looping = loop;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -33,6 +34,8 @@ public:
     // Seconds into the main clip.
     float time() const;
     int playingOneShots() const;
+    // The names of the one-shot clips playing now, oldest first.
+    std::vector<std::string> playingOneShotNames() const;
 
     void Awake() override;
     void OnDisable() override;

@@ -32,7 +32,7 @@ void Log::Init(const std::string& logFile, bool verbose) {
             // files of 1 MiB.
             auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
                 logFile, kMaxLogBytes, kKeptLogFiles);
-            file->set_level(spdlog::level::debug);
+            file->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
             sinks.push_back(file);
         } catch (const spdlog::spdlog_ex& e) {
             sinks.front()->log(spdlog::details::log_msg(

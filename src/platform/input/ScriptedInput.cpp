@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,8 @@ std::string Check(const ScriptedInput::Event& e) {
 }  // namespace
 
 std::string ScriptedInput::Load(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "not a file";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read input file " + path;
     std::string text;
