@@ -243,6 +243,7 @@ TEST_F(ShopScenario, AShopPurchaseTheDiskRefusesIsShownAsNotSaved) {
     s = Run(4.5);
     EXPECT_EQ(s["Modules"]["totalCoin"], 1500);
     EXPECT_EQ(s["Modules"]["totalSkis"], 5);
+}
 
 // Each character shown says its own voice line; with the effects off, nothing is said.
 TEST_F(ShopScenario, TheShownCharacterSaysItsOwnVoiceLine) {
