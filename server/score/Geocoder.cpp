@@ -217,9 +217,14 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
     std::map<std::string, std::string> englishNames;
     if (!parts.empty()) {
         const std::string path = modulesDir + "/i18n-iso-countries/langs/en.json";
-        for (const auto& [code, name] : ReadJson(path).at("countries").items())
-            englishNames[code] = name.is_array() ? name.at(0).get<std::string>()
-                                                 : name.get<std::string>();
+        const nlohmann::json english = ReadJson(path);
+        try {
+            for (const auto& [code, name] : english.at("countries").items())
+                englishNames[code] = name.is_array() ? name.at(0).get<std::string>()
+                                                     : name.get<std::string>();
+        } catch (const nlohmann::json::exception& e) {
+            throw std::runtime_error(path + ": " + e.what());
+        }
     }
 
     const std::string atlasPath = modulesDir + "/world-atlas/countries-10m.json";
