@@ -1,5 +1,7 @@
 #include "Geocoder.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
@@ -228,7 +230,7 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
     }
 
     const std::string atlasPath = modulesDir + "/world-atlas/countries-10m.json";
-    const nlohmann::json atlas = ReadJson(atlasPath);
+    nlohmann::json atlas = ReadJson(atlasPath);
     std::unique_ptr<Geocoder> geo(new Geocoder());
     try {
         const auto& scale = atlas.at("transform").at("scale");
@@ -322,6 +324,10 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
             return geo->polygons_[a].area < geo->polygons_[b].area;
         });
     geo->IndexSegments();
+    // The parsed document is several times the size of the borders kept: free it and hand
+    // its pages back rather than hold them for the life of the service.
+    atlas = nullptr;
+    malloc_trim(0);
     return geo;
 }
 
