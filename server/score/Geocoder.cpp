@@ -332,6 +332,7 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
 }
 
 const Geocoder::Country* Geocoder::Inside(double lat, double lon) const {
+    if (!std::isfinite(lat) || !std::isfinite(lon)) return nullptr;
     for (unsigned index : cells_[size_t(CellY(lat)) * 360 + size_t(CellX(lon))]) {
         const Polygon& p = polygons_[index];
         if (p.Holds(lon, lat)) return &countries_[p.country];
@@ -341,7 +342,7 @@ const Geocoder::Country* Geocoder::Inside(double lat, double lon) const {
 
 const Geocoder::Country* Geocoder::Nearest(double lat, double lon, double reachKm,
                                            double* km) const {
-    if (!(reachKm > 0)) return nullptr;
+    if (!(reachKm > 0) || !std::isfinite(lat) || !std::isfinite(lon)) return nullptr;
     // Near the position the sphere is taken as flat: east-west degrees shrink by the
     // cosine of the latitude.
     const double dy = reachKm / kKmPerDegree;

@@ -2,6 +2,7 @@
 // and the 180th meridian, and open sea that must stay without an answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -145,6 +146,17 @@ TEST_F(GeocoderTest, NearestNamesTheCountryAndDistanceWithinReach) {
     EXPECT_LT(km, 60);
     EXPECT_EQ(geo_->Nearest(38.7, -10.0, 20), nullptr);
     EXPECT_EQ(geo_->Nearest(38.7, -10.0, 0), nullptr);
+    EXPECT_EQ(geo_->Find(std::nan(""), 0), nullptr);
+    // On the 180th meridian, +180 and -180 are one place: Fiji's reefs on both sides.
+    for (double lat : {-16.2, -16.05, -15.9}) {
+        double east = -1, west = -1;
+        const Geocoder::Country* a = geo_->Nearest(lat, 180, 50, &east);
+        const Geocoder::Country* b = geo_->Nearest(lat, -180, 50, &west);
+        ASSERT_TRUE(a && b) << lat;
+        EXPECT_EQ(a->code, "FJ") << lat;
+        EXPECT_EQ(b->code, "FJ") << lat;
+        EXPECT_NEAR(east, west, 0.01) << lat;
+    }
 }
 
 // A names file written for one test.
