@@ -44,7 +44,8 @@ const Geocoder& Borders() {
 const std::vector<Position>& Towns() {
     static const std::vector<Position> towns = [] {
         std::vector<Position> out;
-        for (const auto& t : Gazetteer::Load(ZARVEL_SCORE_BORDERS_DIR)) out.push_back({t.lat, t.lon});
+        for (const auto& t : Gazetteer::Load(ZARVEL_SCORE_BORDERS_DIR))
+            out.push_back({t.lat, t.lon});
         std::shuffle(out.begin(), out.end(), std::mt19937(7));
         return out;
     }();
@@ -57,7 +58,8 @@ const std::vector<Position>& Anywhere() {
         std::uniform_real_distribution<double> unit(0, 1);
         std::vector<Position> out(1 << 16);
         for (Position& p : out)
-            p = {std::asin(2 * unit(random) - 1) * 180 / std::numbers::pi, 360 * unit(random) - 180};
+            p = {std::asin(2 * unit(random) - 1) * 180 / std::numbers::pi,
+                 360 * unit(random) - 180};
         return out;
     }();
     return points;

@@ -3,8 +3,8 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,11 +16,16 @@
 namespace zarvel::score {
 namespace {
 
-constexpr double kBand = 0.25;        // degrees of latitude per edge band of a polygon
-constexpr double kFine = 0.25;        // degrees per cell of the coast search grid
+constexpr double kBand = 0.25;  // degrees of latitude per edge band of a polygon
+constexpr double kFine = 0.25;  // degrees per cell of the coast search grid
 constexpr int kFineX = int(360 / kFine);
 constexpr int kFineY = int(180 / kFine);
 constexpr double kKmPerDegree = 111.195;  // along a meridian, on the mean Earth radius
+// A border smaller than this (square degrees, some 20 km2) is drawn with little more than
+// the atlas's grid step, or even flat: it holds positions a kilometre past its line too,
+// before the country round it does.
+constexpr double kTinyArea = 0.002;
+constexpr double kTinyReach = 1.0 / kKmPerDegree;
 
 struct Edge {
     double x1, y1, x2, y2;
@@ -60,14 +65,19 @@ double TurnTo(double x, double from) {
 struct Geocoder::Polygon {
     unsigned country = 0;
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
-    double area = 0;  // of the outer ring, in square degrees
+    double area = 0;                       // of the outer ring, in square degrees
     std::vector<std::vector<Edge>> bands;  // by latitude from minY
+    std::vector<Edge> outline;             // every edge of a tiny border
 
     void Build(const std::vector<std::vector<Point>>& rings) {
         if (!rings.empty())
             for (size_t i = 0; i + 1 < rings[0].size(); ++i)
                 area += rings[0][i].x * rings[0][i + 1].y - rings[0][i + 1].x * rings[0][i].y;
         area = std::abs(area) / 2;
+        if (area < kTinyArea)
+            for (const auto& ring : rings)
+                for (size_t i = 0; i + 1 < ring.size(); ++i)
+                    outline.push_back({ring[i].x, ring[i].y, ring[i + 1].x, ring[i + 1].y});
         for (const auto& ring : rings)
             for (const Point& p : ring) {
                 minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
@@ -104,20 +114,33 @@ struct Geocoder::Polygon {
             if (Contains(x, lat)) return true;
         return false;
     }
+    // Whether the position lies within kTinyReach of a tiny border's line.
+    bool Touches(double lon, double lat) const {
+        if (outline.empty() || lat < minY - kTinyReach || lat > maxY + kTinyReach) return false;
+        const double c = std::cos(lat * std::numbers::pi / 180);
+        const double x = TurnTo(lon, minX - 180);
+        for (const Edge& e : outline) {
+            const double ax = (e.x1 - x) * c, ay = e.y1 - lat;
+            const double ex = (e.x2 - e.x1) * c, ey = e.y2 - e.y1;
+            const double length = ex * ex + ey * ey;
+            const double t = length > 0 ? std::clamp(-(ax * ex + ay * ey) / length, 0.0, 1.0) : 0;
+            const double qx = ax + t * ex, qy = ay + t * ey;
+            if (qx * qx + qy * qy < kTinyReach * kTinyReach) return true;
+        }
+        return false;
+    }
 };
 
 Geocoder::Geocoder() : cells_(360 * 180) {}
 Geocoder::~Geocoder() = default;
 
 void Geocoder::AddPolygon(unsigned country, std::vector<std::vector<Point>> rings) {
-    std::vector<Point> pole;  // the closing run of a ring that goes round a pole
     double outerMin = 0;
     for (size_t r = 0; r < rings.size(); ++r) {
         std::vector<Point>& ring = rings[r];
         if (ring.size() < 2) continue;
         // Unroll: no step between neighbours is longer than half a turn.
-        for (size_t i = 1; i < ring.size(); ++i)
-            ring[i].x = TurnTo(ring[i].x, ring[i - 1].x - 180);
+        for (size_t i = 1; i < ring.size(); ++i) ring[i].x = TurnTo(ring[i].x, ring[i - 1].x - 180);
         const auto [lo, hi] = std::minmax_element(ring.begin(), ring.end(),
                                                   [](Point a, Point b) { return a.x < b.x; });
         if (r == 0)
@@ -130,10 +153,10 @@ void Geocoder::AddPolygon(unsigned country, std::vector<std::vector<Point>> ring
         // Every edge as it is, for the coast search, before any closing over a pole.
         for (size_t i = 0; i + 1 < ring.size(); ++i) {
             const Point a = ring[i], b = ring[i + 1];
-            if (a.x == b.x && std::abs(a.x) == 180) continue;  // a cut along the meridian
+            if (a.x == b.x && TurnTo(a.x, -180) == -180) continue;  // a cut along the meridian
             const double x1 = TurnTo(a.x, -180);
-            segments_.push_back({float(x1), float(a.y), float(b.x + (x1 - a.x)), float(b.y),
-                                 uint32_t(country)});
+            segments_.push_back(
+                {float(x1), float(a.y), float(b.x + (x1 - a.x)), float(b.y), uint32_t(country)});
         }
         const double turn = ring.back().x - ring.front().x;
         if (std::abs(turn) > 180) {
@@ -151,9 +174,10 @@ void Geocoder::AddPolygon(unsigned country, std::vector<std::vector<Point>> ring
     polygon.Build(rings);
     if (polygon.bands.empty() || polygon.maxY < polygon.minY) return;
     const unsigned index = unsigned(polygons_.size());
-    const int x0 = int(std::floor(polygon.minX + 180));
-    const int x1 = std::min(int(std::floor(polygon.maxX + 180)), x0 + 359);
-    for (int cy = CellY(polygon.minY); cy <= CellY(polygon.maxY); ++cy)
+    const double margin = polygon.outline.empty() ? 0 : 2 * kTinyReach;
+    const int x0 = int(std::floor(polygon.minX - margin + 180));
+    const int x1 = std::min(int(std::floor(polygon.maxX + margin + 180)), x0 + 359);
+    for (int cy = CellY(polygon.minY - margin); cy <= CellY(polygon.maxY + margin); ++cy)
         for (int cx = x0; cx <= x1; ++cx)
             cells_[size_t(cy) * 360 + size_t(Wrap(cx, 360))].push_back(index);
     polygons_.push_back(std::move(polygon));
@@ -161,13 +185,13 @@ void Geocoder::AddPolygon(unsigned country, std::vector<std::vector<Point>> ring
 
 void Geocoder::IndexSegments() {
     auto cover = [](const Segment& s, auto&& visit) {
-        const int y0 = std::clamp(int(std::floor((std::min(s.y1, s.y2) + 90) / kFine)), 0,
-                                  kFineY - 1);
-        const int y1 = std::clamp(int(std::floor((std::max(s.y1, s.y2) + 90) / kFine)), 0,
-                                  kFineY - 1);
+        const int y0 =
+            std::clamp(int(std::floor((std::min(s.y1, s.y2) + 90) / kFine)), 0, kFineY - 1);
+        const int y1 =
+            std::clamp(int(std::floor((std::max(s.y1, s.y2) + 90) / kFine)), 0, kFineY - 1);
         const int x0 = int(std::floor((std::min(s.x1, s.x2) + 180) / kFine));
-        const int x1 = std::min(int(std::floor((std::max(s.x1, s.x2) + 180) / kFine)),
-                                x0 + kFineX - 1);
+        const int x1 =
+            std::min(int(std::floor((std::max(s.x1, s.x2) + 180) / kFine)), x0 + kFineX - 1);
         for (int cy = y0; cy <= y1; ++cy)
             for (int cx = x0; cx <= x1; ++cx) visit(size_t(cy) * kFineX + size_t(Wrap(cx, kFineX)));
     };
@@ -222,8 +246,8 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
         const nlohmann::json english = ReadJson(path);
         try {
             for (const auto& [code, name] : english.at("countries").items())
-                englishNames[code] = name.is_array() ? name.at(0).get<std::string>()
-                                                     : name.get<std::string>();
+                englishNames[code] =
+                    name.is_array() ? name.at(0).get<std::string>() : name.get<std::string>();
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error(path + ": " + e.what());
         }
@@ -289,21 +313,19 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
                 // The part whose box holds the whole outer ring, if any, owns the polygon.
                 unsigned owner = country;
                 for (const Part* part : own) {
-                    const bool within =
-                        !rings.empty() &&
-                        std::all_of(rings[0].begin(), rings[0].end(), [&](Point q) {
-                            return q.x >= part->west && q.x <= part->east &&
-                                   q.y >= part->south && q.y <= part->north;
-                        });
+                    const bool within = !rings.empty() &&
+                                        std::all_of(rings[0].begin(), rings[0].end(), [&](Point q) {
+                                            return q.x >= part->west && q.x <= part->east &&
+                                                   q.y >= part->south && q.y <= part->north;
+                                        });
                     if (!within) continue;
-                    auto it = std::find_if(
-                        geo->countries_.begin(), geo->countries_.end(),
-                        [&](const Country& c) { return c.code == part->code; });
+                    auto it = std::find_if(geo->countries_.begin(), geo->countries_.end(),
+                                           [&](const Country& c) { return c.code == part->code; });
                     if (it == geo->countries_.end()) {
                         const auto english = englishNames.find(part->code);
-                        geo->countries_.push_back(
-                            {part->code,
-                             english != englishNames.end() ? english->second : part->code});
+                        geo->countries_.push_back({part->code, english != englishNames.end()
+                                                                   ? english->second
+                                                                   : part->code});
                         it = geo->countries_.end() - 1;
                     }
                     owner = unsigned(it - geo->countries_.begin());
@@ -333,9 +355,15 @@ std::unique_ptr<Geocoder> Geocoder::Load(const std::string& modulesDir,
 
 const Geocoder::Country* Geocoder::Inside(double lat, double lon) const {
     if (!std::isfinite(lat) || !std::isfinite(lon)) return nullptr;
+    // Smallest first. A tiny border that passes close by takes a position that a far
+    // larger one holds (the country round an enclave); on the coast, where none holds it,
+    // the nearest line decides instead.
+    const Polygon* touched = nullptr;
     for (unsigned index : cells_[size_t(CellY(lat)) * 360 + size_t(CellX(lon))]) {
         const Polygon& p = polygons_[index];
-        if (p.Holds(lon, lat)) return &countries_[p.country];
+        if (p.Holds(lon, lat))
+            return &countries_[(touched && p.area > 20 * touched->area ? touched : &p)->country];
+        if (!touched && p.Touches(lon, lat)) touched = &p;
     }
     return nullptr;
 }

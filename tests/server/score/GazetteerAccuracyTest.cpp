@@ -58,16 +58,17 @@ TEST(GazetteerAccuracyTest, AnswersTheTownsAndCapitalsOfTheWorld) {
     }
     const double share = 100.0 * double(right) / double(towns.size());
     const double capitalShare = 100.0 * double(capitalsRight) / double(capitals);
-    std::printf("%zu towns: %.2f%% right (%.2f%% the gazetteer's own code), %zu unanswered; "
-                "%zu capitals: %.2f%% right\n",
-                towns.size(), share, 100.0 * double(exact) / double(towns.size()), unanswered,
-                capitals, capitalShare);
+    std::printf(
+        "%zu towns: %.2f%% right (%.2f%% the gazetteer's own code), %zu unanswered; "
+        "%zu capitals: %.2f%% right\n",
+        towns.size(), share, 100.0 * double(exact) / double(towns.size()), unanswered, capitals,
+        capitalShare);
     std::vector<std::pair<int, std::pair<std::string, std::string>>> worst;
     for (const auto& [pair, count] : wrong) worst.push_back({count, pair});
     std::sort(worst.rbegin(), worst.rend());
     for (size_t i = 0; i < std::min<size_t>(worst.size(), 12); ++i)
-        std::printf("  %4d towns of %s answer %s\n", worst[i].first,
-                    worst[i].second.first.c_str(), worst[i].second.second.c_str());
+        std::printf("  %4d towns of %s answer %s\n", worst[i].first, worst[i].second.first.c_str(),
+                    worst[i].second.second.c_str());
     RecordProperty("towns_right_percent", std::to_string(share));
     RecordProperty("capitals_right_percent", std::to_string(capitalShare));
 

@@ -1,12 +1,12 @@
 // The reverse geocoder on the real border data: towns near borders, coasts, small islands
 // and the 180th meridian, and open sea that must stay without an answer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "Geocoder.h"
 
@@ -22,9 +22,9 @@ struct Case {
 class GeocoderTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        geo_ = Geocoder::Load(ZARVEL_SCORE_BORDERS_DIR,
-                              ZARVEL_SCORE_CONTENT_DIR "/border-names.txt")
-                   .release();
+        geo_ =
+            Geocoder::Load(ZARVEL_SCORE_BORDERS_DIR, ZARVEL_SCORE_CONTENT_DIR "/border-names.txt")
+                .release();
     }
     static void TearDownTestSuite() {
         delete geo_;
@@ -37,8 +37,8 @@ protected:
                 EXPECT_EQ(found ? found->code : "nothing", c.country)
                     << c.place << " " << c.lat << "," << c.lon;
             else
-                EXPECT_EQ(found, nullptr) << c.place << " " << c.lat << "," << c.lon
-                                          << " answers " << found->code;
+                EXPECT_EQ(found, nullptr)
+                    << c.place << " " << c.lat << "," << c.lon << " answers " << found->code;
         }
     }
     static Geocoder* geo_;
@@ -131,6 +131,15 @@ TEST_F(GeocoderTest, PartsAndEnclavesAnswerTheirOwnCodes) {
         {"Maseru", -29.31, 27.48, "LS"},
         {"Rimini", 44.06, 12.57, "IT"},
         {"Bloemfontein", -29.12, 26.21, "ZA"},
+        // Borders the atlas draws hardly larger than its grid step, or flat.
+        {"Vatican City", 41.90236, 12.45332, "VA"},
+        {"Rome", 41.89, 12.51, "IT"},
+        {"Gibraltar", 36.14474, -5.35257, "GI"},
+        {"La Linea de la Concepcion", 36.168, -5.348, "ES"},
+        {"Monaco", 43.7333, 7.4167, "MC"},
+        {"Marigot", 18.06667, -63.08333, "MF"},
+        {"Philipsburg", 18.026, -63.045, "SX"},
+        {"Vaduz", 47.14, 9.52, "LI"},
     });
     const Geocoder::Country* guadeloupe = geo_->Find(16.24, -61.53);
     ASSERT_TRUE(guadeloupe);
@@ -180,8 +189,7 @@ TEST_F(GeocoderNamesTest, AMalformedLineIsRefusedWithItsNumber) {
             Geocoder::Load(ZARVEL_SCORE_BORDERS_DIR, path_);
             ADD_FAILURE() << "loaded " << text;
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(path_ + ":"), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(path_ + ":"), std::string::npos) << e.what();
         }
     }
 }
