@@ -1,12 +1,17 @@
 // The score service's reverse geocoder: answers per second over the gazetteer's towns
 // (mostly inland, some by coasts and borders) and over positions spread evenly on the
 // globe (mostly at sea, where the coast search does the work), on one thread and on
-// several; and the load of the border data at start-up, with the memory it keeps.
+// several; the load of the border data at start-up, with the memory it keeps; and the
+// real zarvel-score program answering the game's query over loopback keep-alive
+// connections (every loop is bounded by the benchmark's time).
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -14,9 +19,11 @@
 
 #include "Gazetteer.h"
 #include "Geocoder.h"
+#include "ServiceProcess.h"
 
 using zarvel::score::Geocoder;
 using zarvel::score::test::Gazetteer;
+using zarvel::score::test::ServiceProcess;
 
 namespace {
 
@@ -100,5 +107,44 @@ void BM_FindAnywhere(benchmark::State& state) {
     Answer(state, Anywhere());
 }
 BENCHMARK(BM_FindAnywhere)->ThreadRange(1, 4)->UseRealTime();
+
+// The program on its own database in a scratch folder, removed with it at exit.
+struct Service {
+    std::string dir = (std::filesystem::temp_directory_path() /
+                       ("zarvel-geocode-bench-" + std::to_string(getpid())))
+                          .string();
+    ServiceProcess process;
+    bool started = false;
+    Service() {
+        std::filesystem::create_directories(dir);
+        started = process.Start(dir, {"--db", "sqlite:" + dir + "/score.sqlite3", "--seal-key",
+                                      dir + "/seal.key", "--borders", ZARVEL_SCORE_BORDERS_DIR,
+                                      "--rate-user", "off", "--rate-address", "off"});
+    }
+    ~Service() {
+        process.Stop();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void BM_ServiceAnswers(benchmark::State& state) {
+    static Service service;
+    if (!service.started) return state.SkipWithError("zarvel-score did not start");
+    const auto& towns = Towns();
+    httplib::Client client("127.0.0.1", service.process.Port());
+    client.set_keep_alive(true);
+    size_t i = size_t(state.thread_index()) * 7919, failed = 0;
+    for (auto _ : state) {
+        const Position& p = towns[i++ % towns.size()];
+        const std::string path = "/maps/api/geocode/xml?latlng=" + std::to_string(float(p.lat)) +
+                                 "," + std::to_string(float(p.lon)) + "&sensor=true";
+        const auto reply = client.Get(path);
+        failed += !reply || reply->status != 200 ||
+                  reply->body.find("<status>OK</status>") == std::string::npos;
+    }
+    state.counters["not_ok"] = benchmark::Counter(double(failed), benchmark::Counter::kAvgThreads);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_ServiceAnswers)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
 }  // namespace
