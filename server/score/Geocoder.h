@@ -17,7 +17,10 @@ namespace zarvel::score {
 // polygon may reach past +-180 and a position is tried at its longitude +-360 too. A grid
 // of one-degree cells names the polygons whose box meets each cell; each polygon keeps its
 // edges in bands of latitude, so a point is tested against the few edges a ray from it
-// can cross. A finer grid holds every border edge for the nearest-coast search.
+// can cross; the smallest polygon is tried first, and a border drawn hardly larger than
+// the atlas's grid (Vatican, Gibraltar) also takes positions within a kilometre of its
+// line from the country round it. A finer grid holds every border edge for the
+// nearest-coast search.
 class Geocoder {
 public:
     struct Country {
@@ -31,7 +34,10 @@ public:
 
     // modulesDir holds world-atlas/countries-10m.json and i18n-iso-countries/codes.json.
     // extraNames (may be empty) lists "name;code" lines for borders the atlas gives no
-    // numeric code. Throws std::runtime_error when the data cannot be read.
+    // numeric code, and "name;code;west,south,east,north" lines for the polygons of a
+    // border lying within the box, parts of one country drawn with another (French
+    // Guiana with France); their long names come from i18n-iso-countries/langs/en.json.
+    // Throws std::runtime_error when the data cannot be read or a line is malformed.
     static std::unique_ptr<Geocoder> Load(const std::string& modulesDir,
                                           const std::string& extraNames);
     ~Geocoder();
