@@ -32,3 +32,12 @@ target_compile_definitions(test_score_service PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
 add_dependencies(test_score_service zarvel-score)
+
+# The reverse geocoder on the real border data, and held against the gazetteer's towns.
+zarvel_test(test_score_geocoder
+  SOURCES ${score_tests}/GeocoderTest.cpp ${score_tests}/GazetteerAccuracyTest.cpp
+    ${score_tests}/Gazetteer.cpp
+  LIBS zarvel_score)
+target_compile_definitions(test_score_geocoder PRIVATE
+  ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
+  ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
