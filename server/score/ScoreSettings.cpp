@@ -30,8 +30,9 @@ void ScoreSettings::AddTo(CLI::App& app) {
                    "turns geocoding off")
         ->capture_default_str();
     app.add_option("--border-names", borderNames,
-                   "\"name;code\" lines for borders without a code (default CONTENT/"
-                   "border-names.txt)");
+                   "\"name;code\" lines for borders without a code, and \"name;code;W,S,E,N\" "
+                   "lines for the parts of a border inside a box that answer another code "
+                   "(default CONTENT/border-names.txt)");
     app.add_option("--game-page", gamePage, "where /Others/ChangeLink.php?index=0 leads")
         ->capture_default_str();
     app.add_option("--avatar-host", avatarHosts,
