@@ -29,5 +29,19 @@ function(zarvel_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY ZARVEL_BENCHES ${name})
+endfunction()
+
+# zarvel_bench_smoke(<name> [ARGS <args...>]): `make test` runs the benchmark once in its
+# smoke mode (a few iterations of every path), so a benchmark that breaks fails the tests.
+# Google Benchmark ends well even when a case skipped with an error, so its output decides.
+function(zarvel_bench_smoke name)
+  cmake_parse_arguments(S "" "" "ARGS" ${ARGN})
+  add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0.01 ${S_ARGS})
+  set_tests_properties(bench_smoke.${name} PROPERTIES
+    ENVIRONMENT "ZARVEL_BENCH_SMOKE=1;ALSOFT_DRIVERS=null"
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+    LABELS bench
+    TIMEOUT 300)
 endfunction()

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "GameBoot.h"
+#include "bench/BenchMode.h"
 #include "platform/app/SdlBackend.h"
 #include "platform/app/Settings.h"
 #include "platform/assets/GltfModel.h"
@@ -78,7 +79,9 @@ void BM_BusiestFrameHeadless(benchmark::State& state) {
     }
     Finish(state);
 }
-BENCHMARK(BM_BusiestFrameHeadless)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_BusiestFrameHeadless)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(zarvel::bench::Iterations(1200));
 
 void BM_BusiestFrameDrawn(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -113,7 +116,10 @@ void BM_BusiestFrameDrawn(benchmark::State& state) {
     state.SetLabel(backend.glDescription());
     Finish(state);
 }
-BENCHMARK(BM_BusiestFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_BusiestFrameDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(zarvel::bench::Iterations(300));
 
 }  // namespace
 }  // namespace zarvel

@@ -4,17 +4,20 @@
 // divided by the frames in between.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMode.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Wall seconds of a headless game of that many game seconds; negative when it failed.
 double RunFor(double seconds, const fs::path& dir, const fs::path& input) {
     zarvel::GameRuntime::Options o;
     o.headless = true;
@@ -23,7 +26,7 @@ double RunFor(double seconds, const fs::path& dir, const fs::path& input) {
     o.inputFile = input.string();
     o.seconds = seconds;
     auto start = std::chrono::steady_clock::now();
-    zarvel::GameRuntime::Run(o);
+    if (zarvel::GameRuntime::Run(o) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -32,20 +35,31 @@ void BM_FrameDuringRun(benchmark::State& state) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path input = dir / "input.txt";
+    std::ofstream(dir / "none.toml").flush();  // no player settings
     std::ofstream(input) << "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
                             "7.0 swipe left\n8.0 swipe up\n9.0 swipe right\n10.0 swipe down\n"
                             "11.0 swipe right\n12.0 swipe up\n13.0 swipe left\n";
     zarvel::GameRuntime::DeclareSettings();
     const double playSeconds = 10;
     const double frames = playSeconds * 60;
-    RunFor(1, dir, input);  // content and fonts load once per process
+    if (RunFor(1, dir, input) < 0) {  // content and fonts load once per process
+        state.SkipWithError("the game did not start");
+        return;
+    }
     for (auto _ : state) {
         double base = RunFor(7, dir, input);
         double full = RunFor(7 + playSeconds, dir, input);
-        state.SetIterationTime((full - base) / frames);
+        if (base < 0 || full < 0) {
+            state.SkipWithError("the game failed");
+            break;
+        }
+        state.SetIterationTime(std::max(0.0, full - base) / frames);
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_FrameDuringRun)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_FrameDuringRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(zarvel::bench::Iterations(5));
 
 }  // namespace

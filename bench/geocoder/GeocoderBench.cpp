@@ -20,6 +20,7 @@
 #include "Gazetteer.h"
 #include "Geocoder.h"
 #include "ServiceProcess.h"
+#include "bench/BenchMode.h"
 
 using zarvel::score::Geocoder;
 using zarvel::score::test::Gazetteer;
@@ -85,7 +86,7 @@ void BM_Load(benchmark::State& state) {
     state.counters["resident_MB_after_load"] = kept / 1024;
     state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024;
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(zarvel::bench::Iterations(3));
 
 void Answer(benchmark::State& state, const std::vector<Position>& positions) {
     const Geocoder& geo = Borders();

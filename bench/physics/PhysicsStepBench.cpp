@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchMode.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -136,7 +137,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["runner_y"] = t.runner->transform().position().y;
     Engine::Shutdown();
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(zarvel::bench::MinTime(1.0));
 
 }  // namespace
 }  // namespace zarvel::platform

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CityView.h"
+#include "bench/BenchMode.h"
 #include "platform/app/SdlBackend.h"
 #include "platform/assets/WavFile.h"
 #include "platform/audio/AudioSource.h"
@@ -149,7 +150,7 @@ BENCHMARK(BM_RecorderStep)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(zarvel::bench::MinTime(2.0));
 
 // The mixer alone, on the game's clock, with no picture: 800 frames of sound a frame.
 void BM_MixFrame(benchmark::State& state) {
@@ -167,7 +168,7 @@ void BM_MixFrame(benchmark::State& state) {
     state.counters["block"] = double(audio.mixedBlock().size() / AudioSystem::kMixChannels);
     Engine::Shutdown();
 }
-BENCHMARK(BM_MixFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_MixFrame)->Unit(benchmark::kMicrosecond)->MinTime(zarvel::bench::MinTime(1.0));
 
 // The read-back alone, a read every frame: issuing it, and mapping a finished one and
 // copying it out upright.
@@ -204,7 +205,10 @@ void BM_ReadbackParts(benchmark::State& state) {
     state.counters["collected"] = double(collected);
     state.counters["skipped"] = double(readback.skipped());
 }
-BENCHMARK(BM_ReadbackParts)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ReadbackParts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(zarvel::bench::MinTime(2.0));
 
 void WholeFrames(benchmark::State& state, bool record) {
     Stage stage;
@@ -236,7 +240,13 @@ void BM_Frame(benchmark::State& state) {
 void BM_FrameRecording(benchmark::State& state) {
     WholeFrames(state, true);
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_FrameRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Frame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(zarvel::bench::MinTime(2.0));
+BENCHMARK(BM_FrameRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(zarvel::bench::MinTime(2.0));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "CityView.h"
+#include "bench/BenchMode.h"
 #include "platform/app/SdlBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
@@ -59,4 +60,4 @@ BENCHMARK(BM_CityView)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->MinTime(2.0);
+    ->MinTime(zarvel::bench::MinTime(2.0));

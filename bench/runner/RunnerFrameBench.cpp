@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMode.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -123,7 +124,9 @@ void BM_RunnerFrame(benchmark::State& state) {
     platform::Engine::Shutdown();
     platform::Time::Reset();
 }
-BENCHMARK(BM_RunnerFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RunnerFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(zarvel::bench::Iterations(3000));
 
 }  // namespace
 }  // namespace zarvel

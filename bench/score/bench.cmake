@@ -7,3 +7,6 @@ target_link_libraries(bench_score PRIVATE zarvel_score PostgreSQL::PostgreSQL)
 target_compile_definitions(bench_score PRIVATE ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>")
 add_dependencies(bench_score zarvel-score)
 set_property(GLOBAL APPEND PROPERTY ZARVEL_BENCHES bench_score)
+# A short load on both stores, as a smoke test of the load tool and the service.
+zarvel_bench_smoke(bench_score ARGS --players 200 --seconds 0.3 --warmup 0.1 --connections 8
+                   --readers 2 --post-rate 200)

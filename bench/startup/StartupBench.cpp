@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "scenes/GameRuntime.h"
@@ -16,6 +17,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     zarvel::GameRuntime::Options o;
     o.headless = true;
     o.dataDir = dir.string();
+    // An empty settings file of its own: the player's own settings must not change the figure.
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "none.toml").flush();
     o.configFile = (dir / "none.toml").string();
     o.frames = 1;
     for (auto _ : state) {

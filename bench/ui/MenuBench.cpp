@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchMode.h"
 #include "lang/AllLanguages.h"
 #include "platform/app/Settings.h"
 #include "platform/assets/GltfModel.h"
@@ -100,7 +101,10 @@ void BM_MenuFrame(benchmark::State& state) {
     }
     Shutdown(dir);
 }
-BENCHMARK(BM_MenuFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_MenuFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(zarvel::bench::Iterations(1200));
 
 // A language change as the list applies it (the save of the settings included), then the
 // layout of every shown text, which the next frame would do.
@@ -141,7 +145,13 @@ void BM_LanguageChange(benchmark::State& state) {
 void BM_LanguageTextsOnly(benchmark::State& state) {
     ApplyLanguage(state, false);
 }
-BENCHMARK(BM_LanguageChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(22);
-BENCHMARK(BM_LanguageTextsOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(22);
+BENCHMARK(BM_LanguageChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zarvel::bench::Iterations(22));
+BENCHMARK(BM_LanguageTextsOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zarvel::bench::Iterations(22));
 
 }  // namespace
