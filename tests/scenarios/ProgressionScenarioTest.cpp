@@ -18,7 +18,8 @@ namespace {
 using zarvel::platform::PlayerPrefs;
 
 constexpr const char* kDevice = "ProgTest01";
-constexpr const char* kTap = "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n";
+// The menu asks the service for its offers; they must be in before the tap.
+constexpr const char* kTap = "3.5 settle\n4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n";
 
 class ProgressionScenario : public ::testing::Test {
 protected:
