@@ -4,6 +4,7 @@ pkg_check_modules(ZARVEL_ENET REQUIRED IMPORTED_TARGET libenet)
 add_library(zarvel_rooms_service STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DatagramBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DirectFrames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandshakeGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListenShards.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceStats.cpp

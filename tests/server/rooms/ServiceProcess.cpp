@@ -31,6 +31,10 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
         args.push_back("--listen");
         args.push_back("127.0.0.1:0");
     }
+    args.insert(args.end(), {"--max-peers-per-source", std::to_string(options.peersPerSource),
+                             "--max-half-open-per-source",
+                             std::to_string(options.halfOpenPerSource), "--max-half-open",
+                             std::to_string(options.halfOpen)});
     if (options.shortTimeouts)
         args.insert(args.end(), {"--peer-timeout-ms", "1500", "--room-list-ms", "50"});
     args.insert(args.end(), extraFlags.begin(), extraFlags.end());

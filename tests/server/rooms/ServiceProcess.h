@@ -13,6 +13,11 @@ struct ServiceOptions {
     int cpu = -1;               // pin the service to this CPU
     bool shortTimeouts = true;  // peers time out after 1.5 s, the lobby hears every 50 ms
     int statsIntervalMs = 20;   // how often the service rewrites its stats file
+    // Every test client comes from 127.0.0.1, so tests of many players raise the caps of one
+    // source address; a test of those caps sets its own.
+    int peersPerSource = 100000;
+    int halfOpenPerSource = 100000;
+    int halfOpen = 100000;
 };
 
 class ServiceProcess {
