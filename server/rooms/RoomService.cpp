@@ -1,6 +1,7 @@
 #include "RoomService.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -732,8 +733,13 @@ void RoomService::CheckPeers(Clock::time_point now) {
         } else if (since(p->lastHeard) >= settings_.peerTimeoutMs) {
             // Nothing of use for a timeout: ENet may still hold it (waiting, say, for an
             // acknowledgement that is never coming), the service does not.
+            // One whose ENet still answers hears why; a device gone quiet altogether is
+            // dropped as ENet's own timeout would drop it.
             ++stats_.idleDropped;
-            if (p->enet->state == ENET_PEER_STATE_CONNECTED)
+            const ENetPeer& e = *p->enet;
+            bool answering = ENET_TIME_DIFFERENCE(e.host->serviceTime, e.lastReceiveTime) <
+                             enet_uint32(settings_.peerTimeoutMs / 2);
+            if (e.state == ENET_PEER_STATE_CONNECTED && answering)
                 refuse.push_back(p.get());
             else
                 drop.push_back(p.get());
