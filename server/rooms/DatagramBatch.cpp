@@ -87,9 +87,10 @@ bool Fill(ENetSocket socket, Batched& b) {
     }
     b.drained = size_t(got) < kBatch;
     for (size_t i = 0; i < size_t(got); ++i) {
-        // A datagram longer than any of ENet's is nobody's: dropped here, not an error.
-        if (h[i].msg_hdr.msg_flags & MSG_TRUNC) {
-            ++counters_.oversized;
+        // A datagram longer than any of ENet's is nobody's: dropped here, not an error. So is
+        // an empty one, which ENet would take for the end of what the socket has.
+        if ((h[i].msg_hdr.msg_flags & MSG_TRUNC) || h[i].msg_len == 0) {
+            ++counters_.unusable;
             continue;
         }
         size_t k = b.count++;

@@ -209,8 +209,10 @@ void RoomService::Service(Shard& shard, bool due) {
     }
     servicing_ = nullptr;
     servicingShard_ = nullptr;
-    // Connects let on to ENet are half-open connections in its slots now.
-    if (gate_.Admitted(shard.gate)) {
+    // Connects let on to ENet are half-open connections in its slots now, and those that
+    // completed are not.
+    if (gate_.Admitted(shard.gate) || connectedInRound_) {
+        connectedInRound_ = false;
         gate_.Review(shard.gate, *shard.host, Clock::now(), false);
         stats_.halfOpen = gate_.halfOpen();
     }
@@ -227,7 +229,7 @@ void RoomService::FlushAll() {
         }
     batch::FlushAll();
     stats_.datagramsDropped = batch::counters().dropped;
-    stats_.garbage = garbage_ + batch::counters().oversized;
+    stats_.garbage = garbage_ + batch::counters().unusable;
     if (relayedArrivals_.empty()) return;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -281,6 +283,7 @@ void RoomService::Handle(ENetEvent& event) {
 
 void RoomService::OnConnect(ENetPeer* enet) {
     auto now = Clock::now();
+    connectedInRound_ = true;
     auto peer = std::make_unique<Peer>();
     peer->id = nextPeerId_++;
     if (nextPeerId_ == 0) nextPeerId_ = 1;
@@ -738,7 +741,7 @@ void RoomService::CheckPeers(Clock::time_point now) {
             ++stats_.idleDropped;
             const ENetPeer& e = *p->enet;
             bool answering = ENET_TIME_DIFFERENCE(e.host->serviceTime, e.lastReceiveTime) <
-                             enet_uint32(settings_.peerTimeoutMs / 2);
+                             enet_uint32(settings_.peerTimeoutMs * 3 / 4);
             if (e.state == ENET_PEER_STATE_CONNECTED && answering)
                 refuse.push_back(p.get());
             else

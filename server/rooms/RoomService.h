@@ -171,6 +171,7 @@ private:
     std::vector<size_t> addressPeers_;  // peers holding a place at each address
     std::unordered_map<uint32_t, size_t> sourcePeers_;  // peers holding a place by source
     HandshakeGate gate_;
+    bool connectedInRound_ = false;  // a handshake completed in the round being serviced
     uint64_t garbage_ = 0;  // datagrams dropped as nobody's before ENet read them
     // Each address's shards send from the same address and port, so the service's own
     // datagrams to an address's players leave through a few of its sockets, in one call

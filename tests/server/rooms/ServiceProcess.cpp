@@ -31,10 +31,13 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
         args.push_back("--listen");
         args.push_back("127.0.0.1:0");
     }
-    args.insert(args.end(), {"--max-peers-per-source", std::to_string(options.peersPerSource),
-                             "--max-half-open-per-source",
-                             std::to_string(options.halfOpenPerSource), "--max-half-open",
-                             std::to_string(options.halfOpen)});
+    for (auto [flag, value] : {std::pair{"--max-peers-per-source", options.peersPerSource},
+                               std::pair{"--max-half-open-per-source", options.halfOpenPerSource},
+                               std::pair{"--max-half-open", options.halfOpen}}) {
+        if (value <= 0) continue;
+        args.push_back(flag);
+        args.push_back(std::to_string(value));
+    }
     if (options.shortTimeouts)
         args.insert(args.end(), {"--peer-timeout-ms", "1500", "--room-list-ms", "50"});
     args.insert(args.end(), extraFlags.begin(), extraFlags.end());
