@@ -20,7 +20,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     statsFile_ = "/tmp/zarvel-rooms-test-" + std::to_string(getpid()) + "-" +
                  std::to_string(serial++) + ".json";
     std::remove(statsFile_.c_str());
-    std::vector<std::string> args = {ZARVEL_ROOMS_BIN,
+    std::vector<std::string> args = {options.binary.empty() ? ZARVEL_ROOMS_BIN : options.binary,
                                      "--stats-file",
                                      statsFile_,
                                      "--stats-interval-ms",

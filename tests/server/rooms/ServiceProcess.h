@@ -18,6 +18,7 @@ struct ServiceOptions {
     int peersPerSource = 100000;
     int halfOpenPerSource = 100000;
     int halfOpen = 100000;
+    std::string binary;  // the service program; empty: zarvel-rooms of this build
 };
 
 class ServiceProcess {
