@@ -70,10 +70,10 @@ struct Bot : zarvel::platform::RoomListener {
     void OnStreamReceived(const zarvel::platform::RoomObject&,
                           std::span<const RoomValue> items) override {
         if (items.size() != 1 || items[0].AsBytes().size() < 8) return;
-        int64_t sent;
-        std::memcpy(&sent, items[0].AsBytes().data(), sizeof sent);
+        int64_t sentAt;
+        std::memcpy(&sentAt, items[0].AsBytes().data(), sizeof sentAt);
         ++received;
-        if (recording && probe) latenciesUs.push_back(float(NowNs() - sent) / 1000.0f);
+        if (recording && probe) latenciesUs.push_back(float(NowNs() - sentAt) / 1000.0f);
     }
 
     // One step of the bot's life: meet, then stream.
