@@ -124,8 +124,9 @@ TEST(HostilePeers, PeersThatNeverFinishLeavingAreDroppedAndTheirPlacesFreed) {
             ASSERT_TRUE(stuck.back());
             stuck.back()->SendDatagram(stuck.back()->DisconnectDatagram(true, false));
         }
-        ASSERT_EQ(service.WaitForStats([](const auto& s) { return s["peers"] == kPlaces; })["peers"],
-                  kPlaces);
+        ASSERT_EQ(
+            service.WaitForStats([](const auto& s) { return s["welcomed"] == kPlaces; })["welcomed"],
+            kPlaces);
         auto gone = [](const auto& s) { return s["peers"] == 0; };
         nlohmann::json stats;
         for (int waited = 0; waited < 6000; waited += 100) {
@@ -231,6 +232,9 @@ TEST(HostileHandshakes, AFloodFromManyAddressesIsCappedOverall) {
     ASSERT_TRUE(PumpUntil({host.get()}, [&] { return host->client.InRoom(); }));
     auto stats = service.Stats();
     EXPECT_GT(Count(stats, "connectsRefused"), 0u);
+    // The flood's half-open connections are given up a handshake timeout after they came.
+    EXPECT_TRUE(PumpUntil(
+        {host.get()}, [&] { return service.Stats()["halfOpen"] == 0; }, 3000));
 
     Player late(service.address(), "Late");
     ASSERT_TRUE(late.client.Connect("v1.0"));
@@ -245,6 +249,7 @@ TEST(HostileHandshakes, AFloodFromManyAddressesIsCappedOverall) {
 TEST(HostileSources, OneAddressHoldsAtMostItsCapOfPlayers) {
     ServiceOptions options;
     options.peersPerSource = 2;
+    options.shortTimeouts = false;  // the raw peers send nothing once welcomed
     ServiceProcess service({}, options);
     ASSERT_TRUE(service.running());
     auto first = Welcomed(service, "One", "127.0.0.5");
@@ -257,8 +262,11 @@ TEST(HostileSources, OneAddressHoldsAtMostItsCapOfPlayers) {
     EXPECT_EQ(std::get<msg::Refused>(*refused).cause, wire::RefuseCause::Full);
     EXPECT_NE(std::get<msg::Refused>(*refused).reason.find("one address"), std::string::npos);
     EXPECT_TRUE(Welcomed(service, "Elsewhere", "127.0.0.6"));
+    // The refused one is let go.
+    for (int i = 0; i < 100 && !third.disconnected(); ++i) third.Pump(20);
+    EXPECT_TRUE(third.disconnected());
 
-    first.reset();  // disconnects; the refused one is gone by now or soon
+    first.reset();  // disconnects
     ASSERT_EQ(service.WaitForStats([](const auto& s) { return s["peers"] == 1; })["peers"], 1);
     EXPECT_TRUE(Welcomed(service, "Again", "127.0.0.5"));
 }
@@ -385,8 +393,13 @@ TEST(HostileReplays, APlayersDatagramsReplayedChangeNothing) {
     host->client.Disconnect();
     ASSERT_TRUE(PumpUntil({guest.get()}, [&] { return guest->Heard("left"); }));
     for (int i = 0; i < 3; ++i) tap.Replay(captured);
-    auto settled = service.WaitForStats(
-        [](const auto& s) { return s["peers"] == 1 && s["halfOpen"] == 0 && s["rooms"] == 0; },
+    nlohmann::json settled;
+    PumpUntil(
+        {guest.get()},
+        [&] {
+            settled = service.Stats();
+            return settled["peers"] == 1 && settled["halfOpen"] == 0 && settled["rooms"] == 0;
+        },
         8000);
     EXPECT_EQ(settled["peers"], 1);
     EXPECT_EQ(settled["halfOpen"], 0);
