@@ -3,6 +3,8 @@
 // datagrams dropped unread) run through, and it still stops cleanly.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "server/rooms/RawPeer.h"
 #include "server/rooms/RoomsFixture.h"
 
@@ -55,6 +57,31 @@ TEST(SanitizedService, PongsFramesAndStrayDatagramsRunFreeOfUndefinedBehaviour) 
     raw.SendDatagram(header);
     raw.Send(msg::Ping{3});
     ASSERT_TRUE(raw.WaitFor(wire::MessageCode::Pong));
+
+    // Random commands behind a header of the guest's own slot and session, from its own
+    // address as the service knows it: ENet's parser and the service's own checks take them
+    // (the peer itself may well be disconnected by one of them).
+    RawPeer victim(service.address());
+    ASSERT_TRUE(victim.connected());
+    victim.Send(msg::Hello{wire::kProtocolVersion, "v1.0", "Victim"});
+    ASSERT_TRUE(victim.WaitFor(wire::MessageCode::Welcome));
+    auto own = victim.DisconnectDatagram(false, true);  // its header, with a sent time
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000 && !victim.disconnected(); ++i) {
+        std::vector<uint8_t> d(own.begin(), own.begin() + 4);
+        d.resize(4 + random() % 120);
+        for (size_t k = 4; k < d.size(); ++k) d[k] = uint8_t(random());
+        // Mostly commands ENet knows, on the channels the service has.
+        d[4] = uint8_t(1 + random() % 12) | (d[4] & 0xC0);
+        if (d.size() > 5) d[5] = uint8_t(random() % 3);
+        victim.SendDatagram(d);
+        if (i % 100 == 0) victim.Pump(1);
+    }
+    raw.Send(msg::Ping{4});
+    ASSERT_TRUE(raw.WaitFor(wire::MessageCode::Pong, 3000));
+    Player late(service.address(), "Late");
+    ASSERT_TRUE(late.client.Connect("v1.0"));
+    EXPECT_TRUE(PumpUntil({&late}, [&] { return late.client.InLobby(); }));
     EXPECT_EQ(service.Stop(), 0) << "the sanitizer ended the service";
 }
 
