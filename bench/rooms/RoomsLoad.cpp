@@ -70,10 +70,10 @@ struct Bot : zarvel::platform::RoomListener {
     void OnStreamReceived(const zarvel::platform::RoomObject&,
                           std::span<const RoomValue> items) override {
         if (items.size() != 1 || items[0].AsBytes().size() < 8) return;
-        int64_t sent;
-        std::memcpy(&sent, items[0].AsBytes().data(), sizeof sent);
+        int64_t sentAt;
+        std::memcpy(&sentAt, items[0].AsBytes().data(), sizeof sentAt);
         ++received;
-        if (recording && probe) latenciesUs.push_back(float(NowNs() - sent) / 1000.0f);
+        if (recording && probe) latenciesUs.push_back(float(NowNs() - sentAt) / 1000.0f);
     }
 
     // One step of the bot's life: meet, then stream.
@@ -212,8 +212,13 @@ Result RunOnce(int races, int seconds, int frameBytes, int threads, int probes, 
     int total = races + probes;
     // Every bot on one address, as players meet one region's address.
     std::vector<std::string> flags{"--max-peers", std::to_string(2 * total)};
-    if (shards > 0) flags.insert(flags.end(), {"--shards", std::to_string(shards)});
     zarvel::testing::ServiceOptions options;
+    // One source address for every bot, and all of them connecting at once: its caps are
+    // raised to the whole load (ServiceProcess passes them).
+    options.peersPerSource = 2 * total;
+    options.halfOpenPerSource = 2 * total;
+    options.halfOpen = 2 * total;
+    if (shards > 0) flags.insert(flags.end(), {"--shards", std::to_string(shards)});
     options.cpu = cpu;
     options.shortTimeouts = false;
     // Rewriting the stats file is work on the relay's thread: a few times a second will do.

@@ -87,8 +87,12 @@ bool Fill(ENetSocket socket, Batched& b) {
     }
     b.drained = size_t(got) < kBatch;
     for (size_t i = 0; i < size_t(got); ++i) {
-        // A datagram longer than any of ENet's is nobody's: dropped here, not an error.
-        if (h[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
+        // A datagram longer than any of ENet's is nobody's: dropped here, not an error. So is
+        // an empty one, which ENet would take for the end of what the socket has.
+        if ((h[i].msg_hdr.msg_flags & MSG_TRUNC) || h[i].msg_len == 0) {
+            ++counters_.unusable;
+            continue;
+        }
         size_t k = b.count++;
         if (k != i) {
             std::memmove(b.in.data() + k * kDatagram, b.in.data() + i * kDatagram, h[i].msg_len);
@@ -114,6 +118,7 @@ int ReceiveBatched(ENetSocket socket, Batched& b, ENetAddress* address, ENetBuff
     size_t left = b.length[k];
     for (size_t i = 0; i < bufferCount && left > 0; ++i) {
         size_t n = std::min(left, buffers[i].dataLength);
+        if (n == 0) continue;
         std::memcpy(buffers[i].data, data, n);
         data += n;
         left -= n;
@@ -140,6 +145,7 @@ int SendBatched(ENetSocket socket, Batched& b, const ENetAddress* address,
     if (total > kDatagram || !address) return -1;
     uint8_t* slot = NextSlot(socket, b, *address, total);
     for (size_t i = 0; i < bufferCount; ++i) {
+        if (buffers[i].dataLength == 0) continue;
         std::memcpy(slot, buffers[i].data, buffers[i].dataLength);
         slot += buffers[i].dataLength;
     }
@@ -176,8 +182,9 @@ bool Queue(ENetSocket socket, const ENetAddress& to, std::span<const uint8_t> he
     Batched* b = Find(socket);
     if (!b || head.size() + body.size() > kDatagram) return false;
     uint8_t* slot = NextSlot(socket, *b, to, head.size() + body.size());
-    std::memcpy(slot, head.data(), head.size());
-    std::memcpy(slot + head.size(), body.data(), body.size());
+    // An empty span may have no storage at all: nothing is copied from it.
+    if (!head.empty()) std::memcpy(slot, head.data(), head.size());
+    if (!body.empty()) std::memcpy(slot + head.size(), body.data(), body.size());
     return true;
 }
 

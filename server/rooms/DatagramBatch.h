@@ -53,6 +53,7 @@ struct Counters {
     uint64_t reads = 0;    // recvmmsg calls
     uint64_t writes = 0;   // sendmmsg calls
     uint64_t dropped = 0;  // datagrams the kernel would not take (its buffer full)
+    uint64_t unusable = 0;  // datagrams read that no ENet could use: empty, or too long
 };
 const Counters& counters();
 

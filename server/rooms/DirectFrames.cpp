@@ -10,15 +10,76 @@
 #include "DatagramBatch.h"
 #include "RoomService.h"
 
+// This path reads ENet's peers, channels and headers as ENet 1.3 lays them out, and the
+// socket layer stands in for ENet 1.3's own socket calls: built against any other ENet it
+// would misread them.
+#if ENET_VERSION_MAJOR != 1 || ENET_VERSION_MINOR != 3
+#error "zarvel-rooms needs ENet 1.3 (its relay path reads ENet 1.3's own structures)"
+#endif
+
 namespace zarvel::roomservice {
 
 int RoomService::Intercept(ENetHost* host, ENetEvent*) {
     if (!servicing_) return 0;
     std::span<const uint8_t> datagram(host->receivedData, host->receivedDataLength);
-    return servicing_->Take(host, datagram, host->receivedAddress,
-                            batch::LastArrivalNs(host->socket))
-               ? 1
-               : 0;
+    return servicing_->Screen(host, datagram, host->receivedAddress) ? 1 : 0;
+}
+
+bool RoomService::Screen(ENetHost* host, std::span<const uint8_t> datagram,
+                         const ENetAddress& from) {
+    switch (Classify(*host, datagram, from)) {
+        case Datagram::Garbage:
+            ++garbage_;
+            return true;
+        case Datagram::Connect:
+            if (servicingShard_ && !gate_.Admit(servicingShard_->gate, from.host)) {
+                ++stats_.connectsRefused;
+                return true;
+            }
+            return false;
+        case Datagram::Other:
+            break;
+    }
+    return Take(host, datagram, from, batch::LastArrivalNs(host->socket));
+}
+
+RoomService::Datagram RoomService::Classify(const ENetHost& host,
+                                            std::span<const uint8_t> data,
+                                            const ENetAddress& from) {
+    // What ENet would drop before acting on any command of the datagram is garbage: dropped
+    // here, and counted. The checks are ENet's own, in its order.
+    if (host.checksum) return Datagram::Other;  // not this service's hosts
+    if (data.size() < sizeof(enet_uint16)) return Datagram::Garbage;
+    unsigned word = (unsigned(data[0]) << 8) | data[1];
+    unsigned flags = word & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    unsigned session =
+        (word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+    unsigned slot = word & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    const ENetPeer* peer = nullptr;
+    if (slot != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        if (slot >= host.peerCount) return Datagram::Garbage;
+        peer = &host.peers[slot];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE ||
+            ((from.host != peer->address.host || from.port != peer->address.port) &&
+             peer->address.host != ENET_HOST_BROADCAST) ||
+            (peer->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID &&
+             session != peer->incomingSessionID))
+            return Datagram::Garbage;
+    }
+    if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) && !host.compressor.context)
+        return Datagram::Garbage;
+    size_t head = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                : sizeof(enet_uint16);
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return Datagram::Other;
+    // Its first command: ENet stops at the first one it cannot read.
+    if (data.size() < head + sizeof(ENetProtocolCommandHeader)) return Datagram::Garbage;
+    unsigned command = data[head] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command >= ENET_PROTOCOL_COMMAND_COUNT) return Datagram::Garbage;
+    size_t size = enet_protocol_command_size(enet_uint8(command));
+    if (size == 0 || data.size() < head + size) return Datagram::Garbage;
+    if (!peer) return command == ENET_PROTOCOL_COMMAND_CONNECT ? Datagram::Connect
+                                                               : Datagram::Garbage;
+    return Datagram::Other;
 }
 
 bool RoomService::TakeReadAhead(void* shard, std::span<const uint8_t> datagram,
@@ -109,7 +170,8 @@ bool RoomService::SendDirect(Peer& to, std::span<const uint8_t> prefix,
     head[0] = uint8_t(word >> 8);
     head[1] = uint8_t(word);
     std::memcpy(head.data() + kHead, &command, kCommand);
-    std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
+    // A pong has no prefix, and an empty span may point nowhere.
+    if (!prefix.empty()) std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
     const auto& sockets = sendSockets_[shards_[to.shard].address];
     if (!batch::Queue(sockets[to.shard % sockets.size()], e->address,
                       std::span(head.data(), kHead + kCommand + prefix.size()), items))

@@ -1,6 +1,7 @@
 #include "RoomService.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -76,7 +77,12 @@ const std::array<RoomService::Route, 256>& RoomService::Routes() {
     return table;
 }
 
-RoomService::RoomService(ServiceSettings settings) : settings_(std::move(settings)) {
+RoomService::RoomService(ServiceSettings settings)
+    : settings_(std::move(settings)),
+      gate_(HandshakeGate::Limits{
+          std::max<size_t>(1, settings_.maxHalfOpenPerSource),
+          std::max<size_t>(1, settings_.maxHalfOpen),
+          std::chrono::milliseconds(std::max(100, settings_.handshakeTimeoutMs))}) {
     if (!settings_.statsFile.empty())
         statsWriter_ = std::make_unique<StatsWriter>(settings_.statsFile);
 }
@@ -102,6 +108,15 @@ bool RoomService::Start(std::string& error) {
         error = "ENet could not be initialised";
         return false;
     }
+    // Built for ENet 1.3 (checked when built); the library loaded must be of the same line.
+    ENetVersion linked = enet_linked_version();
+    if (ENET_VERSION_GET_MAJOR(linked) != 1 || ENET_VERSION_GET_MINOR(linked) != 3) {
+        error = "ENet " + std::to_string(ENET_VERSION_GET_MAJOR(linked)) + "." +
+                std::to_string(ENET_VERSION_GET_MINOR(linked)) + "." +
+                std::to_string(ENET_VERSION_GET_PATCH(linked)) +
+                " is loaded, but the service was built for ENet 1.3";
+        return false;
+    }
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) {
         error = "no epoll instance";
@@ -125,7 +140,13 @@ bool RoomService::Start(std::string& error) {
             h->maximumWaitingData = kEnetWaitingLimit;
             h->intercept = &RoomService::Intercept;
             batch::Adopt(h->socket);
-            Shard shard{h, addresses_.size(), h->peerCount, {}, false};
+            Shard shard{h, addresses_.size(), h->peerCount, {}, false, 0};
+            // Connections shaking hands may take the slots above the host's share of the
+            // address's players, never those that completed handshakes need.
+            size_t share = CeilDiv(maxPeers, count);
+            shard.gate = gate_.AddHost(h->peerCount, h->peerCount > share + 8
+                                                         ? h->peerCount - share
+                                                         : std::max<size_t>(8, h->peerCount / 4));
             // Quiet hosts fall due on staggered beats, not all in one pass.
             shard.lastServiced = Clock::now() - kServiceInterval * long(shards_.size() % 16) / 16;
             epoll_event ev{};
@@ -169,6 +190,7 @@ void RoomService::RunOnce(int waitMs) {
 void RoomService::Service(Shard& shard, bool due) {
     ++round_;
     servicing_ = this;
+    servicingShard_ = &shard;
     // Stream frames are taken as they are read; ENet, which walks every peer of its host
     // each call, is called for the rest only, and when its timers are due.
     bool forEnet = batch::Pump(shard.host->socket, kPumpLimit, &RoomService::TakeReadAhead, &shard);
@@ -186,6 +208,14 @@ void RoomService::Service(Shard& shard, bool due) {
         } while (batch::HasBuffered(shard.host->socket));
     }
     servicing_ = nullptr;
+    servicingShard_ = nullptr;
+    // Connects let on to ENet are half-open connections in its slots now, and those that
+    // completed are not.
+    if (gate_.Admitted(shard.gate) || connectedInRound_) {
+        connectedInRound_ = false;
+        gate_.Review(shard.gate, *shard.host, Clock::now(), false);
+        stats_.halfOpen = gate_.halfOpen();
+    }
     // What the round relayed leaves now, not after every other host's round; so do ENet's
     // own acknowledgements and keep-alives.
     FlushAll();
@@ -199,6 +229,7 @@ void RoomService::FlushAll() {
         }
     batch::FlushAll();
     stats_.datagramsDropped = batch::counters().dropped;
+    stats_.garbage = garbage_ + batch::counters().unusable;
     if (relayedArrivals_.empty()) return;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -238,7 +269,10 @@ void RoomService::Handle(ENetEvent& event) {
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
             auto* peer = static_cast<Peer*>(event.peer->data);
-            if (peer && !peer->cut) OnPacket(*peer, {event.packet->data, event.packet->dataLength});
+            // Only a connected peer is listened to: one that is leaving (whatever it says
+            // while it does) is not kept by its messages.
+            if (peer && !peer->cut && event.peer->state == ENET_PEER_STATE_CONNECTED)
+                OnPacket(*peer, {event.packet->data, event.packet->dataLength});
             enet_packet_destroy(event.packet);
             break;
         }
@@ -249,6 +283,7 @@ void RoomService::Handle(ENetEvent& event) {
 
 void RoomService::OnConnect(ENetPeer* enet) {
     auto now = Clock::now();
+    connectedInRound_ = true;
     auto peer = std::make_unique<Peer>();
     peer->id = nextPeerId_++;
     if (nextPeerId_ == 0) nextPeerId_ = 1;
@@ -257,6 +292,8 @@ void RoomService::OnConnect(ENetPeer* enet) {
                                                    [&](auto& s) { return s.host == enet->host; }) -
                                       shards_.begin());
     peer->connectedAt = now;
+    peer->lastHeard = now;
+    peer->source = enet->address.host;
     peer->messages =
         TokenBucket(settings_.floodMessagesPerSecond, settings_.floodMessageBurst, now);
     peer->bytes = TokenBucket(settings_.floodBytesPerSecond, settings_.floodByteBurst, now);
@@ -281,6 +318,15 @@ void RoomService::OnConnect(ENetPeer* enet) {
     }
     ++atAddress;
     p.counted = true;
+    size_t& fromSource = sourcePeers_[p.source];
+    if (fromSource >= settings_.maxPeersPerSource) {
+        ++stats_.refused;
+        Refuse(p, wire::RefuseCause::Full,
+               "Too many players from one address: please try again later");
+        return;
+    }
+    ++fromSource;
+    p.fromSource = true;
 }
 
 void RoomService::OnDisconnect(ENetPeer* enet) {
@@ -290,9 +336,19 @@ void RoomService::OnDisconnect(ENetPeer* enet) {
     if (peer->room) RemoveFromRoom(*peer, false);
     LeaveLobbyOf(*peer);
     if (peer->counted) --addressPeers_[shards_[peer->shard].address];
+    if (peer->fromSource) {
+        auto it = sourcePeers_.find(peer->source);
+        if (it != sourcePeers_.end() && --it->second == 0) sourcePeers_.erase(it);
+    }
     spdlog::debug("peer {} ({}) gone", peer->id, peer->name);
     peers_.erase(peer->id);
     stats_.peers = peers_.size();
+}
+
+void RoomService::DropNow(Peer& p) {
+    ENetPeer* enet = p.enet;
+    OnDisconnect(enet);  // p is gone from here on
+    enet_peer_reset(enet);
 }
 
 void RoomService::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
@@ -317,6 +373,7 @@ void RoomService::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
         return;
     }
     if (route.raw) {
+        peer.lastHeard = now;
         (this->*route.raw)(peer, packet);
         return;
     }
@@ -325,6 +382,7 @@ void RoomService::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
         ++stats_.malformed;
         return;
     }
+    peer.lastHeard = now;
     (this->*route.handler)(peer, decoded.message, packet);
 }
 
@@ -347,6 +405,7 @@ void RoomService::Refuse(Peer& p, wire::RefuseCause cause, const std::string& re
     if (p.room) RemoveFromRoom(p, false);
     LeaveLobbyOf(p);
     p.cut = true;
+    p.cutAt = Clock::now();
     // The refusal goes out before the disconnect; the peer is forgotten when ENet reports it.
     enet_peer_disconnect_later(p.enet, 0);
 }
@@ -651,21 +710,51 @@ void RoomService::RunTimers() {
     }
     if (since(lastIdleCheck_) >= 250) {
         lastIdleCheck_ = now;
-        std::vector<Peer*> idle;
-        for (auto& [id, p] : peers_)
-            if (p->state == kFresh && !p->cut &&
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - p->connectedAt)
-                        .count() >= settings_.helloTimeoutMs)
-                idle.push_back(p.get());
-        for (Peer* p : idle) {
-            ++stats_.idleClosed;
-            Refuse(*p, wire::RefuseCause::Idle, "No hello: disconnected by the service");
-        }
+        CheckPeers(now);
+        for (Shard& shard : shards_)
+            stats_.handshakesExpired += gate_.Review(shard.gate, *shard.host, now, true);
+        stats_.halfOpen = gate_.halfOpen();
     }
     if (statsWriter_ && since(lastStats_) >= settings_.statsIntervalMs) {
         lastStats_ = now;
         WriteStats();
     }
+}
+
+void RoomService::CheckPeers(Clock::time_point now) {
+    auto since = [&](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+    };
+    std::vector<Peer*> refuse, drop;
+    for (auto& [id, p] : peers_) {
+        if (p->cut) {
+            // Refused a timeout ago and still not gone (it never acknowledged the refusal).
+            if (since(p->cutAt) >= settings_.peerTimeoutMs) drop.push_back(p.get());
+        } else if (p->state == kFresh && since(p->connectedAt) >= settings_.helloTimeoutMs) {
+            ++stats_.idleClosed;
+            refuse.push_back(p.get());
+        } else if (since(p->lastHeard) >= settings_.peerTimeoutMs) {
+            // Nothing of use for a timeout: ENet may still hold it (waiting, say, for an
+            // acknowledgement that is never coming), the service does not.
+            // One whose ENet still answers hears why; a device gone quiet altogether is
+            // dropped as ENet's own timeout would drop it.
+            ++stats_.idleDropped;
+            const ENetPeer& e = *p->enet;
+            bool answering = ENET_TIME_DIFFERENCE(e.host->serviceTime, e.lastReceiveTime) <
+                             enet_uint32(settings_.peerTimeoutMs * 3 / 4);
+            if (e.state == ENET_PEER_STATE_CONNECTED && answering)
+                refuse.push_back(p.get());
+            else
+                drop.push_back(p.get());
+        }
+    }
+    for (Peer* p : refuse) {
+        if (p->state == kFresh)
+            Refuse(*p, wire::RefuseCause::Idle, "No hello: disconnected by the service");
+        else
+            Refuse(*p, wire::RefuseCause::Idle, "Nothing heard: disconnected by the service");
+    }
+    for (Peer* p : drop) DropNow(*p);
 }
 
 void RoomService::WriteStats() {

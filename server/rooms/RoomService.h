@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "HandshakeGate.h"
 #include "ServiceSettings.h"
 #include "ServiceStats.h"
 #include "StatsWriter.h"
@@ -52,13 +53,17 @@ private:
         ENetPeer* enet = nullptr;
         size_t shard = 0;      // index of its ENet host
         bool counted = false;  // holds one of its address's places
+        uint32_t source = 0;   // its IPv4 address, as ENet holds it
+        bool fromSource = false;  // holds one of its source address's places
         PeerState state = kFresh;
         std::string name;
         bool inLobby = false;
         bool wantsLobby = false;  // back to the lobby after leaving a room
         bool cut = false;         // refused or cut off; its packets are ignored
+        Clock::time_point cutAt;  // when; a peer that has not gone a timeout later is dropped
         Room* room = nullptr;
         Clock::time_point connectedAt;
+        Clock::time_point lastHeard;  // its last message the service could use
         TokenBucket messages;
         TokenBucket bytes;
         // When its messages of the current round reached the machine (the first one ENet
@@ -94,12 +99,18 @@ private:
         size_t slots = 0;    // peer slots it was created with
         Clock::time_point lastServiced{};
         bool dirty = false;  // packets queued since its last flush
+        size_t gate = 0;     // its index in the handshake gate
     };
+    // What a datagram ENet is about to read is to the service.
+    enum class Datagram { Garbage, Connect, Other };
     static const std::array<Route, 256>& Routes();
 
     void Handle(ENetEvent& event);
     void OnConnect(ENetPeer* enet);
     void OnDisconnect(ENetPeer* enet);
+    // Forgets the peer at once, whatever state ENet holds it in; nothing is reported for it.
+    void DropNow(Peer& p);
+    void CheckPeers(Clock::time_point now);
     void OnPacket(Peer& peer, std::span<const uint8_t> packet);
 
     void OnHello(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
@@ -137,6 +148,9 @@ private:
                               const ENetAddress& from, int64_t arrivalNs);
     bool Take(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from,
               int64_t arrivalNs);
+    bool Screen(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from);
+    static Datagram Classify(const ENetHost& host, std::span<const uint8_t> datagram,
+                             const ENetAddress& from);
     static bool IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
                                     std::span<const uint8_t> datagram);
     bool SendDirect(Peer& to, std::span<const uint8_t> prefix, std::span<const uint8_t> items);
@@ -147,6 +161,7 @@ private:
     // ENet's datagram hook has no context of its own.
     static inline uint64_t round_ = 0;
     static inline RoomService* servicing_ = nullptr;
+    static inline Shard* servicingShard_ = nullptr;
 
     ServiceSettings settings_;
     std::vector<Shard> shards_;
@@ -154,6 +169,10 @@ private:
     std::vector<epoll_event> ready_;
     std::vector<std::string> addresses_;
     std::vector<size_t> addressPeers_;  // peers holding a place at each address
+    std::unordered_map<uint32_t, size_t> sourcePeers_;  // peers holding a place by source
+    HandshakeGate gate_;
+    bool connectedInRound_ = false;  // a handshake completed in the round being serviced
+    uint64_t garbage_ = 0;  // datagrams dropped as nobody's before ENet read them
     // Each address's shards send from the same address and port, so the service's own
     // datagrams to an address's players leave through a few of its sockets, in one call
     // each a round (a few, not one: each socket's send buffer holds what it sent until the

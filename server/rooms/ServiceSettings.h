@@ -15,10 +15,19 @@ struct ServiceSettings {
     size_t maxPeersPerAddress = 4000;
     // ENet hosts sharing each address's port; 0 picks one per 256 of maxPeersPerAddress.
     size_t shards = 0;
-    // Silence after which a peer counts as gone.
+    // Silence after which a peer counts as gone: no message of its own for that long, whatever
+    // state ENet holds it in, and it is dropped.
     int peerTimeoutMs = 10000;
     // A connection that has not said hello by then is closed.
     int helloTimeoutMs = 5000;
+    // Players one source address (a client's IP) holds at once; more are refused.
+    size_t maxPeersPerSource = 16;
+    // Connections still shaking hands: per source address, on the whole service, and how
+    // long one may take before its place is given back. Beyond a cap a connect is dropped
+    // unanswered.
+    size_t maxHalfOpenPerSource = 8;
+    size_t maxHalfOpen = 256;
+    int handshakeTimeoutMs = 2000;
     // Token buckets per peer: messages and bytes per second, and the burst allowed.
     double floodMessagesPerSecond = 60;
     double floodMessageBurst = 120;

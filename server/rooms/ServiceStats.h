@@ -20,6 +20,11 @@ struct ServiceStats {
     uint64_t denied = 0;       // allowed messages the room would not take
     uint64_t cutOff = 0;       // peers cut off for flooding
     uint64_t idleClosed = 0;   // peers closed for not saying hello
+    uint64_t idleDropped = 0;  // peers dropped for sending nothing of use for the peer timeout
+    uint64_t garbage = 0;      // datagrams that were no one's (no session, no command, too long)
+    uint64_t connectsRefused = 0;    // connect requests dropped at the handshake caps
+    uint64_t handshakesExpired = 0;  // half-open connections given up
+    uint64_t halfOpen = 0;           // connections shaking hands now
     uint64_t callsRelayed = 0;
     uint64_t framesRelayed = 0;
     uint64_t datagramsDropped = 0;  // the kernel would not take them (its buffer full)

@@ -36,8 +36,24 @@ int main(int argc, char** argv) {
                    "ENet hosts sharing each address's port (0: one per 256 of --max-peers)")
         ->capture_default_str()
         ->check(CLI::Range(0, 256));
-    app.add_option("--peer-timeout-ms", s.peerTimeoutMs, "silence after which a peer is gone")
+    app.add_option("--peer-timeout-ms", s.peerTimeoutMs,
+                   "a peer that sends nothing of use for this long is dropped")
         ->capture_default_str();
+    app.add_option("--max-peers-per-source", s.maxPeersPerSource,
+                   "players one source address (client IP) holds at once")
+        ->capture_default_str();
+    app.add_option("--max-half-open-per-source", s.maxHalfOpenPerSource,
+                   "connections still shaking hands one source address holds at once")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-half-open", s.maxHalfOpen,
+                   "connections still shaking hands the whole service holds at once")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--handshake-timeout-ms", s.handshakeTimeoutMs,
+                   "time a connection has to complete its handshake")
+        ->capture_default_str()
+        ->check(CLI::Range(100, 60000));
     app.add_option("--hello-timeout-ms", s.helloTimeoutMs, "time a new peer has to say hello")
         ->capture_default_str();
     app.add_option("--flood-messages", s.floodMessagesPerSecond, "messages per second per peer")

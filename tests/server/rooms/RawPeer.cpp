@@ -11,9 +11,11 @@ namespace zarvel::testing {
 
 namespace wire = platform::rooms;
 
-RawPeer::RawPeer(const std::string& address) {
+RawPeer::RawPeer(const std::string& address, const std::string& source) {
     enet_initialize();
-    host_ = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+    ENetAddress from{};
+    if (!source.empty() && enet_address_set_host(&from, source.c_str()) != 0) return;
+    host_ = enet_host_create(source.empty() ? nullptr : &from, 1, wire::kChannelCount, 0, 0);
     ENetAddress a;
     std::string hostName;
     if (!host_ || !platform::SplitHostPort(address, hostName, a.port) ||
@@ -54,6 +56,24 @@ std::vector<uint8_t> RawPeer::LoneStreamDatagram(const std::vector<uint8_t>& mes
     auto* c = reinterpret_cast<const uint8_t*>(&command);
     out.insert(out.end(), c, c + sizeof command);
     out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
+std::vector<uint8_t> RawPeer::DisconnectDatagram(bool acknowledge, bool sentTime) const {
+    if (!peer_) return {};
+    unsigned word = peer_->outgoingPeerID |
+                    (unsigned(peer_->outgoingSessionID) << ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    if (sentTime) word |= ENET_PROTOCOL_HEADER_FLAG_SENT_TIME;
+    std::vector<uint8_t> out{uint8_t(word >> 8), uint8_t(word)};
+    if (sentTime) out.insert(out.end(), {0x12, 0x34});
+    ENetProtocolDisconnect command{};
+    command.header.command = ENET_PROTOCOL_COMMAND_DISCONNECT;
+    if (acknowledge) command.header.command |= ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+    command.header.channelID = 0xFF;
+    command.header.reliableSequenceNumber =
+        ENET_HOST_TO_NET_16(uint16_t(peer_->outgoingReliableSequenceNumber + 1));
+    auto* c = reinterpret_cast<const uint8_t*>(&command);
+    out.insert(out.end(), c, c + sizeof command);
     return out;
 }
 

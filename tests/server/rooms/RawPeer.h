@@ -15,7 +15,8 @@ namespace zarvel::testing {
 
 class RawPeer {
 public:
-    explicit RawPeer(const std::string& address);
+    // Connects to the service from `source` (any 127.x.y.z address is this machine's own).
+    explicit RawPeer(const std::string& address, const std::string& source = "");
     ~RawPeer();
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
@@ -34,6 +35,9 @@ public:
     // this peer's slot and session on the service and the given sequence number.
     std::vector<uint8_t> LoneStreamDatagram(const std::vector<uint8_t>& message,
                                             uint16_t sequence) const;
+    // ENet's disconnect command, as this peer would send it on its own, with or without the
+    // acknowledge flag and the sent time in the header.
+    std::vector<uint8_t> DisconnectDatagram(bool acknowledge, bool sentTime) const;
     // Bytes sent as one datagram from this peer's own socket to the service.
     void SendDatagram(const std::vector<uint8_t>& datagram);
 

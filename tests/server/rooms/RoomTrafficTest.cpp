@@ -2,6 +2,7 @@
 // the master or everyone, and objects with their serialisation streams.
 #include <gtest/gtest.h>
 
+#include "server/rooms/RawPeer.h"
 #include "server/rooms/RoomsFixture.h"
 
 namespace zarvel::testing {
@@ -136,6 +137,50 @@ TEST_F(RoomTraffic, OnlyTheMasterOpensAndClosesTheRoom) {
     ASSERT_TRUE(PumpUntil({host.get(), guest.get()}, [&] {
         return guest->Heard("changed") && !guest->client.CurrentRoom()->open;
     }));
+}
+
+// A room holds at most sixteen objects, whoever makes them: one more is denied, a member
+// who joins later is told of all sixteen (a seventeenth would make its welcome unreadable),
+// and a place that frees is taken again.
+TEST(RoomObjects, ARoomHoldsSixteenObjectsAndALateJoinerSeesThemAll) {
+    namespace wire = platform::rooms;
+    namespace msg = wire::msg;
+    ServiceProcess service;
+    ASSERT_TRUE(service.running());
+    // A bare peer: the game's client would not even ask for a seventeenth.
+    RawPeer raw(service.address());
+    ASSERT_TRUE(raw.connected());
+    raw.Send(msg::Hello{wire::kProtocolVersion, "v1.0", "Maker"});
+    auto welcome = raw.WaitFor(wire::MessageCode::Welcome);
+    ASSERT_TRUE(welcome);
+    uint32_t member = std::get<msg::Welcome>(*welcome).memberId;
+    raw.Send(msg::CreateRoom{"Full", 2});
+    ASSERT_TRUE(raw.WaitFor(wire::MessageCode::RoomJoined));
+    auto id = [&](uint32_t n) { return (member << 16) | n; };
+    for (uint32_t n = 1; n <= wire::kMaxRoomObjects + 1; ++n)
+        raw.Send(msg::CreateObject{id(n), "Obj" + std::to_string(n)});
+    raw.Send(msg::Ping{1});
+    ASSERT_TRUE(raw.WaitFor(wire::MessageCode::Pong));
+    EXPECT_EQ(service.WaitForStats([](const auto& s) { return s["denied"] == 1; })["denied"], 1);
+
+    Player guest(service.address(), "Late");
+    ASSERT_TRUE(guest.client.Connect("v1.0"));
+    ASSERT_TRUE(PumpUntil({&guest}, [&] { return guest.client.InLobby(); }));
+    ASSERT_TRUE(guest.client.JoinRoom("Full"));
+    ASSERT_TRUE(PumpUntil({&guest}, [&] {
+        return guest.client.InRoom() || guest.Heard("disconnected");
+    }));
+    ASSERT_TRUE(guest.client.InRoom()) << guest.disconnectReason;
+    for (uint32_t n = 1; n <= wire::kMaxRoomObjects; ++n)
+        EXPECT_NE(guest.client.FindObject("Obj" + std::to_string(n) + "(Clone)"), nullptr) << n;
+    EXPECT_EQ(guest.client.FindObject("Obj17(Clone)"), nullptr);
+    EXPECT_FALSE(guest.client.CreateObject("Mine")) << "the room is full";
+
+    raw.Send(msg::DestroyObject{id(1)});
+    ASSERT_TRUE(PumpUntil({&guest}, [&] { return guest.Heard("object-gone:Obj1(Clone)"); }));
+    raw.Send(msg::CreateObject{id(18), "Obj18"});
+    EXPECT_TRUE(PumpUntil({&guest}, [&] { return guest.Heard("object:Obj18(Clone)"); }));
+    raw.Pump(10);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     statsFile_ = "/tmp/zarvel-rooms-test-" + std::to_string(getpid()) + "-" +
                  std::to_string(serial++) + ".json";
     std::remove(statsFile_.c_str());
-    std::vector<std::string> args = {ZARVEL_ROOMS_BIN,
+    std::vector<std::string> args = {options.binary.empty() ? ZARVEL_ROOMS_BIN : options.binary,
                                      "--stats-file",
                                      statsFile_,
                                      "--stats-interval-ms",
@@ -30,6 +30,13 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     for (int i = 0; i < std::max(1, options.addresses); ++i) {
         args.push_back("--listen");
         args.push_back("127.0.0.1:0");
+    }
+    for (auto [flag, value] : {std::pair{"--max-peers-per-source", options.peersPerSource},
+                               std::pair{"--max-half-open-per-source", options.halfOpenPerSource},
+                               std::pair{"--max-half-open", options.halfOpen}}) {
+        if (value <= 0) continue;
+        args.push_back(flag);
+        args.push_back(std::to_string(value));
     }
     if (options.shortTimeouts)
         args.insert(args.end(), {"--peer-timeout-ms", "1500", "--room-list-ms", "50"});

@@ -13,6 +13,12 @@ struct ServiceOptions {
     int cpu = -1;               // pin the service to this CPU
     bool shortTimeouts = true;  // peers time out after 1.5 s, the lobby hears every 50 ms
     int statsIntervalMs = 20;   // how often the service rewrites its stats file
+    // Every test client comes from 127.0.0.1, so tests of many players raise the caps of one
+    // source address; a test of those caps sets its own (0: the service's defaults).
+    int peersPerSource = 100000;
+    int halfOpenPerSource = 100000;
+    int halfOpen = 100000;
+    std::string binary;  // the service program; empty: zarvel-rooms of this build
 };
 
 class ServiceProcess {

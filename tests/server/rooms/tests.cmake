@@ -10,6 +10,10 @@ zarvel_test(test_server_rooms
     ${rooms_test_dir}/RoomTrafficTest.cpp
     ${rooms_test_dir}/RoomLifecycleTest.cpp
     ${rooms_test_dir}/WireHygieneTest.cpp
+    ${rooms_test_dir}/DatagramTap.cpp
+    ${rooms_test_dir}/HostileTrafficTest.cpp
+    ${rooms_test_dir}/SanitizedServiceTest.cpp
   LIBS zarvel_platform PkgConfig::ZARVEL_ENET nlohmann_json::nlohmann_json)
-target_compile_definitions(test_server_rooms PRIVATE ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")
-add_dependencies(test_server_rooms zarvel-rooms)
+target_compile_definitions(test_server_rooms PRIVATE ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>"
+  ZARVEL_ROOMS_UBSAN_BIN="$<TARGET_FILE:zarvel-rooms-ubsan>")
+add_dependencies(test_server_rooms zarvel-rooms zarvel-rooms-ubsan)
