@@ -112,7 +112,7 @@ void GraphRoutes::SetPublicUrl(std::string url) {
     publicUrl_ = std::move(url);
 }
 
-void GraphRoutes::Attach(httplib::Server& server) {
+void GraphRoutes::Attach(HttpServer& server) {
     const auto route = [this](void (GraphRoutes::*handler)(const Request&, Response&)) {
         return [this, handler](const Request& q, Response& s) { (this->*handler)(q, s); };
     };

@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -14,7 +13,6 @@ namespace zarvel::score {
 namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
-constexpr int kListenBacklog = 1024;
 constexpr const char* kNoRows = "null";
 
 void Answer(httplib::Response& res, int status, const std::string& text) {
@@ -31,12 +29,32 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
-// cpp-httplib listens with a backlog of 5: a burst of game clients connecting at once
-// would see their connections dropped and retried a second later.
-class ScoreService::HttpServer : public httplib::Server {
-public:
-    void WidenBacklog() { ::listen(svr_sock_, kListenBacklog); }
-};
+HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
+    HttpServer::Limits limits;
+    limits.requestSeconds = settings.requestTimeout;
+    // Bodies past our own cap still get a short refusal from the handlers; far larger
+    // ones are cut off by the server before they are read.
+    limits.bodyBytes = 8 * ScoreService::kMaxBody;
+    limits.connections = size_t(settings.maxConnections);
+    limits.connectionsPerAddress = size_t(settings.maxConnectionsPerAddress);
+    // Everyone behind a balancer comes from its address.
+    limits.exempt = settings.trustedProxies;
+    limits.loops = settings.loops;
+    limits.workers = settings.threads;
+    return limits;
+}
+
+// Every reply: no framing of our pages by other sites, no guessing of types, nothing
+// loaded or posted elsewhere, no referrer leaving with a code in it.
+std::vector<std::pair<std::string, std::string>> SecurityHeaders() {
+    return {{"X-Frame-Options", "DENY"},
+            {"Content-Security-Policy",
+             "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action "
+             "'self'; frame-ancestors 'none'; base-uri 'none'"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cross-Origin-Opener-Policy", "same-origin"}};
+}
 
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
                            GroupCommitter& committer, BoardCache& boards, DailyRecords records,
@@ -52,18 +70,9 @@ ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
       userLimit_(*RateLimiter::Rule::Parse(settings.rateUser)),
       addressLimit_(*RateLimiter::Rule::Parse(settings.rateAddress)),
       icon_(ShareIcon::Png()),
-      server_(std::make_unique<HttpServer>()),
+      server_(std::make_unique<HttpServer>(ServerLimits(settings))),
       graph_(settings, graph, addressLimit_) {
-    const size_t threads = size_t(settings.threads);
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Bodies past our own cap still get a short refusal from the handlers; far larger
-    // ones are cut off by the server before they are read.
-    server_->set_payload_max_length(8 * kMaxBody);
-    server_->set_keep_alive_max_count(1000);
-    server_->set_keep_alive_timeout(2);
-    server_->set_read_timeout(5);
-    server_->set_write_timeout(5);
-    server_->set_tcp_nodelay(true);
+    server_->SetDefaultHeaders(SecurityHeaders());
     Routes();
 }
 
@@ -71,13 +80,8 @@ ScoreService::~ScoreService() = default;
 
 int ScoreService::Bind() {
     const std::string host = settings_.ListenHost();
-    int port = settings_.ListenPort();
-    if (port == 0)
-        port = server_->bind_to_any_port(host);
-    else if (!server_->bind_to_port(host, port))
-        port = -1;
+    const int port = server_->Bind(host, settings_.ListenPort());
     if (port > 0) {
-        server_->WidenBacklog();
         graph_.SetPublicUrl(settings_.publicUrl.empty()
                                 ? "http://" + host + ":" + std::to_string(port)
                                 : settings_.publicUrl);
@@ -86,11 +90,11 @@ int ScoreService::Bind() {
 }
 
 bool ScoreService::Serve() {
-    return server_->listen_after_bind();
+    return server_->Serve();
 }
 
 void ScoreService::Stop() {
-    server_->stop();
+    server_->Stop();
 }
 
 void ScoreService::Routes() {
@@ -119,7 +123,7 @@ void ScoreService::Routes() {
     });
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
     graph_.Attach(*server_);
-    server_->set_error_handler([](const Request& q, Response& s) {
+    server_->SetErrorHandler([](const Request& q, Response& s) {
         if (!s.body.empty() || GraphRoutes::NotFound(q, s)) return;
         if (s.status == 413)
             s.set_content("Body too large", kText);
@@ -128,7 +132,7 @@ void ScoreService::Routes() {
         else
             s.set_content("Bad request", kText);
     });
-    server_->set_exception_handler([](const Request& q, Response& s, std::exception_ptr e) {
+    server_->SetExceptionHandler([](const Request& q, Response& s, std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& ex) {
