@@ -45,14 +45,15 @@ HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
 }
 
 // Every reply: no framing of our pages by other sites, no guessing of types, nothing
-// loaded or posted elsewhere, no referrer leaving with a code in it.
+// loaded or posted elsewhere, no referrer leaving for another site with a code in it (a
+// referrer-less post would name its origin "null").
 std::vector<std::pair<std::string, std::string>> SecurityHeaders() {
     return {{"X-Frame-Options", "DENY"},
             {"Content-Security-Policy",
              "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action "
              "'self'; frame-ancestors 'none'; base-uri 'none'"},
             {"X-Content-Type-Options", "nosniff"},
-            {"Referrer-Policy", "no-referrer"},
+            {"Referrer-Policy", "same-origin"},
             {"Cross-Origin-Opener-Policy", "same-origin"}};
 }
 

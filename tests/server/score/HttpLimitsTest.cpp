@@ -202,7 +202,7 @@ TEST_P(HttpLimitsTest, RepliesCannotBeFramedAndCarrySecurityHeaders) {
             RawConnection::Header(reply, "Content-Security-Policy").find("frame-ancestors 'none'"),
             std::string::npos);
         EXPECT_EQ(RawConnection::Header(reply, "X-Content-Type-Options"), "nosniff");
-        EXPECT_EQ(RawConnection::Header(reply, "Referrer-Policy"), "no-referrer");
+        EXPECT_EQ(RawConnection::Header(reply, "Referrer-Policy"), "same-origin");
     }
 }
 
