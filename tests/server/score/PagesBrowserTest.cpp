@@ -139,6 +139,9 @@ TEST_P(PagesBrowserTest, SignInFormPostedFromAnotherSiteIsRefused) {
         res.set_header("Connection", "close");  // so that stopping waits for no keep-alive
         res.set_content(html, "text/html");
     });
+    // The browser may hold an idle connection open: stopping waits out only a short wait.
+    other.set_read_timeout(0, 200'000);
+    other.set_keep_alive_timeout(1);
     const int otherPort = other.bind_to_any_port("127.0.0.2");
     ASSERT_GT(otherPort, 0);
     std::thread serving([&] { other.listen_after_bind(); });
