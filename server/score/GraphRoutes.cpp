@@ -147,23 +147,27 @@ void GraphRoutes::Attach(HttpServer& server) {
             (this->*handler)(q, s);
         };
     };
+    // Reads answer on the event loop; what writes, hashes a password or waits runs on a worker.
+    constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
     server.Post("/graph/device/code", route(&GraphRoutes::DeviceCode));
-    server.Get("/graph/device", route(&GraphRoutes::DevicePage));
+    server.Get("/graph/device", route(&GraphRoutes::DevicePage), kAtOnce);
     server.Post("/graph/device", form(&GraphRoutes::DeviceConfirm));
     server.Post("/graph/device/token", route(&GraphRoutes::DeviceToken));
-    server.Get("/graph/me", route(&GraphRoutes::Me));
-    server.Get("/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); });
+    server.Get("/graph/me", route(&GraphRoutes::Me), kAtOnce);
+    server.Get(
+        "/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); },
+        kAtOnce);
     server.Get(R"(/graph/([0-9]+)/picture)",
-               [this](const Request& q, Response& s) { Picture(q, s, false); });
-    server.Get(R"(/graph/(me|[0-9]+)/scores)", route(&GraphRoutes::Scores));
-    server.Get("/graph/app/scores", route(&GraphRoutes::AppScores));
+               [this](const Request& q, Response& s) { Picture(q, s, false); }, kAtOnce);
+    server.Get(R"(/graph/(me|[0-9]+)/scores)", route(&GraphRoutes::Scores), kAtOnce);
+    server.Get("/graph/app/scores", route(&GraphRoutes::AppScores), kAtOnce);
     server.Post("/graph/me/scores", route(&GraphRoutes::PostScore));
     server.Post("/graph/me/apprequests", route(&GraphRoutes::CreateRequest));
-    server.Get(R"(/graph/invite/([0-9]+))", route(&GraphRoutes::InvitePage));
+    server.Get(R"(/graph/invite/([0-9]+))", route(&GraphRoutes::InvitePage), kAtOnce);
     server.Post(R"(/graph/invite/([0-9]+))", form(&GraphRoutes::InviteConfirm));
-    server.Get(R"(/graph/apprequests/([0-9]+))", route(&GraphRoutes::RequestRecipients));
+    server.Get(R"(/graph/apprequests/([0-9]+))", route(&GraphRoutes::RequestRecipients), kAtOnce);
     server.Post("/graph/me/feed", route(&GraphRoutes::PostFeed));
-    server.Get("/graph/me/feed", route(&GraphRoutes::Feed));
+    server.Get("/graph/me/feed", route(&GraphRoutes::Feed), kAtOnce);
     server.Post("/graph/app/activities", route(&GraphRoutes::Activity));
 }
 

@@ -124,7 +124,7 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
-    size_t inFlight = 0;
+    std::atomic<size_t> inFlight{0};
     std::atomic<bool> closing{false};
 };
 
@@ -253,13 +253,16 @@ private:
         const bool keepAlive = message.keep_alive() && !server_.loops_->closing.load();
         const bool head = req->method == "HEAD";
         parser_.reset();
-        {
-            std::lock_guard lock(server_.loops_->mutex);
-            ++server_.loops_->inFlight;
-        }
-        net::post(server_.loops_->pool, [self = shared_from_this(), req, keepAlive, head] {
+        ++server_.loops_->inFlight;
+        const Route* route = server_.Find(*req);
+        if (!route || route->runs == Runs::OnLoop) {
             httplib::Response res;
-            self->server_.Handle(*req, res);
+            server_.Handle(route, *req, res);
+            return Write(Wire(res, keepAlive, head), keepAlive);
+        }
+        net::post(server_.loops_->pool, [self = shared_from_this(), req, route, keepAlive, head] {
+            httplib::Response res;
+            self->server_.Handle(route, *req, res);
             auto wire = std::make_shared<std::string>(Wire(res, keepAlive, head));
             net::post(self->stream_.get_executor(),
                       [self, wire, keepAlive] { self->Write(std::move(*wire), keepAlive); });
@@ -279,9 +282,11 @@ private:
     }
 
     void Answered() {
-        std::lock_guard lock(server_.loops_->mutex);
-        --server_.loops_->inFlight;
-        server_.loops_->changed.notify_all();
+        Loops& loops = *server_.loops_;
+        if (--loops.inFlight == 0 && loops.closing) {
+            std::lock_guard lock(loops.mutex);
+            loops.changed.notify_all();
+        }
     }
 
     void Close() {
@@ -320,16 +325,16 @@ HttpServer::~HttpServer() {
     loops_.reset();
 }
 
-void HttpServer::Get(const std::string& pattern, Handler handler) {
+void HttpServer::Get(const std::string& pattern, Handler handler, Runs runs) {
     const bool plain = pattern.find_first_of("()[]|*+?\\^$.{}") == std::string::npos;
-    routes_.push_back(
-        {"GET", pattern, plain ? std::regex() : std::regex(pattern), plain, std::move(handler)});
+    routes_.push_back({"GET", pattern, plain ? std::regex() : std::regex(pattern), plain, runs,
+                       std::move(handler)});
 }
 
-void HttpServer::Post(const std::string& pattern, Handler handler) {
+void HttpServer::Post(const std::string& pattern, Handler handler, Runs runs) {
     const bool plain = pattern.find_first_of("()[]|*+?\\^$.{}") == std::string::npos;
-    routes_.push_back(
-        {"POST", pattern, plain ? std::regex() : std::regex(pattern), plain, std::move(handler)});
+    routes_.push_back({"POST", pattern, plain ? std::regex() : std::regex(pattern), plain, runs,
+                       std::move(handler)});
 }
 
 void HttpServer::SetErrorHandler(Handler handler) {
@@ -344,22 +349,23 @@ void HttpServer::SetDefaultHeaders(std::vector<std::pair<std::string, std::strin
     defaultHeaders_ = std::move(headers);
 }
 
-void HttpServer::Handle(httplib::Request& req, httplib::Response& res) const {
+const HttpServer::Route* HttpServer::Find(httplib::Request& req) const {
     const std::string_view method = req.method == "HEAD" ? "GET" : std::string_view(req.method);
-    const Route* found = nullptr;
     for (const auto& route : routes_) {
         if (route.method != method) continue;
         if (route.plain ? route.path == req.path
-                        : std::regex_match(req.path, req.matches, route.pattern)) {
-            found = &route;
-            break;
-        }
+                        : std::regex_match(req.path, req.matches, route.pattern))
+            return &route;
     }
-    if (!found) {
+    return nullptr;
+}
+
+void HttpServer::Handle(const Route* route, httplib::Request& req, httplib::Response& res) const {
+    if (!route) {
         res.status = 404;
     } else {
         try {
-            found->handler(req, res);
+            route->handler(req, res);
         } catch (...) {
             res = httplib::Response();
             if (exceptionHandler_)

@@ -48,6 +48,10 @@ public:
         int workers = 256;  // requests handled at once
     };
 
+    // Where a route's handler runs: on a worker when it may wait (for a commit, a password
+    // hash, a database write), on the event loop when it answers at once.
+    enum class Runs { OnWorker, OnLoop };
+
     explicit HttpServer(Limits limits);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -55,8 +59,8 @@ public:
 
     // A route: a plain path, or an ECMAScript pattern matched against the whole path (its
     // groups in Request::matches).
-    void Get(const std::string& pattern, Handler handler);
-    void Post(const std::string& pattern, Handler handler);
+    void Get(const std::string& pattern, Handler handler, Runs runs = Runs::OnWorker);
+    void Post(const std::string& pattern, Handler handler, Runs runs = Runs::OnWorker);
     // Sees every reply of status 400 and above whose body is empty, the server's own (no
     // route, refused request) among them.
     void SetErrorHandler(Handler handler);
@@ -79,14 +83,17 @@ private:
         std::string path;  // a plain path, compared as is
         std::regex pattern;
         bool plain = true;
+        Runs runs = Runs::OnWorker;
         Handler handler;
     };
     class Connection;
     class Loops;
     friend class Connection;
 
+    // The route of a request (its matches filled in), or none.
+    const Route* Find(httplib::Request& req) const;
     // Fills the reply of a whole request: the route's handler, or 404.
-    void Handle(httplib::Request& req, httplib::Response& res) const;
+    void Handle(const Route* route, httplib::Request& req, httplib::Response& res) const;
     void Finish(const httplib::Request& req, httplib::Response& res) const;
     // A connection from the address may open; false when a cap is reached.
     bool Open(const std::string& address, int* status);

@@ -108,20 +108,30 @@ void ScoreService::Routes() {
                   [this](const Request& q, Response& s) { Board(q, s, 1); });
     server_->Post("/GetDataMultiplayerZarvel.php",
                   [this](const Request& q, Response& s) { Board(q, s, 2); });
-    server_->Post("/GetMissions.php",
-                  [this](const Request& q, Response& s) { Record(q, s, true); });
-    server_->Post("/GetChallenge.php",
-                  [this](const Request& q, Response& s) { Record(q, s, false); });
-    server_->Get("/Others/ChangeLink.php", [this](const Request& q, Response& s) {
-        if (!Admit(q, s)) return;
-        if (q.get_param_value("index") != "0") return Answer(s, 404, "Unknown link");
-        s.set_redirect(settings_.gamePage, 302);
-    });
-    server_->Get("/Others/Icons/IconPelmora.png", [this](const Request& q, Response& s) {
-        if (!Admit(q, s)) return;
-        s.set_header("Cache-Control", "public, max-age=86400");
-        s.set_content(icon_, "image/png");
-    });
+    // What answers from memory runs on the event loop; posts, boards (a miss reads the
+    // database) and geocoding (the first waits for the borders) on a worker.
+    constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
+    server_->Post(
+        "/GetMissions.php", [this](const Request& q, Response& s) { Record(q, s, true); }, kAtOnce);
+    server_->Post(
+        "/GetChallenge.php", [this](const Request& q, Response& s) { Record(q, s, false); },
+        kAtOnce);
+    server_->Get(
+        "/Others/ChangeLink.php",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            if (q.get_param_value("index") != "0") return Answer(s, 404, "Unknown link");
+            s.set_redirect(settings_.gamePage, 302);
+        },
+        kAtOnce);
+    server_->Get(
+        "/Others/Icons/IconPelmora.png",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            s.set_header("Cache-Control", "public, max-age=86400");
+            s.set_content(icon_, "image/png");
+        },
+        kAtOnce);
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
     graph_.Attach(*server_);
     server_->SetErrorHandler([](const Request& q, Response& s) {
