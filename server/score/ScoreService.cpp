@@ -103,14 +103,18 @@ void ScoreService::Routes() {
     using httplib::Response;
     server_->Post("/PostScoreZarvel.php",
                   [this](const Request& q, Response& s) { PostScore(q, s); });
-    server_->Post("/GetScoreZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 0); });
-    server_->Post("/GetScoreCountryZarvel.php",
-                  [this](const Request& q, Response& s) { Board(q, s, 1); });
-    server_->Post("/GetDataMultiplayerZarvel.php",
-                  [this](const Request& q, Response& s) { Board(q, s, 2); });
-    // What answers from memory runs on the event loop; posts, boards (a miss reads the
-    // database) and geocoding (the first waits for the borders) on a worker.
+    // What answers from memory or from one indexed read runs on the event loop; posts
+    // (they wait for their commit) and geocoding (the first waits for the borders) on a
+    // worker.
     constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
+    server_->Post(
+        "/GetScoreZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 0); }, kAtOnce);
+    server_->Post(
+        "/GetScoreCountryZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 1); },
+        kAtOnce);
+    server_->Post(
+        "/GetDataMultiplayerZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 2); },
+        kAtOnce);
     server_->Post(
         "/GetMissions.php", [this](const Request& q, Response& s) { Record(q, s, true); }, kAtOnce);
     server_->Post(
