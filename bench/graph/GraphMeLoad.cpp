@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     app.allow_extras();
     CLI11_PARSE(app, argc, argv);
     if (std::system("command -v wrk >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "wrk not found (scripts/install-deps installs it)\n");
-        return 1;
+        // A report, never a failed build.
+        std::printf("wrk not found (scripts/install-deps installs it): no figures\n");
+        return 0;
     }
 
     char pattern[] = "/tmp/zarvel-graph-me-XXXXXX";
