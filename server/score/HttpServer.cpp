@@ -28,6 +28,8 @@ constexpr int kBacklog = 1024;
 // our refusal is not lost to a reset.
 constexpr size_t kDrainBytes = 16 << 20;
 constexpr auto kStopWait = std::chrono::seconds(10);
+// What an idle connection keeps of its buffers between requests.
+constexpr size_t kKeptRoom = 16 * 1024;
 
 int FromHex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -277,6 +279,10 @@ private:
                              self->Answered();
                              if (ec || !keepAlive) return self->Close();
                              self->out_.clear();
+                             // An idle connection keeps no large request's room.
+                             if (self->buffer_.size() == 0 && self->buffer_.capacity() > kKeptRoom)
+                                 self->buffer_.shrink_to_fit();
+                             if (self->out_.capacity() > kKeptRoom) self->out_.shrink_to_fit();
                              self->ReadHeader();
                          });
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "FormFields.h"
+#include "HtmlPage.h"
 #include "LatLng.h"
 #include "ShareIcon.h"
 
@@ -18,6 +19,26 @@ constexpr const char* kNoRows = "null";
 void Answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, kText);
+}
+
+// What this service keeps, said as plainly as the code keeps it.
+const std::string& PrivacyPage() {
+    static const std::string page = HtmlPage::Document(
+        "Zarvel and your data",
+        {"This service keeps the game's score boards and its friends service. It keeps only "
+         "what the game or you send it, and uses it only for the game.",
+         "Score boards: the player id of your installation, the name, picture address and "
+         "country the game sends with your best score, that score and your race wins, losses "
+         "and crashes. The key your device signs its scores with is kept sealed.",
+         "Friends service: your full name, your password as a salted hash (never the password "
+         "itself), your friends, your best score, and the invitations and shares you send. "
+         "Sign-in codes and access tokens are kept only as hashes, and expire.",
+         "Game starts are counted per day, with nothing that tells who started the game. Your "
+         "network address is used while you are connected, to limit how often one address may "
+         "ask; it is not stored.",
+         "Your name, picture and scores are shown to other players on the boards, and to your "
+         "friends. Nothing is sold or given to anyone else."});
+    return page;
 }
 
 std::string Trim(std::string_view s) {
@@ -134,6 +155,15 @@ void ScoreService::Routes() {
             if (!Admit(q, s)) return;
             s.set_header("Cache-Control", "public, max-age=86400");
             s.set_content(icon_, "image/png");
+        },
+        kAtOnce);
+    // The page the game's privacy button opens.
+    server_->Get(
+        "/Others/PrivacyPolicy.php",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            s.set_header("Cache-Control", "public, max-age=3600");
+            s.set_content(PrivacyPage(), "text/html; charset=utf-8");
         },
         kAtOnce);
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });

@@ -190,7 +190,7 @@ TEST_P(HttpLimitsTest, RepliesCannotBeFramedAndCarrySecurityHeaders) {
     for (const auto& request :
          {RawRequest("GET", "/graph/device"), RawRequest("GET", "/graph/invite/123456"),
           RawRequest("GET", "/graph/me"), RawRequest("POST", "/GetScoreZarvel.php", {}, kBoard),
-          RawRequest("GET", "/no/such/page")}) {
+          RawRequest("GET", "/no/such/page"), RawRequest("GET", "/Others/PrivacyPolicy.php")}) {
         SCOPED_TRACE(request.substr(0, request.find('\r')));
         RawConnection c;
         ASSERT_TRUE(c.Open(port));

@@ -97,6 +97,20 @@ TEST_P(PagesBrowserTest, DeviceSignInFormSignsInAndFitsAPhone) {
               "Zoë Runner");
 }
 
+// The page the game's privacy button opens: there, and readable without sideways scrolling.
+TEST_P(PagesBrowserTest, PrivacyPageReadsOnAPhone) {
+    ASSERT_TRUE(browser_.Navigate(Url("/Others/PrivacyPolicy.php")));
+    EXPECT_EQ(browser_.Text(browser_.Find("h1")), "Zarvel and your data");
+    EXPECT_GE(browser_.Count("p"), 3u);
+    const auto layout = browser_.Execute(
+        "return {page: document.documentElement.scrollWidth, screen: window.innerWidth, "
+        "text: getComputedStyle(document.querySelector('p')).fontSize};");
+    ASSERT_TRUE(layout.is_object()) << layout.dump();
+    EXPECT_LE(layout["page"].get<double>(), layout["screen"].get<double>());
+    EXPECT_GE(std::stod(layout["text"].get<std::string>()), 14);
+    Keep("privacy.png", browser_.Screenshot());
+}
+
 // A name and an invitation message full of markup are shown as the text they are; the
 // invitation's own form signs the friend in.
 TEST_P(PagesBrowserTest, MarkupInNamesAndMessagesShowsAsText) {
