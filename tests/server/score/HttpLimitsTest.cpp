@@ -61,25 +61,29 @@ constexpr const char* kBoard = "table=useZarvel&limit=30";
 
 class HttpLimitsTest : public ServiceFixture {};
 
-// Slowloris: hundreds of connections from one address, each sending its headers a byte at
-// a time and reconnecting when cut, for longer than the request deadline. Connections over
-// the per-address cap are refused at once, the others are cut at the deadline, and a
-// player on another address gets every board asked for meanwhile.
+// Slowloris: hundreds of connections from one address, each sending its headers or its
+// body a byte at a time and reconnecting when cut, for longer than the request deadline.
+// Connections over the per-address cap are refused at once, the others are cut at the deadline, and
+// a player on another address gets every board asked for meanwhile.
 TEST_P(HttpLimitsTest, TricklingConnectionsAreCutAndHoldNoOneElseUp) {
     StartService({"--request-timeout", "2", "--max-connections-per-address", "64"});
     const int port = service_.Port();
     constexpr int kAttack = 260;
     constexpr double kAttackSeconds = 8;
-    const std::string start = "POST /GetScoreZarvel.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    const std::string trickle = "X-Slow: a\r\n";
+    // Even connections trickle their headers, odd ones the body after whole headers.
+    const std::string starts[] = {
+        "POST /GetScoreZarvel.php HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+        "POST /GetScoreZarvel.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: 5000\r\n\r\ntable=useZarvel"};
+    const std::string trickles[] = {"X-Slow: a\r\n", "&slow=a"};
 
     std::vector<RawConnection> attack(kAttack);
     std::vector<int> cut(kAttack, 0);
     std::vector<bool> refused(kAttack, false);
     std::vector<size_t> sent(kAttack, 0);
-    for (auto& c : attack) {
-        ASSERT_TRUE(c.Open(port));
-        c.Send(start);
+    for (int i = 0; i < kAttack; ++i) {
+        ASSERT_TRUE(attack[i].Open(port));
+        attack[i].Send(starts[i % 2]);
     }
 
     std::atomic<bool> attacking = true;
@@ -102,9 +106,10 @@ TEST_P(HttpLimitsTest, TricklingConnectionsAreCutAndHoldNoOneElseUp) {
                 else
                     ++cut[i];
                 attack[i].Open(port);
-                attack[i].Send(start);
+                attack[i].Send(starts[i % 2]);
                 continue;
             }
+            const std::string& trickle = trickles[i % 2];
             attack[i].Send(trickle.substr(sent[i]++ % trickle.size(), 1));
         }
         Sleep(0.25);
