@@ -245,8 +245,10 @@ void RunBackend(const std::string& name, const std::string& db, const std::strin
     }
     std::printf("  seeded in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
     ServiceProcess service;
+    // Every load client comes from 127.0.0.1: no per-address connection cap.
     if (!service.Start(dir, {"--db", db, "--seal-key", dir + "/seal.key", "--borders", "",
-                             "--rate-user", "off", "--rate-address", "off", "--threads", "512"})) {
+                             "--rate-user", "off", "--rate-address", "off", "--threads", "512",
+                             "--max-connections-per-address", "100000"})) {
         std::fprintf(stderr, "the service did not start:\n%s\n", service.Log().c_str());
         return;
     }

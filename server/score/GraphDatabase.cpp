@@ -41,7 +41,7 @@ const std::vector<std::string_view>& GraphDatabase::Schema() {
 }
 
 std::unique_ptr<GraphDatabase> GraphDatabase::Open(const std::string& url, size_t connections) {
-    if (url.starts_with("sqlite:")) return std::make_unique<SqliteGraphDatabase>(url.substr(7));
+    if (url.starts_with("sqlite:")) return std::make_unique<SqliteGraphDatabase>(url.substr(7), connections);
     if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
         return std::make_unique<PostgresGraphDatabase>(url, connections);
     throw std::runtime_error("--db must be sqlite:PATH or postgresql://...");

@@ -93,6 +93,27 @@ std::variant<GraphAccounts::Account, std::string> SignIn(GraphAccounts& accounts
     return std::get<GraphAccounts::Account>(result);
 }
 
+// The scheme, host and port of an address ("http://host:8780" of "http://host:8780/x").
+std::string_view Origin(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return url;
+    return url.substr(0, url.find('/', scheme + 3));
+}
+
+// Our sign-in forms are posted from our own pages only. Browsers name the page a form was
+// sent from (Origin, and Sec-Fetch-Site in current ones); a post from another site's page
+// is refused, so no page elsewhere can sign a player in or make them accept an invitation.
+// Clients that are not browsers send neither.
+bool FromOurPages(const Request& req, std::string_view publicUrl) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin" && site != "none") return false;
+    if (!req.has_header("Origin")) return true;
+    const std::string origin = req.get_header_value("Origin");
+    const std::string host = req.get_header_value("Host");
+    return origin == Origin(publicUrl) ||
+           (!host.empty() && (origin == "http://" + host || origin == "https://" + host));
+}
+
 }  // namespace
 
 GraphRoutes::GraphRoutes(const ScoreSettings& settings, GraphDatabase& db,
@@ -112,27 +133,41 @@ void GraphRoutes::SetPublicUrl(std::string url) {
     publicUrl_ = std::move(url);
 }
 
-void GraphRoutes::Attach(httplib::Server& server) {
+void GraphRoutes::Attach(HttpServer& server) {
     const auto route = [this](void (GraphRoutes::*handler)(const Request&, Response&)) {
         return [this, handler](const Request& q, Response& s) { (this->*handler)(q, s); };
     };
+    const auto form = [this](void (GraphRoutes::*handler)(const Request&, Response&)) {
+        return [this, handler](const Request& q, Response& s) {
+            if (!FromOurPages(q, publicUrl_))
+                return Page(s, 403,
+                            HtmlPage::Message(kTitle,
+                                              "This form was sent from another site. Open the "
+                                              "page from the game's link and sign in there."));
+            (this->*handler)(q, s);
+        };
+    };
+    // Reads answer on the event loop; what writes, hashes a password or waits runs on a worker.
+    constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
     server.Post("/graph/device/code", route(&GraphRoutes::DeviceCode));
-    server.Get("/graph/device", route(&GraphRoutes::DevicePage));
-    server.Post("/graph/device", route(&GraphRoutes::DeviceConfirm));
+    server.Get("/graph/device", route(&GraphRoutes::DevicePage), kAtOnce);
+    server.Post("/graph/device", form(&GraphRoutes::DeviceConfirm));
     server.Post("/graph/device/token", route(&GraphRoutes::DeviceToken));
-    server.Get("/graph/me", route(&GraphRoutes::Me));
-    server.Get("/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); });
+    server.Get("/graph/me", route(&GraphRoutes::Me), kAtOnce);
+    server.Get(
+        "/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); },
+        kAtOnce);
     server.Get(R"(/graph/([0-9]+)/picture)",
-               [this](const Request& q, Response& s) { Picture(q, s, false); });
-    server.Get(R"(/graph/(me|[0-9]+)/scores)", route(&GraphRoutes::Scores));
-    server.Get("/graph/app/scores", route(&GraphRoutes::AppScores));
+               [this](const Request& q, Response& s) { Picture(q, s, false); }, kAtOnce);
+    server.Get(R"(/graph/(me|[0-9]+)/scores)", route(&GraphRoutes::Scores), kAtOnce);
+    server.Get("/graph/app/scores", route(&GraphRoutes::AppScores), kAtOnce);
     server.Post("/graph/me/scores", route(&GraphRoutes::PostScore));
     server.Post("/graph/me/apprequests", route(&GraphRoutes::CreateRequest));
-    server.Get(R"(/graph/invite/([0-9]+))", route(&GraphRoutes::InvitePage));
-    server.Post(R"(/graph/invite/([0-9]+))", route(&GraphRoutes::InviteConfirm));
-    server.Get(R"(/graph/apprequests/([0-9]+))", route(&GraphRoutes::RequestRecipients));
+    server.Get(R"(/graph/invite/([0-9]+))", route(&GraphRoutes::InvitePage), kAtOnce);
+    server.Post(R"(/graph/invite/([0-9]+))", form(&GraphRoutes::InviteConfirm));
+    server.Get(R"(/graph/apprequests/([0-9]+))", route(&GraphRoutes::RequestRecipients), kAtOnce);
     server.Post("/graph/me/feed", route(&GraphRoutes::PostFeed));
-    server.Get("/graph/me/feed", route(&GraphRoutes::Feed));
+    server.Get("/graph/me/feed", route(&GraphRoutes::Feed), kAtOnce);
     server.Post("/graph/app/activities", route(&GraphRoutes::Activity));
 }
 

@@ -10,11 +10,11 @@
 #include "GraphAccounts.h"
 #include "GraphDatabase.h"
 #include "GraphFriends.h"
+#include "HttpServer.h"
 #include "RateLimiter.h"
 #include "ScoreSettings.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -28,7 +28,7 @@ class GraphRoutes {
 public:
     GraphRoutes(const ScoreSettings& settings, GraphDatabase& db, RateLimiter& addressLimit);
 
-    void Attach(httplib::Server& server);
+    void Attach(HttpServer& server);
     // The address the browser pages and invitation links name, e.g. "http://host:8780".
     void SetPublicUrl(std::string url);
     // Fills the reply of an unknown /graph path; false for other paths.

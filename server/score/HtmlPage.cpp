@@ -53,4 +53,11 @@ std::string HtmlPage::Message(std::string_view heading, std::string_view text) {
     return Page(heading, "<p>" + Escape(text) + "</p>\n");
 }
 
+std::string HtmlPage::Document(std::string_view heading,
+                               std::initializer_list<std::string_view> paragraphs) {
+    std::string body;
+    for (std::string_view paragraph : paragraphs) body += "<p>" + Escape(paragraph) + "</p>\n";
+    return Page(heading, body);
+}
+
 }  // namespace zarvel::score

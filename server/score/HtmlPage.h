@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
                                   std::string_view action, bool withCode, std::string_view userCode,
                                   std::string_view notice);
     static std::string Message(std::string_view heading, std::string_view text);
+    // heading and paragraphs of text, such as the privacy page.
+    static std::string Document(std::string_view heading,
+                                std::initializer_list<std::string_view> paragraphs);
 };
 
 }  // namespace zarvel::score

@@ -2,11 +2,11 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 
 #include "FormFields.h"
+#include "HtmlPage.h"
 #include "LatLng.h"
 #include "ShareIcon.h"
 
@@ -14,12 +14,31 @@ namespace zarvel::score {
 namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
-constexpr int kListenBacklog = 1024;
 constexpr const char* kNoRows = "null";
 
 void Answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, kText);
+}
+
+// What this service keeps, said as plainly as the code keeps it.
+const std::string& PrivacyPage() {
+    static const std::string page = HtmlPage::Document(
+        "Zarvel and your data",
+        {"This service keeps the game's score boards and its friends service. It keeps only "
+         "what the game or you send it, and uses it only for the game.",
+         "Score boards: the player id of your installation, the name, picture address and "
+         "country the game sends with your best score, that score and your race wins, losses "
+         "and crashes. The key your device signs its scores with is kept sealed.",
+         "Friends service: your full name, your password as a salted hash (never the password "
+         "itself), your friends, your best score, and the invitations and shares you send. "
+         "Sign-in codes and access tokens are kept only as hashes, and expire.",
+         "Game starts are counted per day, with nothing that tells who started the game. Your "
+         "network address is used while you are connected, to limit how often one address may "
+         "ask; it is not stored.",
+         "Your name, picture and scores are shown to other players on the boards, and to your "
+         "friends. Nothing is sold or given to anyone else."});
+    return page;
 }
 
 std::string Trim(std::string_view s) {
@@ -31,12 +50,33 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
-// cpp-httplib listens with a backlog of 5: a burst of game clients connecting at once
-// would see their connections dropped and retried a second later.
-class ScoreService::HttpServer : public httplib::Server {
-public:
-    void WidenBacklog() { ::listen(svr_sock_, kListenBacklog); }
-};
+HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
+    HttpServer::Limits limits;
+    limits.requestSeconds = settings.requestTimeout;
+    // Bodies past our own cap still get a short refusal from the handlers; far larger
+    // ones are cut off by the server before they are read.
+    limits.bodyBytes = 8 * ScoreService::kMaxBody;
+    limits.connections = size_t(settings.maxConnections);
+    limits.connectionsPerAddress = size_t(settings.maxConnectionsPerAddress);
+    // Everyone behind a balancer comes from its address.
+    limits.exempt = settings.trustedProxies;
+    limits.loops = settings.loops;
+    limits.workers = settings.threads;
+    return limits;
+}
+
+// Every reply: no framing of our pages by other sites, no guessing of types, nothing
+// loaded or posted elsewhere, no referrer leaving for another site with a code in it (a
+// referrer-less post would name its origin "null").
+std::vector<std::pair<std::string, std::string>> SecurityHeaders() {
+    return {{"X-Frame-Options", "DENY"},
+            {"Content-Security-Policy",
+             "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action "
+             "'self'; frame-ancestors 'none'; base-uri 'none'"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "same-origin"},
+            {"Cross-Origin-Opener-Policy", "same-origin"}};
+}
 
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
                            GroupCommitter& committer, BoardCache& boards, DailyRecords records,
@@ -52,18 +92,9 @@ ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
       userLimit_(*RateLimiter::Rule::Parse(settings.rateUser)),
       addressLimit_(*RateLimiter::Rule::Parse(settings.rateAddress)),
       icon_(ShareIcon::Png()),
-      server_(std::make_unique<HttpServer>()),
+      server_(std::make_unique<HttpServer>(ServerLimits(settings))),
       graph_(settings, graph, addressLimit_) {
-    const size_t threads = size_t(settings.threads);
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Bodies past our own cap still get a short refusal from the handlers; far larger
-    // ones are cut off by the server before they are read.
-    server_->set_payload_max_length(8 * kMaxBody);
-    server_->set_keep_alive_max_count(1000);
-    server_->set_keep_alive_timeout(2);
-    server_->set_read_timeout(5);
-    server_->set_write_timeout(5);
-    server_->set_tcp_nodelay(true);
+    server_->SetDefaultHeaders(SecurityHeaders());
     Routes();
 }
 
@@ -71,13 +102,8 @@ ScoreService::~ScoreService() = default;
 
 int ScoreService::Bind() {
     const std::string host = settings_.ListenHost();
-    int port = settings_.ListenPort();
-    if (port == 0)
-        port = server_->bind_to_any_port(host);
-    else if (!server_->bind_to_port(host, port))
-        port = -1;
+    const int port = server_->Bind(host, settings_.ListenPort());
     if (port > 0) {
-        server_->WidenBacklog();
         graph_.SetPublicUrl(settings_.publicUrl.empty()
                                 ? "http://" + host + ":" + std::to_string(port)
                                 : settings_.publicUrl);
@@ -86,11 +112,11 @@ int ScoreService::Bind() {
 }
 
 bool ScoreService::Serve() {
-    return server_->listen_after_bind();
+    return server_->Serve();
 }
 
 void ScoreService::Stop() {
-    server_->stop();
+    server_->Stop();
 }
 
 void ScoreService::Routes() {
@@ -98,28 +124,51 @@ void ScoreService::Routes() {
     using httplib::Response;
     server_->Post("/PostScoreZarvel.php",
                   [this](const Request& q, Response& s) { PostScore(q, s); });
-    server_->Post("/GetScoreZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 0); });
-    server_->Post("/GetScoreCountryZarvel.php",
-                  [this](const Request& q, Response& s) { Board(q, s, 1); });
-    server_->Post("/GetDataMultiplayerZarvel.php",
-                  [this](const Request& q, Response& s) { Board(q, s, 2); });
-    server_->Post("/GetMissions.php",
-                  [this](const Request& q, Response& s) { Record(q, s, true); });
-    server_->Post("/GetChallenge.php",
-                  [this](const Request& q, Response& s) { Record(q, s, false); });
-    server_->Get("/Others/ChangeLink.php", [this](const Request& q, Response& s) {
-        if (!Admit(q, s)) return;
-        if (q.get_param_value("index") != "0") return Answer(s, 404, "Unknown link");
-        s.set_redirect(settings_.gamePage, 302);
-    });
-    server_->Get("/Others/Icons/IconPelmora.png", [this](const Request& q, Response& s) {
-        if (!Admit(q, s)) return;
-        s.set_header("Cache-Control", "public, max-age=86400");
-        s.set_content(icon_, "image/png");
-    });
+    // What answers from memory or from one indexed read runs on the event loop; posts
+    // (they wait for their commit) and geocoding (the first waits for the borders) on a
+    // worker.
+    constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
+    server_->Post(
+        "/GetScoreZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 0); }, kAtOnce);
+    server_->Post(
+        "/GetScoreCountryZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 1); },
+        kAtOnce);
+    server_->Post(
+        "/GetDataMultiplayerZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 2); },
+        kAtOnce);
+    server_->Post(
+        "/GetMissions.php", [this](const Request& q, Response& s) { Record(q, s, true); }, kAtOnce);
+    server_->Post(
+        "/GetChallenge.php", [this](const Request& q, Response& s) { Record(q, s, false); },
+        kAtOnce);
+    server_->Get(
+        "/Others/ChangeLink.php",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            if (q.get_param_value("index") != "0") return Answer(s, 404, "Unknown link");
+            s.set_redirect(settings_.gamePage, 302);
+        },
+        kAtOnce);
+    server_->Get(
+        "/Others/Icons/IconPelmora.png",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            s.set_header("Cache-Control", "public, max-age=86400");
+            s.set_content(icon_, "image/png");
+        },
+        kAtOnce);
+    // The page the game's privacy button opens.
+    server_->Get(
+        "/Others/PrivacyPolicy.php",
+        [this](const Request& q, Response& s) {
+            if (!Admit(q, s)) return;
+            s.set_header("Cache-Control", "public, max-age=3600");
+            s.set_content(PrivacyPage(), "text/html; charset=utf-8");
+        },
+        kAtOnce);
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
     graph_.Attach(*server_);
-    server_->set_error_handler([](const Request& q, Response& s) {
+    server_->SetErrorHandler([](const Request& q, Response& s) {
         if (!s.body.empty() || GraphRoutes::NotFound(q, s)) return;
         if (s.status == 413)
             s.set_content("Body too large", kText);
@@ -128,7 +177,7 @@ void ScoreService::Routes() {
         else
             s.set_content("Bad request", kText);
     });
-    server_->set_exception_handler([](const Request& q, Response& s, std::exception_ptr e) {
+    server_->SetExceptionHandler([](const Request& q, Response& s, std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& ex) {

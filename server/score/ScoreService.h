@@ -9,6 +9,7 @@
 #include "GraphDatabase.h"
 #include "GraphRoutes.h"
 #include "GroupCommitter.h"
+#include "HttpServer.h"
 #include "PostValidator.h"
 #include "RateLimiter.h"
 #include "ScoreSettings.h"
@@ -45,7 +46,6 @@ public:
     static std::string ClientAddress(const ScoreSettings& settings, const httplib::Request& req);
 
 private:
-    class HttpServer;
     void Routes();
     std::string ClientAddress(const httplib::Request& req) const;
     bool Admit(const httplib::Request& req, httplib::Response& res);

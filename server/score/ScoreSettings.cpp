@@ -45,9 +45,25 @@ void ScoreSettings::AddTo(CLI::App& app) {
         ->capture_default_str();
     app.add_option("--trusted-proxy", trustedProxies,
                    "balancer address whose X-Forwarded-For names the client; repeatable");
-    app.add_option("--threads", threads, "connections served at once")
+    app.add_option("--threads", threads, "requests handled at once")
         ->capture_default_str()
         ->check(CLI::Range(2, 4096));
+    app.add_option("--request-timeout", requestTimeout,
+                   "seconds a request may take to arrive whole, headers and body (and an idle "
+                   "connection may stay)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--max-connections", maxConnections, "connections open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-connections-per-address", maxConnectionsPerAddress,
+                   "connections open at once from one client address (trusted proxies "
+                   "excepted)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--loops", loops, "event loops reading connections (0: one per two cores)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 256));
     app.add_option("--db-readers", dbReaders, "database connections reading boards at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));

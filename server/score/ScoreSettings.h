@@ -22,6 +22,11 @@ struct ScoreSettings {
     std::string rateAddress = "50:200";
     std::vector<std::string> trustedProxies;
     int threads = 256;
+    // What one client may hold of the HTTP server.
+    double requestTimeout = 10;
+    int maxConnections = 20000;
+    int maxConnectionsPerAddress = 64;
+    int loops = 0;
     int boardCacheMs = 1000;
     int dbReaders = 16;
     int dbWriters = 4;

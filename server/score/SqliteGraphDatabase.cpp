@@ -27,7 +27,7 @@ private:
     SqliteGraphDatabase& db_;
 };
 
-SqliteGraphDatabase::SqliteGraphDatabase(const std::string& path) {
+SqliteGraphDatabase::SqliteGraphDatabase(const std::string& path, size_t readers) {
     if (path.empty()) throw std::runtime_error("--db sqlite: needs a file path");
     std::error_code ec;
     if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
@@ -50,9 +50,24 @@ SqliteGraphDatabase::SqliteGraphDatabase(const std::string& path) {
         sqlite3_close(db_);
         throw;
     }
+    for (size_t i = 0; i < readers; ++i) {
+        auto reader = std::make_unique<Reader>();
+        if (sqlite3_open_v2(path.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            // Reads go to the writing connection then, as they would with no readers.
+            sqlite3_close(reader->db);
+            break;
+        }
+        sqlite3_busy_timeout(reader->db, 5000);
+        readers_.push_back(std::move(reader));
+    }
 }
 
 SqliteGraphDatabase::~SqliteGraphDatabase() {
+    for (auto& reader : readers_) {
+        for (auto& [sql, s] : reader->prepared) sqlite3_finalize(s);
+        sqlite3_close(reader->db);
+    }
     for (auto& [sql, s] : prepared_) sqlite3_finalize(s);
     sqlite3_close(db_);
 }
@@ -67,14 +82,19 @@ void SqliteGraphDatabase::Exec(const char* sql) {
 }
 
 GraphDatabase::Rows SqliteGraphDatabase::Run(std::string_view sql, const Params& params) {
+    return Run(db_, prepared_, sql, params);
+}
+
+GraphDatabase::Rows SqliteGraphDatabase::Run(sqlite3* db, Prepared& prepared, std::string_view sql,
+                                             const Params& params) {
     std::string key(sql);
-    sqlite3_stmt*& s = prepared_[key];
+    sqlite3_stmt*& s = prepared[key];
     if (!s) {
         const std::string text = Numbered(sql);
-        if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
             SQLITE_OK) {
-            prepared_.erase(key);
-            throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+            prepared.erase(key);
+            throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db));
         }
     }
     for (size_t i = 0; i < params.size(); ++i) {
@@ -95,11 +115,23 @@ GraphDatabase::Rows SqliteGraphDatabase::Run(std::string_view sql, const Params&
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (rc != SQLITE_DONE) throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db));
     return rows;
 }
 
 GraphDatabase::Rows SqliteGraphDatabase::Query(std::string_view sql, const Params& params) {
+    // A lone SELECT reads the last commit on any connection; the first free reader takes it.
+    if (!readers_.empty() && sql.starts_with("SELECT ")) {
+        const size_t first = nextReader_.fetch_add(1, std::memory_order_relaxed);
+        for (size_t i = 0; i < readers_.size(); ++i) {
+            Reader& reader = *readers_[(first + i) % readers_.size()];
+            std::unique_lock lock(reader.mutex, std::try_to_lock);
+            if (lock.owns_lock()) return Run(reader.db, reader.prepared, sql, params);
+        }
+        Reader& reader = *readers_[first % readers_.size()];
+        std::lock_guard lock(reader.mutex);
+        return Run(reader.db, reader.prepared, sql, params);
+    }
     std::lock_guard lock(mutex_);
     return Run(sql, params);
 }

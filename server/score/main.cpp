@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     try {
         store =
             ScoreStore::Open(settings.db, size_t(settings.dbReaders), size_t(settings.dbWriters));
-        graph = GraphDatabase::Open(settings.db, 4);
+        // As many connections as event loops can read at once.
+        graph = GraphDatabase::Open(settings.db, 8);
         if (!std::filesystem::exists(settings.pictureFont))
             throw std::runtime_error("no picture font " + settings.pictureFont +
                                      " (scripts/install-deps installs it)");

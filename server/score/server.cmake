@@ -5,6 +5,7 @@ find_package(OpenSSL REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
 find_package(Freetype REQUIRED)
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 set(score_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -24,12 +25,12 @@ add_library(zarvel_score STATIC
   ${score_dir}/AppActivations.cpp ${score_dir}/AppRequests.cpp ${score_dir}/DeviceFlow.cpp
   ${score_dir}/FriendPicture.cpp ${score_dir}/GraphAccounts.cpp ${score_dir}/GraphDatabase.cpp
   ${score_dir}/GraphFriends.cpp ${score_dir}/GraphInput.cpp ${score_dir}/GraphRoutes.cpp
-  ${score_dir}/GraphSecrets.cpp ${score_dir}/HtmlPage.cpp ${score_dir}/MarkupEscape.cpp ${score_dir}/PngEncoder.cpp
+  ${score_dir}/GraphSecrets.cpp ${score_dir}/HtmlPage.cpp ${score_dir}/HttpServer.cpp ${score_dir}/MarkupEscape.cpp ${score_dir}/PngEncoder.cpp
   ${score_dir}/PostgresGraphDatabase.cpp ${score_dir}/SqliteGraphDatabase.cpp)
 target_include_directories(zarvel_score PUBLIC ${score_dir})
 target_link_libraries(zarvel_score PUBLIC zarvel_score_signature spdlog::spdlog
   nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CPPHTTPLIB SQLite::SQLite3
-  PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Threads::Threads)
+  PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Boost::headers Threads::Threads)
 target_compile_definitions(zarvel_score PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")

@@ -27,6 +27,8 @@ zarvel_test(test_score_service
   SOURCES ${score_tests}/PostgresCluster.cpp ${score_tests}/ServiceFixture.cpp
     ${score_tests}/ScoreServiceTest.cpp ${score_tests}/GeocodeServiceTest.cpp
     ${score_tests}/KillTest.cpp ${score_tests}/GraphServiceTest.cpp
+    ${score_tests}/HttpLimitsTest.cpp ${score_tests}/RawConnection.cpp
+    ${score_tests}/PagesBrowserTest.cpp ${score_tests}/WebDriver.cpp
   LIBS zarvel_score zarvel_score_test_client pugixml::pugixml PostgreSQL::PostgreSQL PNG::PNG)
 target_compile_definitions(test_score_service PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
