@@ -77,7 +77,10 @@ Json ScoreEntry(const GraphFriends::ScoreRow& row) {
     return {{"score", row.score}, {"user", {{"name", row.name}, {"id", row.id}}}};
 }
 
+constexpr const char* kHeldBack = "Too many failed attempts for this name. Try again later.";
+
 // Name and password of a sign-in form: the account, or the notice to show with the form.
+// A wrong password and a name without an account read the same.
 std::variant<GraphAccounts::Account, std::string> SignIn(GraphAccounts& accounts,
                                                          const FormFields& form) {
     const std::string name = Field(form, "name");
@@ -87,9 +90,10 @@ std::variant<GraphAccounts::Account, std::string> SignIn(GraphAccounts& accounts
         return std::string("Enter your password.");
     const auto result = accounts.SignIn(name, password);
     if (const auto* refusal = std::get_if<GraphAccounts::Refusal>(&result))
-        return std::string(*refusal == GraphAccounts::Refusal::WrongPassword
-                               ? "Wrong password."
-                               : "A new account needs a password of at least 8 characters.");
+        return std::string(*refusal == GraphAccounts::Refusal::HeldBack
+                               ? kHeldBack
+                               : "Wrong name or password. A new account needs a password of at "
+                                 "least 8 characters.");
     return std::get<GraphAccounts::Account>(result);
 }
 
@@ -234,7 +238,8 @@ void GraphRoutes::DeviceConfirm(const Request& req, Response& res) {
     if (state == DeviceFlow::Approval::UnknownCode) return again(400, kUnknown);
     if (state == DeviceFlow::Approval::ExpiredCode) return again(400, kExpired);
     const auto signedIn = SignIn(accounts_, *form);
-    if (const auto* notice = std::get_if<std::string>(&signedIn)) return again(403, *notice);
+    if (const auto* notice = std::get_if<std::string>(&signedIn))
+        return again(*notice == kHeldBack ? 429 : 403, *notice);
     const auto& account = std::get<GraphAccounts::Account>(signedIn);
     switch (device_.Approve(code, account.id, Now())) {
         case DeviceFlow::Approval::Approved:
@@ -389,7 +394,7 @@ void GraphRoutes::InviteConfirm(const Request& req, Response& res) {
         GraphAccounts::FirstName(sender->name) + " invites you to play Zarvel";
     const auto signedIn = SignIn(accounts_, *form);
     if (const auto* notice = std::get_if<std::string>(&signedIn))
-        return Page(res, 403,
+        return Page(res, *notice == kHeldBack ? 429 : 403,
                     HtmlPage::SignInForm(heading, request->message, "/graph/invite/" + request->id,
                                          false, "", *notice));
     const auto& account = std::get<GraphAccounts::Account>(signedIn);
@@ -400,7 +405,13 @@ void GraphRoutes::InviteConfirm(const Request& req, Response& res) {
                             kTitle, "This is your own invitation: send its link to a friend."));
         case AppRequests::Acceptance::Unknown:
             return Page(res, 404, HtmlPage::Message(kTitle, "This invitation is unknown."));
-        default:
+        case AppRequests::Acceptance::Full:
+            return Page(res, 409,
+                        HtmlPage::Message(kTitle, "This invitation has no places left. Ask " +
+                                                      GraphAccounts::FirstName(sender->name) +
+                                                      " for a new one."));
+        case AppRequests::Acceptance::Added:
+        case AppRequests::Acceptance::AlreadyIn:
             return Page(
                 res, 200,
                 HtmlPage::Message(kTitle, "You and " + GraphAccounts::FirstName(sender->name) +
