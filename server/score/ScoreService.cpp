@@ -180,9 +180,12 @@ void ScoreService::PostScore(const httplib::Request& req, httplib::Response& res
         return Answer(res, 400, *reason);
     }
     ScorePost& post = std::get<ScorePost>(checked);
-    if (!userLimit_.Allow(post.idUser)) return Answer(res, 429, "Too many posts");
+    // Spent by the ledger once the post has proved to be the player's own: someone else's
+    // refused posts cost the player nothing.
+    if (userLimit_.Enabled()) post.allowance = &userLimit_;
     const std::string reply = committer_.Submit(std::move(post)).get();
     if (reply == PostLedger::kDone) return Answer(res, 200, reply);
+    if (reply == PostLedger::kTooMany) return Answer(res, 429, reply);
     const bool ours = reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping;
     Answer(res, ours ? 503 : 403, reply);
 }

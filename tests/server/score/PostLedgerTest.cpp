@@ -116,8 +116,8 @@ TEST(PostLedgerTest, RegistersOnFirstUseAndThenDemandsTheSignature) {
     ledger.Settle({Post("dev", 1000), SignedPost("dev", 300, key, false)}, stored, 2, replies);
     EXPECT_EQ(replies, (std::vector<std::string>{"Unsigned", "Done"}));
     // A stored key the seal cannot open refuses every post of that player.
-    ledger.Settle({SignedPost("dev", 300, key, false)}, {{"dev", "garbage-box-of-bytes-xx"}}, 3,
-                  replies);
+    ledger.Settle({SignedPost("dev", 300, key, false)},
+                  {{"dev", ScoreStore::StoredPlayer{"garbage-box-of-bytes-xx"}}}, 3, replies);
     EXPECT_EQ(replies, std::vector<std::string>{"Key unreadable"});
 }
 

@@ -288,6 +288,70 @@ TEST_P(ScoreServiceTest, SignedPostsOfAKnownDeviceAreCheckedAndForgeriesRefused)
     EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "300"}}));
 }
 
+TEST_P(ScoreServiceTest, ReplayedSignedPostsAddNothing) {
+    StartService();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player me{"dev01", "Ann", "Null", "VN", 100, 5};
+    const Form registration = me.Signed(key, true, 1);
+    ASSERT_EQ(PostForm(registration).body, "Done");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+    // The same post copied off the wire, three times, and once more after a restart.
+    for (int i = 0; i < 3; ++i) {
+        const Reply again = PostForm(registration);
+        EXPECT_EQ(again.status, 403);
+        EXPECT_EQ(again.body, "Replayed post");
+    }
+    RestartService();
+    EXPECT_EQ(PostForm(registration).body, "Replayed post");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+    // The game's next post counts; an older number, or none, does not.
+    me.win = 1;
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1700000000000)).body, "Done");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1700000000000)).body, "Replayed post");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Replayed post");
+    EXPECT_EQ(PostForm(me.Signed(key, false)).body, "Unnumbered post: update the game");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "6"}}));
+}
+
+TEST_P(ScoreServiceTest, UnnumberedPostsOfOlderGamesNeverAddRaces) {
+    StartService();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player old{"dev01", "Ann", "Null", "VN", 100, 5};
+    const Form post = old.Signed(key, true);
+    // Taken, best score and all, but its races could be a copy's: they are not counted.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(PostForm(post).body, "Done") << i;
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "100"}}));
+    EXPECT_EQ(Multiplayer(), Rowset{});
+    // Updated, the game numbers its posts; from then on an unnumbered one is refused.
+    old.score = 120;
+    EXPECT_EQ(PostForm(old.Signed(key, false, 1)).body, "Done");
+    EXPECT_EQ(PostForm(post).body, "Unnumbered post: update the game");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+}
+
+TEST_P(ScoreServiceTest, SomeoneElsesRefusedPostsCostThePlayerNothing) {
+    StartService({"--rate-user", "0.001:3"});
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player me{"dev01", "Ann", "Null", "VN", 100};
+    ASSERT_EQ(PostForm(me.Signed(key, true, 1)).body, "Done");
+    Player forger = me;
+    forger.score = 999999;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Post(forger).body, "Unsigned");
+        EXPECT_EQ(PostForm(forger.Signed(ScoreSignature::NewDeviceKey(), false, 5 + i)).body,
+                  "Bad signature");
+        EXPECT_EQ(PostForm(me.Signed(key, true, 1)).body, "Replayed post");
+    }
+    // The player's own allowance is whole: two more posts, then the limit.
+    me.score = 200;
+    EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Done");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 3)).body, "Done");
+    const Reply limited = PostForm(me.Signed(key, false, 4));
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.body, "Too many posts");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "200"}}));
+}
+
 TEST_P(ScoreServiceTest, RegisteredDevicesAreRefusedWhenTheSealingKeyIsLost) {
     StartService();
     const std::string key = ScoreSignature::NewDeviceKey();
