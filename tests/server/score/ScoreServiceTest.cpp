@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include "DailyRecords.h"
 #include "Numbered.h"
 #include "ScoreSignature.h"
@@ -21,7 +24,30 @@ namespace {
 
 using Rowset = std::vector<std::vector<std::string>>;
 
-class ScoreServiceTest : public ServiceFixture {};
+class ScoreServiceTest : public ServiceFixture {
+protected:
+    // Runs SQL on this test's database directly, as an older version of the service left it.
+    void Execute(const std::string& sql) {
+        if (GetParam() == Backend::SQLite) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(db_.substr(7).c_str(), &db), SQLITE_OK);
+            char* error = nullptr;
+            const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+            const std::string message = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            ASSERT_EQ(rc, SQLITE_OK) << message;
+        } else {
+            PGconn* conn = PQconnectdb(db_.c_str());
+            PGresult* r = PQexec(conn, sql.c_str());
+            const ExecStatusType status = PQresultStatus(r);
+            const std::string message = PQerrorMessage(conn);
+            PQclear(r);
+            PQfinish(conn);
+            ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << message;
+        }
+    }
+};
 
 TEST_P(ScoreServiceTest, AcceptedPostAnswersExactlyDoneAndFillsEveryBoard) {
     StartService();
@@ -311,6 +337,34 @@ TEST_P(ScoreServiceTest, ReplayedSignedPostsAddNothing) {
     EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Replayed post");
     EXPECT_EQ(PostForm(me.Signed(key, false)).body, "Unnumbered post: update the game");
     EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "6"}}));
+}
+
+TEST_P(ScoreServiceTest, DatabasesOfOlderVersionsGainPostNumbers) {
+    // The players table as the service kept it before posts were numbered.
+    const std::string table =
+        "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
+        "country TEXT NOT NULL, score BIGINT NOT NULL, score_seq BIGINT NOT NULL, win BIGINT "
+        "NOT NULL, lose BIGINT NOT NULL, fail BIGINT NOT NULL, win_seq BIGINT NOT NULL, "
+        "device_key " +
+        std::string(GetParam() == Backend::SQLite ? "BLOB) WITHOUT ROWID" : "BYTEA)");
+    Execute(table + ";" +
+            (GetParam() == Backend::SQLite
+                 ? "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO counters VALUES ('batch', 7);"
+                 : "CREATE SEQUENCE score_batches;") +
+            "INSERT INTO players VALUES ('dev01', 'Ann', 'Null', 'VN', 300, 1, 2, 0, 0, 1, "
+            "NULL), ('dev02', 'Bob', 'Null', 'VN', 200, 2, 0, 0, 0, 0, NULL)");
+    StartService();
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "300"}, {"Bob", "Null", "200"}}));
+    const std::string key = ScoreSignature::NewDeviceKey();
+    const Form first = Player{"dev01", "Ann", "Null", "VN", 310, 1}.Signed(key, true, 1);
+    ASSERT_EQ(PostForm(first).body, "Done");
+    EXPECT_EQ(PostForm(first).body, "Replayed post");
+    RestartService();
+    EXPECT_EQ(PostForm(first).body, "Replayed post");
+    EXPECT_EQ(PostForm(Player{"dev02", "Bob", "Null", "VN", 250}.ToForm()).body, "Done");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "310"}, {"Bob", "Null", "250"}}));
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "3"}}));
 }
 
 TEST_P(ScoreServiceTest, UnnumberedPostsOfOlderGamesNeverAddRaces) {
