@@ -16,7 +16,7 @@ target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto)
 
 add_library(zarvel_score STATIC
   ${score_dir}/AvatarPolicy.cpp ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
-  ${score_dir}/Geocoder.cpp ${score_dir}/GroupCommitter.cpp ${score_dir}/KeySeal.cpp
+  ${score_dir}/Geocoder.cpp ${score_dir}/GroupCommitter.cpp ${score_dir}/KeySeal.cpp ${score_dir}/SealKeyGuard.cpp
   ${score_dir}/LatLng.cpp ${score_dir}/PostLedger.cpp ${score_dir}/PostValidator.cpp
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp

@@ -424,14 +424,56 @@ TEST_P(ScoreServiceTest, RegisteredDevicesAreRefusedWhenTheSealingKeyIsLost) {
     }
     client_.reset();
     ASSERT_EQ(service_.Stop(), 0);
-    std::filesystem::remove(dir_ + "/seal.key");
+    const std::string sealKey = dir_ + "/seal.key";
+    std::filesystem::rename(sealKey, dir_ + "/seal.key.saved");
+    // A new sealing key would refuse the player for ever: the service does not start.
+    EXPECT_FALSE(service_.Start(dir_, Args({})));
+    EXPECT_NE(service_.Log().find("sealing key file " + sealKey + " is missing"),
+              std::string::npos)
+        << service_.Log();
+    EXPECT_FALSE(std::filesystem::exists(sealKey)) << "no new key was made";
+    // Nor with another key in its place.
+    std::ofstream(sealKey) << std::string(64, 'a') << "\n";
+    EXPECT_FALSE(service_.Start(dir_, Args({})));
+    EXPECT_NE(service_.Log().find("is not the one this database's device keys were sealed with"),
+              std::string::npos)
+        << service_.Log();
+    // The key restored, the player posts on.
+    std::filesystem::rename(dir_ + "/seal.key.saved", sealKey);
     StartService();
-    // Without the sealing key the device's key cannot be read: its posts are refused,
-    // never taken unsigned.
     me.score = 500;
     EXPECT_NE(Post(me).body, "Done");
-    EXPECT_NE(PostForm(me.Signed(key, false)).body, "Done");
-    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "100"}}));
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Done");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "500"}}));
+}
+
+TEST_P(ScoreServiceTest, InstancesOnOneDatabaseMustShareTheSealingKey) {
+    StartService({"--seal-key", dir_ + "/first.key"});
+    // Nobody has registered a key yet; still, a second instance with a key of its own
+    // would refuse the first one's players once they did.
+    std::filesystem::create_directories(dir_ + "/second");
+    std::filesystem::create_directories(dir_ + "/same");
+    ServiceProcess second;
+    EXPECT_FALSE(second.Start(dir_ + "/second", Args({"--seal-key", dir_ + "/second.key"})));
+    EXPECT_NE(second.Log().find("second.key is missing"), std::string::npos) << second.Log();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/second.key"));
+    std::ofstream(dir_ + "/second.key") << std::string(64, 'b') << "\n";
+    EXPECT_FALSE(second.Start(dir_ + "/second", Args({"--seal-key", dir_ + "/second.key"})));
+    EXPECT_NE(second.Log().find("is not the one this database's device keys were sealed with"),
+              std::string::npos)
+        << second.Log();
+    ServiceProcess same;
+    ASSERT_TRUE(same.Start(dir_ + "/same", Args({"--seal-key", dir_ + "/first.key"}))) << same.Log();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    ASSERT_EQ(PostForm(Player{"dev01", "Ann", "Null", "VN", 100}.Signed(key, true, 1)).body,
+              "Done");
+    FormClient other(same.Port());
+    EXPECT_EQ(other
+                  .Post("/PostScoreZarvel.php",
+                        Player{"dev01", "Ann", "Null", "VN", 150}.Signed(key, false, 2))
+                  .body,
+              "Done");
+    EXPECT_EQ(same.Stop(), 0);
 }
 
 TEST_P(ScoreServiceTest, RateLimitsRefusePerIdUserAndPerAddress) {
