@@ -78,6 +78,7 @@ int ScoreService::Bind() {
         port = -1;
     if (port > 0) {
         server_->WidenBacklog();
+        validator_.BindPort(port);
         graph_.SetPublicUrl(settings_.publicUrl.empty()
                                 ? "http://" + host + ":" + std::to_string(port)
                                 : settings_.publicUrl);

@@ -253,6 +253,10 @@ TEST_P(ScoreServiceTest, AvatarIsKeptOnlyFromAllowedHosts) {
         {"https://graph.facebook.com/1234/picture?g&width=128&height=128", true},
         {"HTTPS://Graph.Facebook.com/1234/picture", true},
         {self, true},
+        // The service's host, but another service on it.
+        {"http://127.0.0.1:22/", false},
+        {"http://127.0.0.1/a.png", false},
+        {"https://graph.facebook.com:8443/a.png", false},
         {"https://evil.example/a.png", false},
         {"https://graph.facebook.com.evil.example/a.png", false},
         {"https://graph.facebook.com@evil.example/a.png", false},
