@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScoreSignature.h"
+#include "online/AvatarPictures.h"
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"
 #include "online/ScoreRequests.h"
@@ -124,6 +125,45 @@ TEST_F(ScoreRequestsTest, AnInstallationFromBeforeGoesOnAsTheDevice) {
     SaveLoadData::SaveData("SaveScoreKeyKnown", "1", true);
     EXPECT_EQ(Field(ScoreRequests::PostForm(), "idUser"), ScoreRequests::DeviceId());
     EXPECT_EQ(Field(ScoreRequests::PostForm(), "key"), "<missing>");
+}
+
+TEST_F(ScoreRequestsTest, AvatarsAreFetchedOnlyFromTheAllowedHosts) {
+    LoopbackServer other;
+    std::atomic<int> hits{0};
+    other.server.Get("/a.png", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content("not a picture", "image/png");
+    });
+    Modules::SetServiceBases("http://127.0.0.1:8780", "http://127.0.0.1:8780");
+    AvatarPictures::SetAllowedHosts({}, "http://127.0.0.1:9000/graph");
+    const struct {
+        std::string url;
+        bool allowed;
+    } cases[] = {
+        {"http://127.0.0.1:8780/graph/1/picture", true},
+        {"http://127.0.0.1:9000/graph/1/picture", true},
+        {"https://graph.facebook.com/1/picture?g&width=128&height=128", true},
+        {"http://127.0.0.1:22/", false},
+        {"http://127.0.0.1/a.png", false},
+        {other.Url("/a.png"), false},
+        {"https://evil.example/a.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AvatarPictures::Allowed(c.url), c.allowed) << c.url;
+    // A board row naming another host: answered at once with no picture, nothing asked.
+    auto* pictures = GameObject::Create("Pictures")->AddComponent<AvatarPictures>();
+    bool answered = false;
+    pictures->Download(other.Url("/a.png"), [&](AvatarPictures::SpriteRef s) {
+        answered = true;
+        EXPECT_EQ(s, nullptr);
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(pictures->pending(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(hits, 0);
+    // Named by the setting, it is fetched.
+    AvatarPictures::SetAllowedHosts({other.Url("").substr(7)});
+    EXPECT_TRUE(AvatarPictures::Allowed(other.Url("/a.png")));
+    AvatarPictures::SetAllowedHosts({});
 }
 
 TEST_F(ScoreRequestsTest, OnlyExactlyDoneClearsTheRaceCounters) {
