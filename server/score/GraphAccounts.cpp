@@ -91,6 +91,10 @@ GraphAccounts::Caller GraphAccounts::Authenticate(std::string_view token, int64_
     return {TokenState::Good, {rows[0][0], rows[0][2]}};
 }
 
+void GraphAccounts::RevokeToken(std::string_view token) {
+    db_.Query("DELETE FROM graph_tokens WHERE token_hash = $1", {GraphSecrets::Sha256Hex(token)});
+}
+
 std::string GraphAccounts::IssueToken(GraphDatabase::Session& session, const std::string& account,
                                       int64_t now) {
     // Tokens a day past their expiry are forgotten; until then they are told apart from

@@ -52,6 +52,8 @@ public:
     std::optional<Account> Find(const std::string& id);
     // Who holds the token.
     Caller Authenticate(std::string_view token, int64_t now);
+    // Forgets the token: it is refused from now on, as an unknown one.
+    void RevokeToken(std::string_view token);
     // Stores a new token for account (inside the caller's transaction); the token itself.
     std::string IssueToken(GraphDatabase::Session& session, const std::string& account,
                            int64_t now);

@@ -125,6 +125,7 @@ void GraphRoutes::Attach(httplib::Server& server) {
     server.Post("/graph/device", route(&GraphRoutes::DeviceConfirm));
     server.Post("/graph/device/token", route(&GraphRoutes::DeviceToken));
     server.Get("/graph/me", route(&GraphRoutes::Me));
+    server.Post("/graph/me/logout", route(&GraphRoutes::LogOut));
     server.Get("/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); });
     server.Get(R"(/graph/([0-9]+)/picture)",
                [this](const Request& q, Response& s) { Picture(q, s, false); });
@@ -161,21 +162,27 @@ bool GraphRoutes::Admit(const Request& req, Response& res, bool page) {
     return true;
 }
 
+std::string_view GraphRoutes::BearerToken(const Request& req) {
+    constexpr std::string_view kBearer = "bearer ";
+    const auto header = req.headers.find("Authorization");
+    if (header == req.headers.end()) return {};
+    const std::string& value = header->second;
+    // The scheme's name is not case-sensitive.
+    const bool bearer = value.size() > kBearer.size() &&
+                        std::equal(kBearer.begin(), kBearer.end(), value.begin(),
+                                   [](char a, char b) { return a == std::tolower(b); });
+    return bearer ? std::string_view(value).substr(kBearer.size()) : std::string_view();
+}
+
 std::optional<GraphAccounts::Account> GraphRoutes::Caller(const Request& req, Response& res) {
     if (!Admit(req, res, false)) return std::nullopt;
-    constexpr std::string_view kBearer = "bearer ";
-    const std::string header = req.get_header_value("Authorization");
-    // The scheme's name is not case-sensitive.
-    const bool bearer = header.size() > kBearer.size() &&
-                        std::equal(kBearer.begin(), kBearer.end(), header.begin(),
-                                   [](char a, char b) { return a == std::tolower(b); });
-    if (!bearer) {
+    const std::string_view token = BearerToken(req);
+    if (token.empty()) {
         Fail(res, 401, "An active access token must be used to query this resource.",
              "OAuthException", 190);
         return std::nullopt;
     }
-    const auto caller =
-        accounts_.Authenticate(std::string_view(header).substr(kBearer.size()), Now());
+    const auto caller = accounts_.Authenticate(token, Now());
     if (caller.state == GraphAccounts::TokenState::Good) return caller.account;
     Fail(res, 401,
          caller.state == GraphAccounts::TokenState::Expired
@@ -299,6 +306,14 @@ void GraphRoutes::Me(const Request& req, Response& res) {
                             (GraphInput::IsText(field, 32) ? field : std::string("?")) + ")");
     }
     Reply(res, 200, out);
+}
+
+void GraphRoutes::LogOut(const Request& req, Response& res) {
+    // Only a good token can be revoked: a caller must hold what it gives up.
+    if (!Caller(req, res)) return;
+    accounts_.RevokeToken(BearerToken(req));
+    res.set_header("Cache-Control", "no-store");
+    Reply(res, 200, {{"success", true}});
 }
 
 void GraphRoutes::Picture(const Request& req, Response& res, bool mine) {

@@ -469,6 +469,27 @@ TEST_P(GraphServiceTest, BadInputGetsAGraphError) {
     EXPECT_EQ(page.body.find("<img"), std::string::npos);
 }
 
+TEST_P(GraphServiceTest, ALoggedOutTokenIsRefusedAndOtherSessionsGoOn) {
+    StartGraph();
+    const Session phone = SignIn("Anna Maria Smith");
+    const Session tablet = SignIn("Anna Maria Smith");
+    ASSERT_EQ(graph_->Get("/graph/me", phone.token).status, 200);
+    EXPECT_EQ(graph_->Post("/graph/me/logout", {}, "not-a-token").status, 401);
+    const auto out = graph_->Post("/graph/me/logout", {}, phone.token);
+    EXPECT_EQ(out.status, 200);
+    EXPECT_EQ(out.json, Json::parse(R"({"success":true})"));
+    const auto after = graph_->Get("/graph/me", phone.token);
+    EXPECT_EQ(after.status, 401);
+    EXPECT_EQ(after.json["error"]["message"], "Invalid OAuth access token.");
+    EXPECT_EQ(graph_->Post("/graph/me/logout", {}, phone.token).status, 401) << "once only";
+    // Survives a restart: the token is gone from the database, not only from memory.
+    graph_.reset();
+    RestartService();
+    graph_ = std::make_unique<GraphClient>(service_.Port());
+    EXPECT_EQ(graph_->Get("/graph/me", phone.token).status, 401);
+    EXPECT_EQ(graph_->Get("/graph/me", tablet.token).status, 200) << "the other session";
+}
+
 TEST_P(GraphServiceTest, PasswordGuessesAreHeldBackPerNameFromAnyAddress) {
     // Ten attempts per address at once, from forty addresses behind the balancer.
     StartGraph({"--rate-login", "0.2:10", "--trusted-proxy", "127.0.0.1"});
