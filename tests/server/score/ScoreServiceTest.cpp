@@ -388,23 +388,26 @@ TEST_P(ScoreServiceTest, UnnumberedPostsOfOlderGamesNeverAddRaces) {
 }
 
 TEST_P(ScoreServiceTest, SomeoneElsesRefusedPostsCostThePlayerNothing) {
-    StartService({"--rate-user", "0.001:3"});
+    StartService({"--rate-user", "0.001:4"});
     const std::string key = ScoreSignature::NewDeviceKey();
     Player me{"dev01", "Ann", "Null", "VN", 100};
-    ASSERT_EQ(PostForm(me.Signed(key, true, 1)).body, "Done");
+    ASSERT_EQ(PostForm(me.Signed(key, true)).body, "Done");
     Player forger = me;
     forger.score = 999999;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(Post(forger).body, "Unsigned");
-        EXPECT_EQ(PostForm(forger.Signed(ScoreSignature::NewDeviceKey(), false, 5 + i)).body,
+        EXPECT_EQ(PostForm(forger.Signed(ScoreSignature::NewDeviceKey(), false)).body,
                   "Bad signature");
-        EXPECT_EQ(PostForm(me.Signed(key, true, 1)).body, "Replayed post");
     }
-    // The player's own allowance is whole: two more posts, then the limit.
+    // The player's own allowance is whole.
     me.score = 200;
+    EXPECT_EQ(PostForm(me.Signed(key, false)).body, "Done");
+    // Nor do copies of the player's numbered posts cost anything.
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Done");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Replayed post");
     EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Done");
-    EXPECT_EQ(PostForm(me.Signed(key, false, 3)).body, "Done");
-    const Reply limited = PostForm(me.Signed(key, false, 4));
+    const Reply limited = PostForm(me.Signed(key, false, 3));
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.body, "Too many posts");
     EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "200"}}));
