@@ -42,7 +42,6 @@ AppRequests::Acceptance AppRequests::Accept(const std::string& id, const std::st
             result = Acceptance::Sender;
             return;
         }
-        GraphFriends::MakeFriends(s, rows[0][0], account);
         const int64_t count = std::stoll(rows[0][2]);
         if (!s.Query("SELECT 1 FROM graph_request_recipients WHERE request = $1 AND account = $2",
                      {id, account})
@@ -50,10 +49,13 @@ AppRequests::Acceptance AppRequests::Accept(const std::string& id, const std::st
             result = Acceptance::AlreadyIn;
             return;
         }
+        // A full invitation makes no friends: its cap is the sender's say over how many
+        // people may befriend them through its link.
         if (count >= std::stoll(rows[0][1])) {
             result = Acceptance::Full;
             return;
         }
+        GraphFriends::MakeFriends(s, rows[0][0], account);
         s.Query("INSERT INTO graph_request_recipients (request, account, seq) VALUES ($1, $2, $3)",
                 {id, account, count});
         s.Query("UPDATE graph_requests SET recipients = recipients + 1 WHERE id = $1", {id});

@@ -26,7 +26,8 @@ public:
     std::string Create(const Request& request, int64_t now);
     std::optional<Request> Find(const std::string& id);
     // Makes account and the sender friends and adds account to the recipients (each
-    // account once, never the sender, at most the request's cap).
+    // account once, never the sender, at most the request's cap). A full request adds
+    // nobody and makes no friends; a recipient coming back is already a friend.
     Acceptance Accept(const std::string& id, const std::string& account);
     // The recipients in the order they came.
     std::vector<std::string> Recipients(const std::string& id);

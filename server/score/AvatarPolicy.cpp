@@ -42,7 +42,7 @@ std::optional<AvatarPolicy::Authority> AvatarPolicy::AuthorityOf(std::string_vie
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     if (authority.find('@') != std::string_view::npos) return std::nullopt;
     const size_t colon = authority.find(':');
-    Authority out{Lower(authority.substr(0, colon)), ""};
+    Authority out{Lower(authority.substr(0, colon)), "", skip == 8};
     if (colon != std::string_view::npos) out.port = std::string(authority.substr(colon + 1));
     if (out.host.empty() || out.host.size() > 253) return std::nullopt;
     if (!std::all_of(out.host.begin(), out.host.end(),
@@ -52,7 +52,7 @@ std::optional<AvatarPolicy::Authority> AvatarPolicy::AuthorityOf(std::string_vie
         (out.port.empty() || out.port.size() > 5 ||
          !std::all_of(out.port.begin(), out.port.end(),
                       [](unsigned char c) { return std::isdigit(c); }) ||
-         std::stoi(out.port) > 65535))
+         std::stoi(out.port) > 65535 || std::stoi(out.port) == 0))
         return std::nullopt;
     return out;
 }
@@ -60,10 +60,19 @@ std::optional<AvatarPolicy::Authority> AvatarPolicy::AuthorityOf(std::string_vie
 bool AvatarPolicy::Allows(std::string_view url) const {
     const auto authority = AuthorityOf(url);
     if (!authority) return false;
-    const std::string withPort = authority->host + ":" + authority->port;
+    const std::string& port = authority->port;
+    // Another port of an allowed host is another service (a mail server, a database...):
+    // the games of every player would knock on it.
+    const bool ownPort = port.empty() || port == (authority->https ? "443" : "80");
+    const std::string withPort = authority->host + ":" + port;
     return std::any_of(hosts_.begin(), hosts_.end(), [&](const std::string& entry) {
-        return entry == authority->host || (!authority->port.empty() && entry == withPort);
+        return (ownPort && entry == authority->host) || (!port.empty() && entry == withPort);
     });
+}
+
+void AvatarPolicy::BindPort(int port) {
+    for (std::string& entry : hosts_)
+        if (entry.ends_with(":0")) entry.replace(entry.size() - 1, 1, std::to_string(port));
 }
 
 }  // namespace zarvel::score

@@ -7,8 +7,9 @@
 namespace zarvel::score {
 
 // Which avatar addresses the boards may hand to every player's game: http or https
-// addresses on an allowed host. An entry "host" allows any port, "host:port" that port
-// only; hosts compare without regard to case. An address with a user part, a character
+// addresses on an allowed host. An entry "host" allows the scheme's own port only (none
+// given, 80 for http, 443 for https), "host:port" that port only; hosts compare without
+// regard to case. The entry "host:0" stands for the port the service binds (BindPort). An address with a user part, a character
 // that would break a board row (";", spaces, controls) or anything outside the URL
 // character set is never allowed.
 class AvatarPolicy {
@@ -17,11 +18,14 @@ public:
 
     bool Allows(std::string_view url) const;
     const std::vector<std::string>& Hosts() const { return hosts_; }
+    // Entries "host:0" become "host:port".
+    void BindPort(int port);
 
     // Lowercased host and port text ("" when absent) of an http(s) address.
     struct Authority {
         std::string host;
         std::string port;
+        bool https = false;
     };
     static std::optional<Authority> AuthorityOf(std::string_view url);
 

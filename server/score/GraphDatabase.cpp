@@ -36,6 +36,15 @@ const std::vector<std::string_view>& GraphDatabase::Schema() {
         "CREATE INDEX IF NOT EXISTS graph_feed_by_account ON graph_feed (account, created)",
         "CREATE TABLE IF NOT EXISTS graph_activations (day TEXT PRIMARY KEY, count BIGINT NOT "
         "NULL)",
+        // Failed sign-ins by the name typed, whether an account has it or not (times in
+        // milliseconds).
+        "CREATE TABLE IF NOT EXISTS graph_login_failures (name TEXT PRIMARY KEY, failures "
+        "BIGINT NOT NULL, blocked_until BIGINT NOT NULL, last BIGINT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS graph_login_failures_last ON graph_login_failures (last)",
+        // Facts about the database every instance must agree on, such as which sealing
+        // key its device keys are sealed with (by fingerprint).
+        "CREATE TABLE IF NOT EXISTS service_settings (name TEXT PRIMARY KEY, value TEXT NOT "
+        "NULL)",
     };
     return statements;
 }

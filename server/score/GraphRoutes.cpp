@@ -77,7 +77,10 @@ Json ScoreEntry(const GraphFriends::ScoreRow& row) {
     return {{"score", row.score}, {"user", {{"name", row.name}, {"id", row.id}}}};
 }
 
+constexpr const char* kHeldBack = "Too many failed attempts for this name. Try again later.";
+
 // Name and password of a sign-in form: the account, or the notice to show with the form.
+// A wrong password and a name without an account read the same.
 std::variant<GraphAccounts::Account, std::string> SignIn(GraphAccounts& accounts,
                                                          const FormFields& form) {
     const std::string name = Field(form, "name");
@@ -87,9 +90,10 @@ std::variant<GraphAccounts::Account, std::string> SignIn(GraphAccounts& accounts
         return std::string("Enter your password.");
     const auto result = accounts.SignIn(name, password);
     if (const auto* refusal = std::get_if<GraphAccounts::Refusal>(&result))
-        return std::string(*refusal == GraphAccounts::Refusal::WrongPassword
-                               ? "Wrong password."
-                               : "A new account needs a password of at least 8 characters.");
+        return std::string(*refusal == GraphAccounts::Refusal::HeldBack
+                               ? kHeldBack
+                               : "Wrong name or password. A new account needs a password of at "
+                                 "least 8 characters.");
     return std::get<GraphAccounts::Account>(result);
 }
 
@@ -154,6 +158,7 @@ void GraphRoutes::Attach(HttpServer& server) {
     server.Post("/graph/device", form(&GraphRoutes::DeviceConfirm));
     server.Post("/graph/device/token", route(&GraphRoutes::DeviceToken));
     server.Get("/graph/me", route(&GraphRoutes::Me), kAtOnce);
+    server.Post("/graph/me/logout", route(&GraphRoutes::LogOut));
     server.Get(
         "/graph/me/picture", [this](const Request& q, Response& s) { Picture(q, s, true); },
         kAtOnce);
@@ -192,21 +197,27 @@ bool GraphRoutes::Admit(const Request& req, Response& res, bool page) {
     return true;
 }
 
+std::string_view GraphRoutes::BearerToken(const Request& req) {
+    constexpr std::string_view kBearer = "bearer ";
+    const auto header = req.headers.find("Authorization");
+    if (header == req.headers.end()) return {};
+    const std::string& value = header->second;
+    // The scheme's name is not case-sensitive.
+    const bool bearer = value.size() > kBearer.size() &&
+                        std::equal(kBearer.begin(), kBearer.end(), value.begin(),
+                                   [](char a, char b) { return a == std::tolower(b); });
+    return bearer ? std::string_view(value).substr(kBearer.size()) : std::string_view();
+}
+
 std::optional<GraphAccounts::Account> GraphRoutes::Caller(const Request& req, Response& res) {
     if (!Admit(req, res, false)) return std::nullopt;
-    constexpr std::string_view kBearer = "bearer ";
-    const std::string header = req.get_header_value("Authorization");
-    // The scheme's name is not case-sensitive.
-    const bool bearer = header.size() > kBearer.size() &&
-                        std::equal(kBearer.begin(), kBearer.end(), header.begin(),
-                                   [](char a, char b) { return a == std::tolower(b); });
-    if (!bearer) {
+    const std::string_view token = BearerToken(req);
+    if (token.empty()) {
         Fail(res, 401, "An active access token must be used to query this resource.",
              "OAuthException", 190);
         return std::nullopt;
     }
-    const auto caller =
-        accounts_.Authenticate(std::string_view(header).substr(kBearer.size()), Now());
+    const auto caller = accounts_.Authenticate(token, Now());
     if (caller.state == GraphAccounts::TokenState::Good) return caller.account;
     Fail(res, 401,
          caller.state == GraphAccounts::TokenState::Expired
@@ -269,7 +280,8 @@ void GraphRoutes::DeviceConfirm(const Request& req, Response& res) {
     if (state == DeviceFlow::Approval::UnknownCode) return again(400, kUnknown);
     if (state == DeviceFlow::Approval::ExpiredCode) return again(400, kExpired);
     const auto signedIn = SignIn(accounts_, *form);
-    if (const auto* notice = std::get_if<std::string>(&signedIn)) return again(403, *notice);
+    if (const auto* notice = std::get_if<std::string>(&signedIn))
+        return again(*notice == kHeldBack ? 429 : 403, *notice);
     const auto& account = std::get<GraphAccounts::Account>(signedIn);
     switch (device_.Approve(code, account.id, Now())) {
         case DeviceFlow::Approval::Approved:
@@ -329,6 +341,14 @@ void GraphRoutes::Me(const Request& req, Response& res) {
                             (GraphInput::IsText(field, 32) ? field : std::string("?")) + ")");
     }
     Reply(res, 200, out);
+}
+
+void GraphRoutes::LogOut(const Request& req, Response& res) {
+    // Only a good token can be revoked: a caller must hold what it gives up.
+    if (!Caller(req, res)) return;
+    accounts_.RevokeToken(BearerToken(req));
+    res.set_header("Cache-Control", "no-store");
+    Reply(res, 200, {{"success", true}});
 }
 
 void GraphRoutes::Picture(const Request& req, Response& res, bool mine) {
@@ -424,7 +444,7 @@ void GraphRoutes::InviteConfirm(const Request& req, Response& res) {
         GraphAccounts::FirstName(sender->name) + " invites you to play Zarvel";
     const auto signedIn = SignIn(accounts_, *form);
     if (const auto* notice = std::get_if<std::string>(&signedIn))
-        return Page(res, 403,
+        return Page(res, *notice == kHeldBack ? 429 : 403,
                     HtmlPage::SignInForm(heading, request->message, "/graph/invite/" + request->id,
                                          false, "", *notice));
     const auto& account = std::get<GraphAccounts::Account>(signedIn);
@@ -435,7 +455,13 @@ void GraphRoutes::InviteConfirm(const Request& req, Response& res) {
                             kTitle, "This is your own invitation: send its link to a friend."));
         case AppRequests::Acceptance::Unknown:
             return Page(res, 404, HtmlPage::Message(kTitle, "This invitation is unknown."));
-        default:
+        case AppRequests::Acceptance::Full:
+            return Page(res, 409,
+                        HtmlPage::Message(kTitle, "This invitation has no places left. Ask " +
+                                                      GraphAccounts::FirstName(sender->name) +
+                                                      " for a new one."));
+        case AppRequests::Acceptance::Added:
+        case AppRequests::Acceptance::AlreadyIn:
             return Page(
                 res, 200,
                 HtmlPage::Message(kTitle, "You and " + GraphAccounts::FirstName(sender->name) +

@@ -38,12 +38,15 @@ private:
     bool Admit(const httplib::Request& req, httplib::Response& res, bool page);
     std::optional<GraphAccounts::Account> Caller(const httplib::Request& req,
                                                  httplib::Response& res);
+    // The bearer token of the request, empty when it has none.
+    static std::string_view BearerToken(const httplib::Request& req);
 
     void DeviceCode(const httplib::Request& req, httplib::Response& res);
     void DevicePage(const httplib::Request& req, httplib::Response& res);
     void DeviceConfirm(const httplib::Request& req, httplib::Response& res);
     void DeviceToken(const httplib::Request& req, httplib::Response& res);
     void Me(const httplib::Request& req, httplib::Response& res);
+    void LogOut(const httplib::Request& req, httplib::Response& res);
     void Picture(const httplib::Request& req, httplib::Response& res, bool mine);
     void Scores(const httplib::Request& req, httplib::Response& res);
     void AppScores(const httplib::Request& req, httplib::Response& res);

@@ -74,6 +74,10 @@ std::unique_ptr<KeySeal> KeySeal::OpenFile(const std::string& path, std::string*
     return std::make_unique<KeySeal>(std::move(*key));
 }
 
+std::string KeySeal::Fingerprint() const {
+    return ScoreSignature::ToHex(ScoreSignature::HmacSha256(key_, "zarvel-seal-key-fingerprint"));
+}
+
 std::string KeySeal::Seal(std::string_view plain, std::string_view context) const {
     std::string out(kNonceBytes + plain.size() + kTagBytes, '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());

@@ -25,6 +25,9 @@ public:
     std::string Seal(std::string_view plain, std::string_view context) const;
     // The plain text, or nothing when the box was not sealed by this key for context.
     std::optional<std::string> Unseal(std::string_view sealed, std::string_view context) const;
+    // Tells this key from another without telling anything of it: the HMAC-SHA256 under
+    // the key of a fixed text, lowercase hex.
+    std::string Fingerprint() const;
 
 private:
     std::string key_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include "RateLimiter.h"
+
 namespace zarvel::score {
 namespace {
 
@@ -24,12 +26,15 @@ std::vector<ScoreStore::Delta> PostLedger::Settle(const std::vector<ScorePost>& 
     std::map<std::string, std::string, std::less<>> unreadable;
     std::map<std::string, ScoreStore::Delta, std::less<>> deltas;
 
+    // The number of each keyed player's last accepted post as the batch goes.
+    std::map<std::string, int64_t, std::less<>> numbers;
+
     for (size_t i = 0; i < posts.size(); ++i) {
         const ScorePost& post = posts[i];
         auto known = keys.find(post.idUser);
         if (known == keys.end()) {
             if (auto s = stored.find(post.idUser); s != stored.end()) {
-                if (auto plain = seal_.Unseal(s->second, post.idUser))
+                if (auto plain = seal_.Unseal(s->second.sealedKey, post.idUser))
                     known = keys.emplace(post.idUser, *plain).first;
                 else
                     unreadable.emplace(post.idUser, "");
@@ -55,9 +60,40 @@ std::vector<ScoreStore::Delta> PostLedger::Settle(const std::vector<ScorePost>& 
                 replies[i] = "Bad signature";
                 continue;
             }
-            keys.emplace(post.idUser, post.key);
             registers = true;
         }
+
+        // A keyed player's post is its own now; whether it is new is its number's say.
+        const bool keyed = known != keys.end() || registers;
+        bool races = true;
+        int64_t* last = nullptr;
+        if (keyed) {
+            auto n = numbers.find(post.idUser);
+            if (n == numbers.end()) {
+                const auto s = stored.find(post.idUser);
+                n = numbers.emplace(post.idUser, s == stored.end() ? 0 : s->second.postSeq).first;
+            }
+            last = &n->second;
+            if (post.seq > 0 && post.seq <= *last) {
+                replies[i] = kReplayed;
+                continue;
+            }
+            if (post.seq == 0 && *last > 0) {
+                replies[i] = kUnnumbered;
+                continue;
+            }
+            // An unnumbered post of an older game may be a copy: its races are not counted.
+            races = post.seq > 0;
+        }
+        if (post.allowance) {
+            if (!post.admitted) post.admitted = post.allowance->Allow(post.idUser);
+            if (!*post.admitted) {
+                replies[i] = kTooMany;
+                continue;
+            }
+        }
+        if (registers) keys.emplace(post.idUser, post.key);
+        if (last && post.seq > 0) *last = post.seq;
 
         const int64_t seq = batchNumber * kSeqPerBatch + int64_t(i);
         auto [it, fresh] = deltas.try_emplace(post.idUser);
@@ -73,10 +109,13 @@ std::vector<ScoreStore::Delta> PostLedger::Settle(const std::vector<ScorePost>& 
         d.name = post.name;
         d.avatar = post.avatar;
         d.country = post.country;
-        d.win += post.win;
-        d.lose += post.lose;
-        d.fail += post.fail;
-        if (post.win > 0) d.winSeq = seq;
+        if (races) {
+            d.win += post.win;
+            d.lose += post.lose;
+            d.fail += post.fail;
+            if (post.win > 0) d.winSeq = seq;
+        }
+        if (last) d.postSeq = *last;
         if (registers) d.sealedKey = seal_.Seal(post.key, post.idUser);
         replies[i] = kDone;
     }

@@ -108,6 +108,12 @@ std::variant<ScorePost, std::string> PostValidator::Validate(const FormFields& f
         if (!ScoreSignature::IsDeviceKey(*key)) return "Bad key";
         post.key = ScoreSignature::ToHex(*ScoreSignature::FromHex(*key));
     }
+    if (const auto seq = form.Get(ScoreSignature::kSeqField)) {
+        const auto number = ScoreSignature::ParseSeq(*seq);
+        if (!number) return "Bad seq";
+        post.sent.seq = *seq;
+        post.seq = *number;
+    }
     if (const auto sign = form.Get(ScoreSignature::kSignField)) {
         if (sign->size() != ScoreSignature::kSignHex || !ScoreSignature::FromHex(*sign))
             return "Bad sign";

@@ -24,6 +24,8 @@ public:
     explicit PostValidator(AvatarPolicy avatars) : avatars_(std::move(avatars)) {}
 
     std::variant<ScorePost, std::string> Validate(const FormFields& form) const;
+    // The service's own port, once bound, for avatar entries "host:0".
+    void BindPort(int port) { avatars_.BindPort(port); }
 
     // A name every board can show as one field: ";" becomes ",", line breaks and other
     // control characters a space; an empty name is "Null".

@@ -25,8 +25,11 @@ CREATE TABLE IF NOT EXISTS players (
     lose BIGINT NOT NULL,
     fail BIGINT NOT NULL,
     win_seq BIGINT NOT NULL,
-    device_key BYTEA
+    device_key BYTEA,
+    post_seq BIGINT NOT NULL DEFAULT 0
 ) WITH (fillfactor = 80);
+-- Tables made before posts were numbered: the column with 0, "no number yet".
+ALTER TABLE players ADD COLUMN IF NOT EXISTS post_seq BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS players_world ON players (score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_country ON players (country, score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_multiplayer ON players (win DESC, win_seq) WHERE win > 0;
@@ -36,10 +39,10 @@ SELECT pg_advisory_unlock(727011);
 
 constexpr const char* kUpsert = R"sql(
 INSERT INTO players (id, name, avatar, country, score, score_seq, win, lose, fail, win_seq,
-                     device_key)
+                     device_key, post_seq)
 SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[],
                      $6::bigint[], $7::bigint[], $8::bigint[], $9::bigint[], $10::bigint[],
-                     $11::bytea[])
+                     $11::bytea[], $12::bigint[])
 ON CONFLICT (id) DO UPDATE SET
     name = excluded.name, avatar = excluded.avatar, country = excluded.country,
     score_seq = CASE WHEN excluded.score > players.score THEN excluded.score_seq
@@ -48,11 +51,13 @@ ON CONFLICT (id) DO UPDATE SET
     win = players.win + excluded.win, lose = players.lose + excluded.lose,
     fail = players.fail + excluded.fail,
     win_seq = CASE WHEN excluded.win > 0 THEN excluded.win_seq ELSE players.win_seq END,
-    device_key = COALESCE(players.device_key, excluded.device_key)
+    device_key = COALESCE(players.device_key, excluded.device_key),
+    post_seq = GREATEST(players.post_seq, excluded.post_seq)
 WHERE excluded.score > players.score OR excluded.win > 0 OR excluded.lose > 0
     OR excluded.fail > 0 OR players.name <> excluded.name OR players.avatar <> excluded.avatar
     OR players.country <> excluded.country
     OR (players.device_key IS NULL AND excluded.device_key IS NOT NULL)
+    OR excluded.post_seq > players.post_seq
 )sql";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -96,9 +101,13 @@ public:
         Prepare("multiplayer",
                 "SELECT name, avatar, win, id FROM players WHERE win > 0 "
                 "ORDER BY win DESC, win_seq LIMIT $1");
+        // Locked until the commit, in idUser order: a batch on another connection (or
+        // another instance) waits, so that it sees the post numbers this one writes.
         Prepare("keys",
-                "SELECT id, device_key FROM players WHERE id = ANY($1::text[]) "
-                "AND device_key IS NOT NULL");
+                "SELECT id, device_key, post_seq::text FROM players WHERE id = ANY($1::text[]) "
+                "AND device_key IS NOT NULL ORDER BY id FOR UPDATE");
+        Prepare("any key",
+                "SELECT id, device_key FROM players WHERE device_key IS NOT NULL LIMIT 1");
         Prepare("batch", "SELECT nextval('score_batches')");
         Prepare("upsert", kUpsert);
     }
@@ -150,12 +159,15 @@ public:
             for (int i = 0; i < PQntuples(found.get()); ++i)
                 keys.emplace(
                     std::string(PQgetvalue(found.get(), i, 0), PQgetlength(found.get(), i, 0)),
-                    std::string(PQgetvalue(found.get(), i, 1), PQgetlength(found.get(), i, 1)));
+                    StoredPlayer{std::string(PQgetvalue(found.get(), i, 1),
+                                             PQgetlength(found.get(), i, 1)),
+                                 std::stoll(std::string(PQgetvalue(found.get(), i, 2),
+                                                        PQgetlength(found.get(), i, 2)))});
             Result batch = Run("batch", {}, PGRES_TUPLES_OK);
             const std::vector<Delta> deltas =
                 settle(keys, std::stoll(PQgetvalue(batch.get(), 0, 0)));
             if (!deltas.empty()) {
-                std::vector<std::vector<std::string>> columns(11);
+                std::vector<std::vector<std::string>> columns(12);
                 for (const Delta& d : deltas) {
                     columns[0].push_back(d.idUser);
                     columns[1].push_back(d.name);
@@ -168,6 +180,7 @@ public:
                     columns[8].push_back(std::to_string(d.fail));
                     columns[9].push_back(std::to_string(d.winSeq));
                     columns[10].push_back(d.sealedKey);
+                    columns[11].push_back(std::to_string(d.postSeq));
                 }
                 std::vector<std::string> params;
                 for (size_t c = 0; c < columns.size(); ++c)
@@ -185,6 +198,13 @@ public:
             if (Healthy()) PQclear(PQexec(conn_, "ROLLBACK"));
             throw;
         }
+    }
+
+    std::optional<std::pair<std::string, std::string>> AnySealedKey() {
+        Result r = Run("any key", {}, PGRES_TUPLES_OK, 1);
+        if (PQntuples(r.get()) == 0) return std::nullopt;
+        return std::pair{std::string(PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0)),
+                         std::string(PQgetvalue(r.get(), 0, 1), PQgetlength(r.get(), 0, 1))};
     }
 
 private:
@@ -239,6 +259,10 @@ void PostgresScoreStore::Commit(const std::vector<std::string>& idUsers, const S
 std::vector<ScoreStore::Row> PostgresScoreStore::Board(const char* statement,
                                                        const std::string* country, int limit) {
     return readers_->With([&](Connection& c) { return c.Board(statement, country, limit); });
+}
+
+std::optional<std::pair<std::string, std::string>> PostgresScoreStore::AnySealedKey() {
+    return readers_->With([](Connection& c) { return c.AnySealedKey(); });
 }
 
 std::vector<ScoreStore::Row> PostgresScoreStore::World(int limit) {

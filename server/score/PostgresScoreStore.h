@@ -25,6 +25,7 @@ public:
     std::vector<Row> World(int limit) override;
     std::vector<Row> Country(const std::string& country, int limit) override;
     std::vector<Row> Multiplayer(int limit) override;
+    std::optional<std::pair<std::string, std::string>> AnySealedKey() override;
     size_t Writers() const override { return writerCount_; }
 
     // A PostgreSQL array literal of texts (or of bytea in hex when bytes is set); an

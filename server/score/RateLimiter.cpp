@@ -35,12 +35,15 @@ bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
     if (!Enabled()) return true;
     Shard& shard = shards_[std::hash<std::string_view>{}(key) % kShards];
     std::lock_guard lock(shard.mutex);
-    auto it = shard.buckets.find(std::string(key));
-    if (it == shard.buckets.end()) {
-        if (shard.buckets.size() >= maxPerShard_) Prune(shard, now);
-        it = shard.buckets.emplace(std::string(key), Bucket{rule_.burst, now}).first;
+    auto found = shard.buckets.find(key);
+    if (found == shard.buckets.end()) {
+        if (shard.buckets.size() >= maxPerShard_ && !MakeRoom(shard, now)) return false;
+        shard.order.push_front(Bucket{std::string(key), rule_.burst, now});
+        found = shard.buckets.emplace(shard.order.front().key, shard.order.begin()).first;
+    } else if (found->second != shard.order.begin()) {
+        shard.order.splice(shard.order.begin(), shard.order, found->second);
     }
-    Bucket& b = it->second;
+    Bucket& b = *found->second;
     const double elapsed = std::chrono::duration<double>(now - b.last).count();
     if (elapsed > 0) {
         b.tokens = std::min(rule_.burst, b.tokens + elapsed * rule_.perSecond);
@@ -51,15 +54,31 @@ bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
     return true;
 }
 
-void RateLimiter::Prune(Shard& shard, Clock::time_point now) {
-    const double refill = rule_.burst / rule_.perSecond;
-    std::erase_if(shard.buckets, [&](const auto& entry) {
-        const Bucket& b = entry.second;
-        const double elapsed = std::chrono::duration<double>(now - b.last).count();
-        return b.tokens + elapsed * rule_.perSecond >= rule_.burst || elapsed >= refill;
-    });
-    // Still full of busy keys (many addresses at once): start over rather than grow.
-    if (shard.buckets.size() >= maxPerShard_) shard.buckets.clear();
+double RateLimiter::TokensAt(const Bucket& b, Clock::time_point now) const {
+    const double elapsed = std::chrono::duration<double>(now - b.last).count();
+    return std::min(rule_.burst, b.tokens + std::max(0.0, elapsed) * rule_.perSecond);
+}
+
+bool RateLimiter::MakeRoom(Shard& shard, Clock::time_point now) {
+    auto victim = shard.order.end();
+    double most = 1;  // an empty bucket stays
+    size_t looked = 0;
+    for (auto it = shard.order.end(); it != shard.order.begin() && looked < kEvictScan; ++looked) {
+        --it;
+        const double tokens = TokensAt(*it, now);
+        if (tokens >= rule_.burst) {
+            victim = it;
+            break;
+        }
+        if (tokens >= most) {
+            most = tokens;
+            victim = it;
+        }
+    }
+    if (victim == shard.order.end()) return false;
+    shard.buckets.erase(victim->key);
+    shard.order.erase(victim);
+    return true;
 }
 
 }  // namespace zarvel::score

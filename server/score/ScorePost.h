@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ScoreSignature.h"
 
 namespace zarvel::score {
+
+class RateLimiter;
 
 // A score post that passed every check at the door: the fields as sent (for the
 // signature) and the values the service stores.
@@ -20,6 +23,13 @@ struct ScorePost {
     int64_t fail = 0;
     std::string key;   // device key offered for registration (lowercase hex), or empty
     std::string sign;  // signature as sent, or empty
+    int64_t seq = 0;   // the post's number, 0 when it has none
+    // The player's allowance, spent once the post is known to be the player's own (a
+    // refused forgery or replay costs the player nothing); null when unlimited.
+    RateLimiter* allowance = nullptr;
+    // Whether the allowance let it in, decided once even when the store runs its
+    // transaction again.
+    mutable std::optional<bool> admitted;
 };
 
 }  // namespace zarvel::score

@@ -104,6 +104,7 @@ int ScoreService::Bind() {
     const std::string host = settings_.ListenHost();
     const int port = server_->Bind(host, settings_.ListenPort());
     if (port > 0) {
+        validator_.BindPort(port);
         graph_.SetPublicUrl(settings_.publicUrl.empty()
                                 ? "http://" + host + ":" + std::to_string(port)
                                 : settings_.publicUrl);
@@ -229,9 +230,12 @@ void ScoreService::PostScore(const httplib::Request& req, httplib::Response& res
         return Answer(res, 400, *reason);
     }
     ScorePost& post = std::get<ScorePost>(checked);
-    if (!userLimit_.Allow(post.idUser)) return Answer(res, 429, "Too many posts");
+    // Spent by the ledger once the post has proved to be the player's own: someone else's
+    // refused posts cost the player nothing.
+    if (userLimit_.Enabled()) post.allowance = &userLimit_;
     const std::string reply = committer_.Submit(std::move(post)).get();
     if (reply == PostLedger::kDone) return Answer(res, 200, reply);
+    if (reply == PostLedger::kTooMany) return Answer(res, 429, reply);
     const bool ours = reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping;
     Answer(res, ours ? 503 : 403, reply);
 }

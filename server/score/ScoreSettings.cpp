@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "AvatarPolicy.h"
 #include "RateLimiter.h"
 
 #ifndef ZARVEL_SCORE_CONTENT_DIR
@@ -140,8 +141,12 @@ std::string ScoreSettings::Finish() {
     if (borderNames.empty()) borderNames = content + "/border-names.txt";
     if (avatarHosts.empty()) {
         avatarHosts.push_back("graph.facebook.com");
+        // The service's own pictures (the friends service's), on its own port only.
         const std::string host = ListenHost();
-        if (host != "0.0.0.0" && host != "::" && host != "[::]") avatarHosts.push_back(host);
+        if (host != "0.0.0.0" && host != "::" && host != "[::]")
+            avatarHosts.push_back(host + ":" + std::to_string(ListenPort()));
+        if (const auto own = AvatarPolicy::AuthorityOf(publicUrl))
+            avatarHosts.push_back(own->port.empty() ? own->host : own->host + ":" + own->port);
     }
     if (!RateLimiter::Rule::Parse(rateUser)) return "--rate-user must be RATE:BURST or off";
     if (!RateLimiter::Rule::Parse(rateAddress)) return "--rate-address must be RATE:BURST or off";

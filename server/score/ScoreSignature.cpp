@@ -22,7 +22,7 @@ void AppendField(std::string& out, std::string_view name, std::string_view value
 }  // namespace
 
 std::string ScoreSignature::Canonical(const ScorePostFields& f) {
-    std::string out = kVersion;
+    std::string out = f.seq.empty() ? kVersionUnnumbered : kVersion;
     AppendField(out, "table", f.table);
     AppendField(out, "idUser", f.idUser);
     AppendField(out, "name", f.name);
@@ -32,7 +32,18 @@ std::string ScoreSignature::Canonical(const ScorePostFields& f) {
     AppendField(out, "win", f.win);
     AppendField(out, "lose", f.lose);
     AppendField(out, "fail", f.fail);
+    if (!f.seq.empty()) AppendField(out, kSeqField, f.seq);
     return out;
+}
+
+std::optional<int64_t> ScoreSignature::ParseSeq(std::string_view text) {
+    if (text.empty() || text.size() > kMaxSeqDigits || text[0] == '0') return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 std::string ScoreSignature::Sign(std::string_view deviceKeyHex, const ScorePostFields& fields) {

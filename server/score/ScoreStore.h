@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zarvel::score {
@@ -28,6 +30,7 @@ public:
         int64_t fail = 0;
         int64_t winSeq = 0;     // reach sequence of the last win in the batch
         std::string sealedKey;  // a device key registered by this batch, or empty
+        int64_t postSeq = 0;    // the number of the player's last numbered post, 0 when none
     };
     struct Row {
         std::string name;
@@ -35,16 +38,23 @@ public:
         int64_t value = 0;
         std::string idUser;  // not shown; tells which boards a later post can change
     };
-    // Sealed device keys of the players that have one, by idUser.
-    using StoredKeys = std::unordered_map<std::string, std::string>;
+    // What is stored of a player with a device key.
+    struct StoredPlayer {
+        StoredPlayer(std::string key = {}, int64_t seq = 0)
+            : sealedKey(std::move(key)), postSeq(seq) {}
+        std::string sealedKey;
+        int64_t postSeq;  // the number of the last numbered post accepted, 0 when none
+    };
+    // The players that have a device key, by idUser.
+    using StoredKeys = std::unordered_map<std::string, StoredPlayer>;
     // Settles a batch: given the stored keys and the batch's number, the deltas to write.
     // May run more than once when a backend retries the transaction.
     using Settle = std::function<std::vector<Delta>(const StoredKeys&, int64_t batchNumber)>;
 
     virtual ~ScoreStore() = default;
 
-    // One transaction: reads the keys of the players named, lets settle decide, writes its
-    // deltas and commits. Returns once the commit is durable; throws (with nothing
+    // One transaction: reads (and holds until the commit) the keys of the players named,
+    // lets settle decide, writes its deltas and commits. Returns once the commit is durable; throws (with nothing
     // written) otherwise.
     virtual void Commit(const std::vector<std::string>& idUsers, const Settle& settle) = 0;
 
@@ -54,6 +64,9 @@ public:
     virtual std::vector<Row> Multiplayer(int limit) = 0;
     // How many Commit calls may run at once.
     virtual size_t Writers() const { return 1; }
+    // The idUser and sealed device key of some player that has one (which one is the
+    // store's choice); nothing when no player has a key.
+    virtual std::optional<std::pair<std::string, std::string>> AnySealedKey() = 0;
 
     // "sqlite:PATH" or a "postgresql://" (or "postgres://") connection address; boards are
     // read on at most `readers` connections at once; PostgreSQL commits on up to `writers`

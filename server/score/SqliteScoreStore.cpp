@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -28,7 +30,8 @@ CREATE TABLE IF NOT EXISTS players (
     lose INTEGER NOT NULL,
     fail INTEGER NOT NULL,
     win_seq INTEGER NOT NULL,
-    device_key BLOB
+    device_key BLOB,
+    post_seq INTEGER NOT NULL DEFAULT 0
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS players_world ON players (score DESC, score_seq);
 CREATE INDEX IF NOT EXISTS players_country ON players (country, score DESC, score_seq);
@@ -37,17 +40,29 @@ CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NU
 INSERT OR IGNORE INTO counters VALUES ('batch', 0);
 )sql";
 
+// Files made before posts were numbered lack the column: added with 0, "no number yet".
+constexpr const char* kAddPostSeq =
+    "ALTER TABLE players ADD COLUMN post_seq INTEGER NOT NULL DEFAULT 0";
+
 // Parameters of the insert and of every update: ?1 id, ?2 name, ?3 avatar, ?4 country,
-// ?5 score, ?6 score_seq, ?7 win, ?8 lose, ?9 fail, ?10 win_seq, ?11 device_key.
+// ?5 score, ?6 score_seq, ?7 win, ?8 lose, ?9 fail, ?10 win_seq, ?11 device_key,
+// ?12 post_seq.
 constexpr const char* kInsert = R"sql(
 INSERT INTO players (id, name, avatar, country, score, score_seq, win, lose, fail, win_seq,
-                     device_key)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)
+                     device_key, post_seq)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
 )sql";
 
 // What an update of a stored player changes besides name, avatar and the lose and fail
 // counts: one statement for each combination.
-enum Change : unsigned { kScore = 1, kWins = 2, kCountry = 4, kKey = 8, kChanges = 16 };
+enum Change : unsigned {
+    kScore = 1,
+    kWins = 2,
+    kCountry = 4,
+    kKey = 8,
+    kPostSeq = 16,
+    kChanges = 32
+};
 
 std::string UpdateSql(unsigned change) {
     std::string sql =
@@ -56,6 +71,7 @@ std::string UpdateSql(unsigned change) {
     if (change & kWins) sql += ", win = win + ?7, win_seq = ?10";
     if (change & kCountry) sql += ", country = ?4";
     if (change & kKey) sql += ", device_key = ?11";
+    if (change & kPostSeq) sql += ", post_seq = ?12";
     return sql + " WHERE id = ?1";
 }
 
@@ -169,14 +185,17 @@ public:
             Exec("PRAGMA synchronous = FULL");
             Exec("PRAGMA cache_size = -262144");
             Exec(kSchema);
+            if (!HasColumn("players", "post_seq")) Exec(kAddPostSeq);
             // Every post looks its player up: read the players' pages into the cache at
             // once rather than one post at a time over the first minute of service.
             Exec("SELECT max(length(avatar)) FROM players");
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
+        anyKey_ = Prepare("SELECT id, device_key FROM players WHERE device_key IS NOT NULL LIMIT 1");
         if (writer) {
             stored_ = Prepare(
-                "SELECT score, country, device_key, name, avatar FROM players WHERE id = ?1");
+                "SELECT score, country, device_key, name, avatar, post_seq FROM players WHERE "
+                "id = ?1");
             insert_ = Prepare(kInsert);
             for (unsigned c = 0; c < kChanges; ++c) updates_[c] = Prepare(UpdateSql(c).c_str());
             nextBatch_ = Prepare(
@@ -187,7 +206,8 @@ public:
     }
     ~Connection() {
         for (sqlite3_stmt* s :
-             {boards_[0], boards_[1], boards_[2], stored_, insert_, nextBatch_, begin_, commit_})
+             {boards_[0], boards_[1], boards_[2], anyKey_, stored_, insert_, nextBatch_, begin_,
+              commit_})
             sqlite3_finalize(s);
         for (sqlite3_stmt* s : updates_) sqlite3_finalize(s);
         sqlite3_close(db_);
@@ -208,6 +228,28 @@ public:
             mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         sqlite3_finalize(s);
         return mode;
+    }
+    bool HasColumn(const char* table, const char* column) {
+        sqlite3_stmt* s = Prepare((std::string("PRAGMA table_info(") + table + ")").c_str());
+        bool found = false;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            found |= std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) ==
+                     column;
+        sqlite3_finalize(s);
+        return found;
+    }
+    std::optional<std::pair<std::string, std::string>> AnySealedKey() {
+        std::optional<std::pair<std::string, std::string>> out;
+        const int rc = sqlite3_step(anyKey_);
+        if (rc == SQLITE_ROW) {
+            const auto* key = static_cast<const char*>(sqlite3_column_blob(anyKey_, 1));
+            out.emplace(reinterpret_cast<const char*>(sqlite3_column_text(anyKey_, 0)),
+                        std::string(key, sqlite3_column_bytes(anyKey_, 1)));
+        }
+        sqlite3_reset(anyKey_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        return out;
     }
     sqlite3_stmt* Prepare(const char* sql) {
         sqlite3_stmt* s = nullptr;
@@ -252,7 +294,7 @@ public:
             for (const std::string& id : ids) {
                 const Stored found = Find(id);
                 if (found.exists) known_.emplace(id, found);
-                if (!found.key.empty()) keys.emplace(id, found.key);
+                if (!found.key.empty()) keys.emplace(id, StoredPlayer{found.key, found.postSeq});
             }
             int64_t batch = 0;
             if (sqlite3_step(nextBatch_) != SQLITE_ROW)
@@ -276,6 +318,7 @@ private:
         std::string key;  // sealed device key, or empty
         std::string name;
         std::string avatar;
+        int64_t postSeq = 0;
     };
 
     Stored Find(const std::string& id) {
@@ -290,6 +333,7 @@ private:
                 found.key.assign(static_cast<const char*>(key), sqlite3_column_bytes(stored_, 2));
             found.name = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 3));
             found.avatar = reinterpret_cast<const char*>(sqlite3_column_text(stored_, 4));
+            found.postSeq = sqlite3_column_int64(stored_, 5);
         }
         sqlite3_reset(stored_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -311,6 +355,7 @@ private:
             if (d.win > 0) change |= kWins;
             if (d.country != stored.country) change |= kCountry;
             if (!d.sealedKey.empty() && stored.key.empty()) change |= kKey;
+            if (d.postSeq > stored.postSeq) change |= kPostSeq;
             // Most posts repeat the player's best with nothing new: nothing to write.
             if (change == 0 && d.lose == 0 && d.fail == 0 && d.name == stored.name &&
                 d.avatar == stored.avatar)
@@ -331,6 +376,7 @@ private:
         sqlite3_bind_int64(s, 8, d.lose);
         sqlite3_bind_int64(s, 9, d.fail);
         sqlite3_bind_int64(s, 10, d.winSeq);
+        sqlite3_bind_int64(s, 12, d.postSeq);
         if (d.sealedKey.empty())
             sqlite3_bind_null(s, 11);
         else
@@ -341,6 +387,7 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* boards_[3] = {};
+    sqlite3_stmt* anyKey_ = nullptr;
     sqlite3_stmt* stored_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* updates_[kChanges] = {};
@@ -372,6 +419,10 @@ void SqliteScoreStore::Commit(const std::vector<std::string>& idUsers, const Set
 std::vector<ScoreStore::Row> SqliteScoreStore::Board(int which, const std::string* country,
                                                      int limit) {
     return readers_->With([&](Connection& c) { return c.Board(which, country, limit); });
+}
+
+std::optional<std::pair<std::string, std::string>> SqliteScoreStore::AnySealedKey() {
+    return readers_->With([](Connection& c) { return c.AnySealedKey(); });
 }
 
 std::vector<ScoreStore::Row> SqliteScoreStore::World(int limit) {

@@ -27,6 +27,7 @@ public:
     std::vector<Row> World(int limit) override;
     std::vector<Row> Country(const std::string& country, int limit) override;
     std::vector<Row> Multiplayer(int limit) override;
+    std::optional<std::pair<std::string, std::string>> AnySealedKey() override;
 
 private:
     class Connection;

@@ -15,6 +15,7 @@
 #include "GroupCommitter.h"
 #include "KeySeal.h"
 #include "PostLedger.h"
+#include "SealKeyGuard.h"
 #include "ScoreService.h"
 #include "ScoreSettings.h"
 #include "ScoreStore.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("no picture font " + settings.pictureFont +
                                      " (scripts/install-deps installs it)");
         std::string error;
-        seal = KeySeal::OpenFile(settings.sealKey, &error);
+        seal = SealKeyGuard::Open(settings.sealKey, *store, *graph, &error);
         if (!seal) throw std::runtime_error(error);
         records = DailyRecords::Load(settings.content);
         if (!settings.borders.empty() &&

@@ -10,14 +10,16 @@ pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 set(score_dir ${CMAKE_CURRENT_LIST_DIR})
 
-# The canonical text and HMAC of a score post; the game links this too.
-add_library(zarvel_score_signature STATIC ${score_dir}/ScoreSignature.cpp)
+# The canonical text and HMAC of a score post, and which avatar addresses may be
+# fetched; the game links this too.
+add_library(zarvel_score_signature STATIC ${score_dir}/ScoreSignature.cpp
+  ${score_dir}/AvatarPolicy.cpp)
 target_include_directories(zarvel_score_signature PUBLIC ${score_dir})
 target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto)
 
 add_library(zarvel_score STATIC
-  ${score_dir}/AvatarPolicy.cpp ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
-  ${score_dir}/Geocoder.cpp ${score_dir}/GroupCommitter.cpp ${score_dir}/KeySeal.cpp
+  ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
+  ${score_dir}/Geocoder.cpp ${score_dir}/GroupCommitter.cpp ${score_dir}/KeySeal.cpp ${score_dir}/SealKeyGuard.cpp
   ${score_dir}/LatLng.cpp ${score_dir}/PostLedger.cpp ${score_dir}/PostValidator.cpp
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp

@@ -1,12 +1,51 @@
 #include "online/AvatarPictures.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "AvatarPolicy.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Sprite.h"
+#include "state/Modules.h"
 
 namespace zarvel {
 
 using namespace platform;
+
+namespace {
+
+struct AllowedHosts {
+    std::vector<std::string> hosts;
+    std::string graphBase;
+};
+
+AllowedHosts& Hosts() {
+    static AllowedHosts hosts;
+    return hosts;
+}
+
+// "host" or "host:port" of an address, as an allowed-host entry.
+std::optional<std::string> Entry(const std::string& url) {
+    const auto a = score::AvatarPolicy::AuthorityOf(url);
+    if (!a) return std::nullopt;
+    return a->port.empty() ? a->host : a->host + ":" + a->port;
+}
+
+}  // namespace
+
+void AvatarPictures::SetAllowedHosts(std::vector<std::string> hosts, std::string graphBase) {
+    Hosts() = {std::move(hosts), std::move(graphBase)};
+}
+
+bool AvatarPictures::Allowed(const std::string& url) {
+    std::vector<std::string> hosts = Hosts().hosts;
+    if (hosts.empty()) {
+        hosts.push_back("graph.facebook.com");
+        for (const std::string& own : {Modules::linkGet, Hosts().graphBase})
+            if (auto e = Entry(own)) hosts.push_back(*e);
+    }
+    return score::AvatarPolicy(std::move(hosts)).Allows(url);
+}
 
 PictureOptions AvatarPictures::Options() {
     PictureOptions options;
@@ -23,6 +62,11 @@ AvatarPictures::SpriteRef AvatarPictures::ToSprite(const PictureResult& result) 
 void AvatarPictures::Download(const std::string& url, std::function<void(SpriteRef)> done) {
     // A player without a picture keeps the default one; nothing to fetch.
     if (url.empty() || url == "Null") {
+        done(nullptr);
+        return;
+    }
+    if (!Allowed(url)) {
+        Log::Get().debug("avatar not fetched from a host that is not allowed: {}", url);
         done(nullptr);
         return;
     }

@@ -15,7 +15,9 @@ struct Sprite;
 namespace zarvel {
 
 // Players' pictures from the web: at most 128 by 128 pixels cut from the lower-left
-// corner, never scaled, within the download's size caps. The downloads belong to the
+// corner, never scaled, within the download's size caps, and only from the allowed hosts
+// (an address on a board is another player's text: the game knocks on no other host or
+// port for it). The downloads belong to the
 // object this sits on, so a picture never arrives after its rows or panel are gone.
 class AvatarPictures : public platform::Component, public AvatarDownloader {
 public:
@@ -29,6 +31,12 @@ public:
 
     static platform::PictureOptions Options();
     static SpriteRef ToSprite(const platform::PictureResult& result);
+
+    // Hosts (or host:port) whose pictures are fetched, as the score service's
+    // --avatar-host; empty: the score service's and the friends service's own addresses
+    // and graph.facebook.com.
+    static void SetAllowedHosts(std::vector<std::string> hosts, std::string graphBase = {});
+    static bool Allowed(const std::string& url);
 
 private:
     std::vector<platform::PictureDownload> downloads_;

@@ -1,5 +1,7 @@
 #include "online/ScoreRequests.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "ScoreSignature.h"
@@ -47,7 +49,56 @@ namespace {
 constexpr const char* kKeyPref = "SaveScoreKey";  // the signing key as older versions kept it
 constexpr const char* kSealedKeyPref = "SaveScoreKeySealed";  // the device's signing key
 constexpr const char* kKeyKnownPref = "SaveScoreKeyKnown";    // the service has filed it
+constexpr const char* kPlayerPref = "SaveScorePlayer";        // the profile's idUser
+constexpr const char* kPostNumberPref = "SaveScorePostNumber";  // the last post's number
+constexpr const char* kKeyTaken = "Key already registered";
+
+// "z" and 24 random hex digits: never a derived device id (12 letters and digits).
+std::string NewPlayerId() {
+    std::string id = "z";
+    id += score::ScoreSignature::NewDeviceKey().substr(0, 24);
+    return id;
+}
+
+bool IsPlayerId(const std::string& id) {
+    return id.size() >= platform::Device::kMinIdLength && id.size() <= 64 && id != "Null";
+}
+
+bool HasDeviceKey() {
+    if (auto key = SealedPrefs::BesideStore().Load(kSealedKeyPref);
+        key && score::ScoreSignature::IsDeviceKey(*key))
+        return true;
+    return score::ScoreSignature::IsDeviceKey(SaveLoadData::LoadData(kKeyPref, true));
+}
+
+void TakeFreshPlayerId() {
+    SaveLoadData::SaveData(kPlayerPref, NewPlayerId(), true);
+    SaveLoadData::SaveData(kKeyKnownPref, "0", true);
+}
 }  // namespace
+
+std::string ScoreRequests::PlayerId() {
+    std::string id = SaveLoadData::LoadData(kPlayerPref, true);
+    if (IsPlayerId(id)) return id;
+    // No id kept: an installation from before posted as the device and its key is filed
+    // under the device id; anything else is a new player.
+    id = HasDeviceKey() ? DeviceId() : NewPlayerId();
+    SaveLoadData::SaveData(kPlayerPref, id, true);
+    return id;
+}
+
+std::string ScoreRequests::NextPostNumber() {
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    int64_t last = 0;
+    const std::string stored = SaveLoadData::LoadData(kPostNumberPref, true);
+    if (const auto n = score::ScoreSignature::ParseSeq(stored)) last = *n;
+    // The clock keeps numbers growing where the store was copied back; the stored number
+    // where the clock was set back.
+    const int64_t next = std::max(now, last + 1);
+    SaveLoadData::SaveData(kPostNumberPref, std::to_string(next), true);
+    return std::to_string(next);
+}
 
 std::string ScoreRequests::DeviceKey() {
     const SealedPrefs sealed = SealedPrefs::BesideStore();
@@ -62,7 +113,8 @@ std::string ScoreRequests::DeviceKey() {
         SaveLoadData::DeleteVar(kKeyPref);
     else if (!kept)
         SaveLoadData::SaveData(kKeyPref, key, true);
-    if (!kept) SaveLoadData::SaveData(kKeyKnownPref, "0", true);
+    // A new key is a new player: under the old id the service keeps the lost key.
+    if (!kept) TakeFreshPlayerId();
     return key;
 }
 
@@ -71,15 +123,18 @@ bool ScoreRequests::KeyKnown() {
 }
 
 platform::HttpForm ScoreRequests::PostForm() {
+    // The key first: a new one comes with the player id the form names.
+    const std::string key = DeviceKey();
     platform::HttpForm form = UnsignedPostForm();
     // The post proves it comes from this device: its key goes along until the service has
-    // filed it (trust on first use), and every post carries its signature.
+    // filed it (trust on first use), and every post carries its number and signature.
     score::ScorePostFields f;
     std::string* slots[] = {&f.table,   &f.idUser, &f.name, &f.avatar, &f.score,
                             &f.country, &f.win,    &f.lose, &f.fail};
     for (size_t i = 0; i < form.fields().size() && i < std::size(slots); ++i)
         *slots[i] = form.fields()[i].second;
-    const std::string key = DeviceKey();
+    f.seq = NextPostNumber();
+    form.Add(score::ScoreSignature::kSeqField, f.seq);
     if (!KeyKnown()) form.Add(score::ScoreSignature::kKeyField, key);
     form.Add(score::ScoreSignature::kSignField, score::ScoreSignature::Sign(key, f));
     return form;
@@ -88,7 +143,7 @@ platform::HttpForm ScoreRequests::PostForm() {
 platform::HttpForm ScoreRequests::UnsignedPostForm() {
     platform::HttpForm form;
     form.Add("table", "useZarvel")
-        .Add("idUser", DeviceId())
+        .Add("idUser", PlayerId())
         .Add("name", Modules::fbName)
         .Add("avatar", OrNull(Modules::fbLinkAvatar))
         .Add("score", Modules::RoundHalfEven(Modules::totalScore))
@@ -123,6 +178,7 @@ std::string ScoreRequests::BoardAddress(Board board) {
 }
 
 bool ScoreRequests::ApplyPostReply(std::string_view body) {
+    if (body == kKeyTaken) TakeFreshPlayerId();
     if (body != "Done") return false;
     // Accepted: the service knows this device's key from now on.
     if (!KeyKnown()) SaveLoadData::SaveData(kKeyKnownPref, "1", true);

@@ -31,14 +31,25 @@ public:
     static platform::HttpForm PostForm();
     // The nine fields of the post alone, as the service's protocol lists them.
     static platform::HttpForm UnsignedPostForm();
-    // The device's signing key: made at first use and kept in the enciphered store.
+    // The device's signing key: made at first use and kept in the enciphered store. A new
+    // key comes with a new player id: the service files a key under an id once.
     static std::string DeviceKey();
     static bool KeyKnown();
+    // The idUser of this profile's player: its own, made with its key, so that two
+    // profiles (or a store made anew) are two players and none is locked out by another's
+    // key. An installation from before, whose key the service has under the device id,
+    // goes on as the device.
+    static std::string PlayerId();
+    // The number of the next score post, greater than every one before it on this
+    // profile (the service refuses a post whose number it has seen); kept at once.
+    static std::string NextPostNumber();
     static std::string PostAddress();
     static platform::HttpForm BoardForm(Board board);
     static std::string BoardAddress(Board board);
 
-    // The post's reply: exactly "Done" accepts (and clears the race counters).
+    // The post's reply: exactly "Done" accepts (and clears the race counters). When the
+    // service has another key under this player's id, the profile takes a fresh id (the
+    // old record stays as it is) and the next post registers the key under it.
     static bool ApplyPostReply(std::string_view body);
     // Rows of a board reply; "null" and the empty text have none.
     static std::vector<BoardRow> ParseBoard(std::string_view body);

@@ -39,6 +39,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "online/AvatarPictures.h"
 #include "run/PageMainGame.h"
 #include "scenes/AdvertsBuilder.h"
 #include "scenes/FriendsPages.h"
@@ -62,6 +63,9 @@ void GameRuntime::DeclareSettings() {
                       "base address of the link service");
     Settings::Declare("graph", "http://127.0.0.1:8780/graph",
                       "address of the friends service (the social network's graph)");
+    Settings::Declare("avatar-hosts", "",
+                      "hosts (or host:port) whose avatar pictures are fetched, comma-separated; "
+                      "empty: the score and friends services and graph.facebook.com");
     Settings::Declare("privacy-url", "",
                       "privacy policy page; empty: /Others/PrivacyPolicy.php on the link service");
     Settings::Declare("geocode-url", "",
@@ -240,6 +244,13 @@ int GameRuntime::Run(const Options& o) {
     }
     Modules::ResetToDefaults();
     Modules::SetServiceBases(Settings::Get("score-url"), Settings::Get("link-url"));
+    {
+        std::vector<std::string> hosts;
+        std::stringstream list(Settings::Get("avatar-hosts"));
+        for (std::string host; std::getline(list, host, ',');)
+            if (!host.empty()) hosts.push_back(host);
+        AvatarPictures::SetAllowedHosts(std::move(hosts), Settings::Get("graph"));
+    }
     Notifications::Backend reminders;
     if (!Notifications::ParseBackend(Settings::Get("notifications"), &reminders)) {
         std::cerr << "zarvel: notifications must be auto, systemd or file\n";

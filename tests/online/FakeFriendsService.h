@@ -84,6 +84,13 @@ public:
             ++activations;
             Json(res, {{"success", true}});
         });
+        s.Post("/graph/me/logout", [this](const Req& req, Res& res) {
+            std::lock_guard lock(mutex);
+            if (!Caller(req, res)) return;
+            tokens.erase(req.get_header_value("Authorization").substr(7));
+            ++logouts;
+            Json(res, {{"success", true}});
+        });
         s.Get("/graph/me", [this](const Req& req, Res& res) {
             std::lock_guard lock(mutex);
             Account* a = Caller(req, res);
@@ -227,7 +234,12 @@ public:
     std::vector<FeedPost> feed;
     std::vector<std::string> inviteTitles;
     std::vector<std::string> authorisations;  // the Authorization headers seen
-    int activations = 0, tokenPolls = 0;
+    int activations = 0, tokenPolls = 0, logouts = 0;
+    // Whether the service still takes the token.
+    bool Knows(const std::string& token) {
+        std::lock_guard lock(mutex);
+        return tokens.count(token) > 0;
+    }
     long long tokenLifetime = 3600, expiresIn = 600;
     bool expireCodes = false, failScoreReads = false;
 

@@ -120,6 +120,20 @@ TEST_F(FriendsTest, AnExpiredOrRefusedTokenMeansSignedOut) {
     EXPECT_FALSE(store_->Load());
 }
 
+TEST_F(FriendsTest, LoggingOutRevokesTheTokenAtTheService) {
+    const SocialToken token = SignedIn("Anna Maria Smith");
+    auto& client = Client(token);
+    ASSERT_TRUE(client.IsLoggedIn());
+    client.LogOut();
+    EXPECT_FALSE(client.IsLoggedIn());
+    EXPECT_FALSE(store_->Load());
+    ASSERT_TRUE(Wait([&] {
+        std::lock_guard lock(service.mutex);
+        return service.logouts == 1;
+    }));
+    EXPECT_FALSE(service.Knows(token.accessToken));
+}
+
 TEST_F(FriendsTest, TheKeptTokenIsSealedAndOnlyThisInstallationOpensIt) {
     SocialTokenPrefs prefs(dir.path());
     const SocialToken token{"tok-Secret_Value-123", "300000000000007", 1900000000};

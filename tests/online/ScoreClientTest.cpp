@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "ScoreSignature.h"
+#include "online/AvatarPictures.h"
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"
 #include "online/ScoreRequests.h"
+#include "online/SealedPrefs.h"
 #include "platform/core/GameObject.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -48,15 +51,17 @@ TEST_F(ScoreRequestsTest, ThePostSendsTheBestScoreRoundedToEvenAndNullForEmptyFi
     std::vector<std::string> order;
     const auto form = ScoreRequests::PostForm();
     for (const auto& [k, v] : form.fields()) order.push_back(k);
-    // The nine fields, then the device key (until the service has filed it) and the
-    // signature over the nine.
-    EXPECT_EQ(order, (std::vector<std::string>{"table", "idUser", "name", "avatar", "score",
-                                               "country", "win", "lose", "fail", "key", "sign"}));
+    // The nine fields, the post's number, then the device key (until the service has
+    // filed it) and the signature over the nine and the number.
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"table", "idUser", "name", "avatar", "score", "country",
+                                        "win", "lose", "fail", "seq", "key", "sign"}));
     zarvel::score::ScorePostFields fields;
-    std::string* slots[] = {&fields.table,  &fields.idUser, &fields.name,
-                            &fields.avatar, &fields.score,  &fields.country,
-                            &fields.win,    &fields.lose,   &fields.fail};
-    for (size_t i = 0; i < 9; ++i) *slots[i] = form.fields()[i].second;
+    std::string* slots[] = {&fields.table,  &fields.idUser,  &fields.name,
+                            &fields.avatar, &fields.score,   &fields.country,
+                            &fields.win,    &fields.lose,    &fields.fail,
+                            &fields.seq};
+    for (size_t i = 0; i < 10; ++i) *slots[i] = form.fields()[i].second;
     EXPECT_TRUE(
         zarvel::score::ScoreSignature::Check(Field(form, "key"), fields, Field(form, "sign")));
     EXPECT_EQ(Field(form, "key"), ScoreRequests::DeviceKey()) << "one key for the device";
@@ -80,6 +85,85 @@ TEST_F(ScoreRequestsTest, TheSigningKeyIsKeptSealedAndAnOlderPlainKeyIsKept) {
     std::ifstream file(dir / PlayerPrefs::kFileName, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(bytes.find(old), std::string::npos) << "never in the clear";
+}
+
+TEST_F(ScoreRequestsTest, EveryPostHasAGreaterNumber) {
+    int64_t last = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::string seq = Field(ScoreRequests::PostForm(), "seq");
+        const auto n = zarvel::score::ScoreSignature::ParseSeq(seq);
+        ASSERT_TRUE(n) << seq;
+        EXPECT_GT(*n, last);
+        last = *n;
+    }
+    // A number from a clock that ran ahead is kept: the next one is greater still.
+    SaveLoadData::SaveData("SaveScorePostNumber", "999999999999999", true);
+    EXPECT_EQ(Field(ScoreRequests::PostForm(), "seq"), "1000000000000000");
+}
+
+TEST_F(ScoreRequestsTest, EachKeyHasItsOwnPlayerAndATakenIdIsLeftBehind) {
+    const std::string key = ScoreRequests::DeviceKey();
+    const std::string id = ScoreRequests::PlayerId();
+    EXPECT_NE(id, ScoreRequests::DeviceId()) << "a new profile's own player";
+    EXPECT_EQ(Field(ScoreRequests::PostForm(), "idUser"), id);
+    EXPECT_EQ(ScoreRequests::PlayerId(), id) << "kept";
+    // The service has another key under this id: the next post is a fresh player's.
+    EXPECT_FALSE(ScoreRequests::ApplyPostReply("Key already registered"));
+    const auto next = ScoreRequests::PostForm();
+    EXPECT_NE(Field(next, "idUser"), id);
+    EXPECT_EQ(Field(next, "key"), key) << "offered again, for the new id";
+    // A lost key (the installation's sealing key gone) comes back as a new key and player.
+    const std::string before = ScoreRequests::PlayerId();
+    std::filesystem::remove(dir / SealedPrefs::kKeyFile);
+    EXPECT_NE(ScoreRequests::DeviceKey(), key);
+    EXPECT_NE(ScoreRequests::PlayerId(), before);
+}
+
+TEST_F(ScoreRequestsTest, AnInstallationFromBeforeGoesOnAsTheDevice) {
+    // A key of an earlier version, filed by the service under the device id.
+    SaveLoadData::SaveData("SaveScoreKey", zarvel::score::ScoreSignature::NewDeviceKey(), true);
+    SaveLoadData::SaveData("SaveScoreKeyKnown", "1", true);
+    EXPECT_EQ(Field(ScoreRequests::PostForm(), "idUser"), ScoreRequests::DeviceId());
+    EXPECT_EQ(Field(ScoreRequests::PostForm(), "key"), "<missing>");
+}
+
+TEST_F(ScoreRequestsTest, AvatarsAreFetchedOnlyFromTheAllowedHosts) {
+    LoopbackServer other;
+    std::atomic<int> hits{0};
+    other.server.Get("/a.png", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content("not a picture", "image/png");
+    });
+    Modules::SetServiceBases("http://127.0.0.1:8780", "http://127.0.0.1:8780");
+    AvatarPictures::SetAllowedHosts({}, "http://127.0.0.1:9000/graph");
+    const struct {
+        std::string url;
+        bool allowed;
+    } cases[] = {
+        {"http://127.0.0.1:8780/graph/1/picture", true},
+        {"http://127.0.0.1:9000/graph/1/picture", true},
+        {"https://graph.facebook.com/1/picture?g&width=128&height=128", true},
+        {"http://127.0.0.1:22/", false},
+        {"http://127.0.0.1/a.png", false},
+        {other.Url("/a.png"), false},
+        {"https://evil.example/a.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AvatarPictures::Allowed(c.url), c.allowed) << c.url;
+    // A board row naming another host: answered at once with no picture, nothing asked.
+    auto* pictures = GameObject::Create("Pictures")->AddComponent<AvatarPictures>();
+    bool answered = false;
+    pictures->Download(other.Url("/a.png"), [&](AvatarPictures::SpriteRef s) {
+        answered = true;
+        EXPECT_EQ(s, nullptr);
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(pictures->pending(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(hits, 0);
+    // Named by the setting, it is fetched.
+    AvatarPictures::SetAllowedHosts({other.Url("").substr(7)});
+    EXPECT_TRUE(AvatarPictures::Allowed(other.Url("/a.png")));
+    AvatarPictures::SetAllowedHosts({});
 }
 
 TEST_F(ScoreRequestsTest, OnlyExactlyDoneClearsTheRaceCounters) {

@@ -153,7 +153,10 @@ TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryB
 
     auto posts = fixture.Posts();
     ASSERT_FALSE(posts.empty());
-    EXPECT_EQ(posts.back().device, kDevice);
+    // The profile's own player, the same in every post, never the device's id (another
+    // profile of this machine is another player).
+    EXPECT_NE(posts.back().device, kDevice);
+    for (const auto& post : posts) EXPECT_EQ(post.device, posts.back().device);
     EXPECT_EQ(posts.back().score, bestText);
     EXPECT_EQ(posts.back().country, "Null");
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "GameProcess.h"
+#include "online/SealedPrefs.h"
+#include "server/score/FormClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "server/score/ServiceProcess.h"
 #include "state/SaveLoadData.h"
@@ -21,8 +25,14 @@ protected:
         ASSERT_TRUE(service.Start(dir.path(), {"--db", "sqlite:" + dir.path() + "/score.sqlite3",
                                                "--content", ZARVEL_SCORE_CONTENT_DIR}))
             << service.Log();
-        Run(0.5);
-        ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
+        Seed();
+    }
+    // A first launch of the profile (none: the main one), then the store of a player who
+    // has seen the guide, with a best score of 5.
+    void Seed(const std::vector<std::string>& profile = {}) {
+        Run(0.5, "", profile);
+        const std::string store = profile.empty() ? data() : data() + "/profiles/" + profile[1];
+        ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(store), "");
         zarvel::SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
         for (auto [k, v] : {std::pair{"SaveGameGuide", "NO"},
                             {"SaveRateGame", "1"},
@@ -33,9 +43,31 @@ protected:
     }
     std::string data() const { return dir.path() + "/data"; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(service.Port()); }
-    nlohmann::json Run(double seconds, const std::string& script = "") {
+    // A launch that posts from the menu (the rival list) and later opens the rankings
+    // page from the menu, which posts again; the page's post answered by the end.
+    nlohmann::json RunToRankings(const std::vector<std::string>& extra = {}) {
+        return Run(45.0, "25.0 click /Canvas/ContainUIMenu/ButtonTopRun\n", extra);
+    }
+    // The service's world board, rows of name;avatar;score.
+    std::vector<std::string> WorldBoard() {
+        zarvel::score::test::FormClient client(service.Port());
+        const auto reply =
+            client.Post("/GetScoreZarvel.php", {{"table", "useZarvel"}, {"limit", "30"}});
+        std::vector<std::string> rows;
+        size_t start = 0;
+        while (start < reply.body.size() && reply.body != "null") {
+            const size_t end = reply.body.find('\n', start);
+            rows.push_back(reply.body.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return rows;
+    }
+    nlohmann::json Run(double seconds, const std::string& script = "",
+                       const std::vector<std::string>& extra = {}) {
         auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
         args.insert(args.end(), {"--score-url", Url()});
+        args.insert(args.end(), extra.begin(), extra.end());
         // A real service answers in real time: the game waits for it as a player would.
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -67,6 +99,73 @@ TEST_F(ScoreServiceScenario, TheBestScoreOfARunReachesTheWorldAndCountryBoards) 
     // name".
     EXPECT_EQ(ScoreOf(page["world"], "No name"), std::to_string(best)) << page;
     EXPECT_EQ(ScoreOf(page["country"], "No name"), std::to_string(best)) << page;
+}
+
+TEST_F(ScoreServiceScenario, TwoProfilesOfOneMachineAndUserAreTwoPlayers) {
+    const auto first = RunToRankings();
+    EXPECT_TRUE(first["rankings"]["statusPost"]) << service.Log();
+    // The same machine, user and device id, another profile: a player of its own, whose
+    // key is not refused as the first one's.
+    Seed({"--profile", "second"});
+    const auto second = RunToRankings({"--profile", "second"});
+    EXPECT_TRUE(second["rankings"]["statusPost"]) << service.Log();
+    const auto board = WorldBoard();
+    EXPECT_EQ(board.size(), 2u) << service.Log();
+    // And each goes on posting as itself.
+    EXPECT_TRUE(RunToRankings()["rankings"]["statusPost"]) << service.Log();
+    EXPECT_TRUE(RunToRankings({"--profile", "second"})["rankings"]["statusPost"]) << service.Log();
+    EXPECT_EQ(WorldBoard().size(), 2u);
+}
+
+TEST_F(ScoreServiceScenario, APlayerWhoLostTheLocalKeyPostsAgainAsANewPlayer) {
+    struct Loss {
+        const char* what;
+        std::function<void()> lose;
+    };
+    const Loss losses[] = {
+        // The data directory moved without the installation's key, or that file lost:
+        // the sealed signing key cannot be opened.
+        {"installation key lost",
+         [this] { std::filesystem::remove(data() + "/" + zarvel::SealedPrefs::kKeyFile); }},
+        // The store started over.
+        {"store made anew",
+         [this] {
+             std::filesystem::remove_all(data());
+             Seed();
+         }},
+    };
+    size_t players = 0;
+    for (const Loss& loss : losses) {
+        if (players == 0) {
+            EXPECT_TRUE(RunToRankings()["rankings"]["statusPost"]) << service.Log();
+            ++players;
+        }
+        loss.lose();
+        // The old record stays as it was, unclaimed; the profile is a new player.
+        const auto after = RunToRankings();
+        EXPECT_TRUE(after["rankings"]["statusPost"]) << loss.what << "\n" << service.Log();
+        EXPECT_EQ(WorldBoard().size(), ++players) << loss.what;
+        EXPECT_TRUE(RunToRankings()["rankings"]["statusPost"]) << loss.what;
+    }
+}
+
+TEST_F(ScoreServiceScenario, AProfileLockedOutByAnotherKeyTakesAFreshId) {
+    // The device id holds another installation's key, as older versions left a second
+    // profile: its key was refused under the device id.
+    EXPECT_TRUE(RunToRankings()["rankings"]["statusPost"]) << service.Log();
+    Seed({"--profile", "locked"});
+    ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data() + "/profiles/locked"), "");
+    zarvel::SaveLoadData::khoaBiMat = std::string(kDevice).substr(0, 5);
+    zarvel::SaveLoadData::DeleteVar("SaveScoreKeySealed");
+    zarvel::SaveLoadData::DeleteVar("SaveScorePlayer");
+    zarvel::SaveLoadData::SaveData("SaveScoreKey", std::string(64, 'e'), true);
+    zarvel::SaveLoadData::SaveData("SaveScoreKeyKnown", "0", true);
+    zarvel::platform::PlayerPrefs::Close();
+    // Its first post is refused; it takes a fresh id and the next post of the same run
+    // (the rankings page's) is accepted.
+    const auto run = RunToRankings({"--profile", "locked"});
+    EXPECT_TRUE(run["rankings"]["statusPost"]) << service.Log();
+    EXPECT_EQ(WorldBoard().size(), 2u);
 }
 
 TEST_F(ScoreServiceScenario, TheDaysMissionComesFromTheService) {

@@ -159,6 +159,12 @@ std::string SocialClient::UserId() {
 }
 
 void SocialClient::LogOut() {
+    if (token_) {
+        // The service forgets the token too, so that a copy of it (from the kept sign-in
+        // of this machine, say) signs nobody in. Whatever the answer, this game is signed
+        // out at once.
+        requests_.push_back(HttpRequest::PostForm(base_ + "/me/logout", HttpForm(), Options(true)));
+    }
     token_.reset();
     store_->Clear();
 }
@@ -305,8 +311,12 @@ void SocialClient::API(const std::string& path, Method method, GraphCallback cal
                               ? HttpRequest::PostForm(url, form ? *form : HttpForm(), options)
                               : HttpRequest::Get(url, options);
     request.OnComplete([this, callback = std::move(callback)](const HttpReply& reply) {
-        // The service no longer takes the token (expired or revoked): signed out.
-        if (reply.status == 401) LogOut();
+        // The service no longer takes the token (expired or revoked): signed out, with
+        // nothing to revoke.
+        if (reply.status == 401) {
+            token_.reset();
+            store_->Clear();
+        }
         if (callback) callback({reply.status, reply.body, reply.error});
     });
     requests_.push_back(std::move(request));

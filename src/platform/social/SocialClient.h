@@ -81,6 +81,7 @@ public:
     // A kept, unexpired sign-in; an expired one is dropped here.
     bool IsLoggedIn();
     std::string UserId();
+    // Signs out: the kept sign-in is dropped and the service is asked to revoke its token.
     void LogOut();
 
     // path with its query, from the graph root ("/me?fields=first_name").

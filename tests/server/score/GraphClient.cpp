@@ -41,6 +41,12 @@ GraphReply GraphClient::Post(const std::string& path, const Form& form, const st
                               "application/x-www-form-urlencoded"));
 }
 
+GraphReply GraphClient::PostFrom(const std::string& from, const std::string& path,
+                                 const Form& form) {
+    return From(client_->Post(path, {{"X-Forwarded-For", from}}, FormClient::Encode(form),
+                              "application/x-www-form-urlencoded"));
+}
+
 std::optional<GraphClient::Session> GraphClient::SignIn(const std::string& name,
                                                         const std::string& password,
                                                         std::string* why) {

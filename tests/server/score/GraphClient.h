@@ -46,6 +46,8 @@ public:
     // Calls under /graph with "Authorization: Bearer token" when a token is given.
     GraphReply Get(const std::string& pathAndQuery, const std::string& token = "");
     GraphReply Post(const std::string& path, const Form& form, const std::string& token = "");
+    // A post that a balancer (a --trusted-proxy) forwards from the address `from`.
+    GraphReply PostFrom(const std::string& from, const std::string& path, const Form& form);
 
 private:
     std::unique_ptr<httplib::Client> client_;

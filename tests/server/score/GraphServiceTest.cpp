@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -172,7 +173,7 @@ TEST_P(GraphServiceTest, LoginPageRefusesWithTheReasonAndKeepsTheCode) {
         std::string reason;
     };
     const Case cases[] = {
-        {user, "Bob Stone", "wrong-password", 403, "Wrong password."},
+        {user, "Bob Stone", "wrong-password", 403, "Wrong name or password."},
         {user, "New Person", "short", 403, "at least 8 characters"},
         {user, std::string(65, 'n'), "password1", 403, "at most 64 bytes"},
         {user, "Bob Stone", "", 403, "Enter your password."},
@@ -369,14 +370,19 @@ TEST_P(GraphServiceTest, InvitationCollectsEachNewFriendOnceUpToItsCap) {
     // The sender, a second visit and a fourth friend past the cap add nobody.
     EXPECT_EQ(graph_->AcceptInvite(id, "Anna Maria Smith", "password1").status, 400);
     EXPECT_EQ(graph_->AcceptInvite(id, "Bob Stone", "password1").status, 200);
-    EXPECT_EQ(graph_->AcceptInvite(id, "Fay Late", "password1").status, 200);
+    const auto full = graph_->AcceptInvite(id, "Fay Late", "password1");
+    EXPECT_EQ(full.status, 409);
+    EXPECT_NE(full.body.find("This invitation has no places left."), std::string::npos);
     EXPECT_EQ(graph_->AcceptInvite(id, "Cara Lee", "wrong-password").status, 403);
     EXPECT_EQ(graph_->Get(recipients, anna.token).Text("to"),
               joined[0] + "," + joined[1] + "," + joined[2]);
-    // Still, Fay became Anna's friend.
+    // Fay came too late: she is nobody's friend, and neither side reads the other's score.
     const Session fay = SignIn("Fay Late");
     PostScore(fay, 10);
-    EXPECT_EQ(Scores(anna, "/graph/" + fay.userId + "/scores"), "Fay Late=10");
+    PostScore(anna, 20);
+    EXPECT_EQ(Scores(anna, "/graph/" + fay.userId + "/scores"), "status 403");
+    EXPECT_EQ(Scores(fay, "/graph/" + anna.userId + "/scores"), "status 403");
+    EXPECT_EQ(Scores(fay, "/graph/app/scores"), "Fay Late=10");
 
     const Session bob = SignIn("Bob Stone");
     EXPECT_EQ(graph_->Get(recipients, bob.token).status, 403);
@@ -461,6 +467,76 @@ TEST_P(GraphServiceTest, BadInputGetsAGraphError) {
               std::string::npos);
     EXPECT_EQ(page.body.find("<b>"), std::string::npos);
     EXPECT_EQ(page.body.find("<img"), std::string::npos);
+}
+
+TEST_P(GraphServiceTest, ALoggedOutTokenIsRefusedAndOtherSessionsGoOn) {
+    StartGraph();
+    const Session phone = SignIn("Anna Maria Smith");
+    const Session tablet = SignIn("Anna Maria Smith");
+    ASSERT_EQ(graph_->Get("/graph/me", phone.token).status, 200);
+    EXPECT_EQ(graph_->Post("/graph/me/logout", {}, "not-a-token").status, 401);
+    const auto out = graph_->Post("/graph/me/logout", {}, phone.token);
+    EXPECT_EQ(out.status, 200);
+    EXPECT_EQ(out.json, Json::parse(R"({"success":true})"));
+    const auto after = graph_->Get("/graph/me", phone.token);
+    EXPECT_EQ(after.status, 401);
+    EXPECT_EQ(after.json["error"]["message"], "Invalid OAuth access token.");
+    EXPECT_EQ(graph_->Post("/graph/me/logout", {}, phone.token).status, 401) << "once only";
+    // Survives a restart: the token is gone from the database, not only from memory.
+    graph_.reset();
+    RestartService();
+    graph_ = std::make_unique<GraphClient>(service_.Port());
+    EXPECT_EQ(graph_->Get("/graph/me", phone.token).status, 401);
+    EXPECT_EQ(graph_->Get("/graph/me", tablet.token).status, 200) << "the other session";
+}
+
+TEST_P(GraphServiceTest, PasswordGuessesAreHeldBackPerNameFromAnyAddress) {
+    // Ten attempts per address at once, from forty addresses behind the balancer.
+    StartGraph({"--rate-login", "0.2:10", "--trusted-proxy", "127.0.0.1"});
+    SignIn("Bob Stone", "right-password");
+    const auto codes = graph_->Post("/graph/device/code", {{"client_id", "zarvel"}});
+    const std::string user = codes.Text("user_code");
+    std::map<int, int> statuses;
+    for (int address = 0; address < 40; ++address)
+        for (int guess = 0; guess < 10; ++guess) {
+            const auto r = graph_->PostFrom(Numbered("127.0.1.", address + 1), "/graph/device",
+                                            {{"user_code", user},
+                                             {"name", "Bob Stone"},
+                                             {"password", Numbered("guess-", guess * 40 + address)}});
+            ++statuses[r.status];
+        }
+    // A handful of guesses were checked (403); the rest were held back unchecked (429),
+    // and the holds only grow, however slowly this machine ran them.
+    EXPECT_EQ(statuses[403] + statuses[429], 400);
+    EXPECT_LE(statuses[403], 15);
+    // Held back, the right password waits too, and so does a fresh address.
+    const auto right = graph_->PostFrom(
+        "127.0.2.1", "/graph/device",
+        {{"user_code", user}, {"name", "Bob Stone"}, {"password", "right-password"}});
+    EXPECT_EQ(right.status, 429);
+    EXPECT_NE(right.body.find("Too many failed attempts for this name."), std::string::npos);
+}
+
+TEST_P(GraphServiceTest, RefusedSignInsDoNotTellWhetherTheNameHasAnAccount) {
+    StartGraph();
+    SignIn("Bob Stone", "right-password");
+    const auto codes = graph_->Post("/graph/device/code", {{"client_id", "zarvel"}});
+    const std::string user = codes.Text("user_code");
+    const auto attempt = [&](const std::string& name, const std::string& password) {
+        return graph_->Post("/graph/device",
+                            {{"user_code", user}, {"name", name}, {"password", password}});
+    };
+    // Known name, wrong password; unknown name, a password too short to make an account:
+    // the same refusals, then the same hold (of two seconds after the sixth).
+    for (int i = 0; i < 7; ++i) {
+        const auto known = attempt("Bob Stone", i % 2 ? "short" : "wrong-password");
+        const auto unknown = attempt("Nobody Here", i % 2 ? "short" : "tiny");
+        EXPECT_EQ(known.status, i < 6 ? 403 : 429) << i;
+        EXPECT_EQ(known.status, unknown.status) << i;
+        EXPECT_EQ(known.body, unknown.body) << i;
+    }
+    // Another name is not held back by Bob's failures.
+    EXPECT_EQ(attempt("Cara Lee", "password1").status, 200);
 }
 
 TEST_P(GraphServiceTest, SignInAttemptsAreRateLimitedPerAddress) {

@@ -7,6 +7,7 @@
 #include "KeySeal.h"
 #include "Numbered.h"
 #include "PostLedger.h"
+#include "RateLimiter.h"
 
 namespace zarvel::score {
 namespace {
@@ -116,9 +117,60 @@ TEST(PostLedgerTest, RegistersOnFirstUseAndThenDemandsTheSignature) {
     ledger.Settle({Post("dev", 1000), SignedPost("dev", 300, key, false)}, stored, 2, replies);
     EXPECT_EQ(replies, (std::vector<std::string>{"Unsigned", "Done"}));
     // A stored key the seal cannot open refuses every post of that player.
-    ledger.Settle({SignedPost("dev", 300, key, false)}, {{"dev", "garbage-box-of-bytes-xx"}}, 3,
-                  replies);
+    ledger.Settle({SignedPost("dev", 300, key, false)},
+                  {{"dev", ScoreStore::StoredPlayer{"garbage-box-of-bytes-xx"}}}, 3, replies);
     EXPECT_EQ(replies, std::vector<std::string>{"Key unreadable"});
+}
+
+ScorePost NumberedPost(const std::string& id, int64_t win, const std::string& key, int64_t seq,
+                       bool offer = false) {
+    ScorePost p = Post(id, 100, win);
+    p.seq = seq;
+    p.sent.seq = std::to_string(seq);
+    p.sign = ScoreSignature::Sign(key, p.sent);
+    if (offer) p.key = key;
+    return p;
+}
+
+TEST(PostLedgerTest, ANumberedPostCountsOnceAndOnlyAfterAnOlderOne) {
+    PostLedger ledger(Seal());
+    const std::string key(64, 'c');
+    std::vector<std::string> replies;
+    auto deltas = ledger.Settle({NumberedPost("dev", 2, key, 5, true), NumberedPost("dev", 2, key, 5),
+                                 NumberedPost("dev", 1, key, 4), NumberedPost("dev", 3, key, 9),
+                                 SignedPost("dev", 100, key, false)},
+                                {}, 1, replies);
+    EXPECT_EQ(replies, (std::vector<std::string>{"Done", "Replayed post", "Replayed post", "Done",
+                                                 "Unnumbered post: update the game"}));
+    ASSERT_EQ(deltas.size(), 1u);
+    EXPECT_EQ(deltas[0].win, 5);
+    EXPECT_EQ(deltas[0].postSeq, 9);
+    // The next batch knows the stored number.
+    const ScoreStore::StoredKeys stored = {{"dev", {deltas[0].sealedKey, 9}}};
+    deltas = ledger.Settle({NumberedPost("dev", 1, key, 9), NumberedPost("dev", 1, key, 10)},
+                           stored, 2, replies);
+    EXPECT_EQ(replies, (std::vector<std::string>{"Replayed post", "Done"}));
+    EXPECT_EQ(deltas.at(0).postSeq, 10);
+}
+
+TEST(PostLedgerTest, OnlyThePlayersOwnPostsSpendItsAllowanceAndOnlyOnce) {
+    PostLedger ledger(Seal());
+    const std::string key(64, 'c');
+    const std::string other(64, 'd');
+    RateLimiter limit(RateLimiter::Rule{0.001, 2});
+    const ScoreStore::StoredKeys stored = {{"dev", {Seal().Seal(key, "dev"), 1}}};
+    std::vector<ScorePost> posts = {Post("dev", 900),  NumberedPost("dev", 0, other, 7),
+                                    NumberedPost("dev", 0, key, 1), NumberedPost("dev", 0, key, 2),
+                                    NumberedPost("dev", 0, key, 3), NumberedPost("dev", 0, key, 4)};
+    for (auto& p : posts) p.allowance = &limit;
+    const std::vector<std::string> expected = {"Unsigned",      "Bad signature", "Replayed post",
+                                               "Done",          "Done",          "Too many posts"};
+    std::vector<std::string> replies;
+    ledger.Settle(posts, stored, 1, replies);
+    EXPECT_EQ(replies, expected);
+    // A store that runs the transaction again gets the same answers.
+    ledger.Settle(posts, stored, 1, replies);
+    EXPECT_EQ(replies, expected);
 }
 
 }  // namespace

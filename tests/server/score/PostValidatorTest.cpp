@@ -44,7 +44,12 @@ TEST(AvatarPolicyTest, AllowsHttpAddressesOnListedHostsOnly) {
         bool allowed;
     } cases[] = {
         {"https://graph.facebook.com/1/picture?g&width=128&height=128", true},
-        {"http://graph.facebook.com:8080/1", true},
+        {"http://graph.facebook.com:8080/1", false},
+        {"http://graph.facebook.com:80/1", true},
+        {"https://graph.facebook.com:443/1", true},
+        {"https://graph.facebook.com:80/1", false},
+        {"http://graph.facebook.com:443/1", false},
+        {"http://graph.facebook.com:22/", false},
         {"http://127.0.0.1:8780/a.png", true},
         {"http://127.0.0.1:9999/a.png", false},
         {"http://127.0.0.1/a.png", false},
@@ -60,6 +65,15 @@ TEST(AvatarPolicyTest, AllowsHttpAddressesOnListedHostsOnly) {
         {"https://graph.facebook.com/\"onload", false},
     };
     for (const auto& c : cases) EXPECT_EQ(policy.Allows(c.url), c.allowed) << c.url;
+}
+
+TEST(AvatarPolicyTest, TheServicesOwnEntryTakesTheBoundPort) {
+    AvatarPolicy policy({"127.0.0.1:0"});
+    EXPECT_FALSE(policy.Allows("http://127.0.0.1:0/a.png"));
+    policy.BindPort(41234);
+    EXPECT_TRUE(policy.Allows("http://127.0.0.1:41234/graph/1/picture"));
+    EXPECT_FALSE(policy.Allows("http://127.0.0.1/graph/1/picture"));
+    EXPECT_FALSE(policy.Allows("http://127.0.0.1:22/"));
 }
 
 }  // namespace

@@ -33,6 +33,41 @@ TEST(RateLimiterTest, ManyKeysStayWithinTheBoundAndKeepTheirLimits) {
     EXPECT_TRUE(limiter.Allow("busy", t0 + 10s));
 }
 
+TEST(RateLimiterTest, AnExhaustedKeyIsNotForgottenUnderPressure) {
+    // 16 shards of 4 keys: every shard overflows many times over.
+    RateLimiter limiter(RateLimiter::Rule{1, 2}, 64);
+    const auto t0 = RateLimiter::Clock::time_point{} + 1000s;
+    EXPECT_TRUE(limiter.Allow("busy", t0));
+    EXPECT_TRUE(limiter.Allow("busy", t0));
+    EXPECT_FALSE(limiter.Allow("busy", t0));
+    for (int i = 0; i < 1000; ++i) limiter.Allow(test::Numbered("k", i), t0 + 100ms);
+    // A tenth of a token earned back: still empty, however many keys came since.
+    EXPECT_FALSE(limiter.Allow("busy", t0 + 200ms));
+    EXPECT_TRUE(limiter.Allow("busy", t0 + 1200ms)) << "one token earned back";
+    EXPECT_FALSE(limiter.Allow("busy", t0 + 1200ms));
+}
+
+TEST(RateLimiterTest, IdleKeysMakeRoomForNewOnesAndBusyOnesDoNot) {
+    RateLimiter limiter(RateLimiter::Rule{1, 2}, 64);
+    const auto t0 = RateLimiter::Clock::time_point{} + 1000s;
+    for (int i = 0; i < 64; ++i) limiter.Allow(test::Numbered("old", i), t0);
+    // Two seconds on, every old bucket is full again: each new key takes an old one's place.
+    int admitted = 0;
+    for (int i = 0; i < 1000; ++i) admitted += limiter.Allow(test::Numbered("new", i), t0 + 2s);
+    EXPECT_EQ(admitted, 1000);
+    // Now every shard is full of keys that have spent their whole burst: a stranger waits
+    // until one of them has earned a token back, rather than one of them being forgotten.
+    for (int i = 0; i < 1000; ++i) {
+        limiter.Allow(test::Numbered("spender", i), t0 + 2s);
+        limiter.Allow(test::Numbered("spender", i), t0 + 2s);
+    }
+    int strangers = 0;
+    for (int i = 0; i < 100; ++i)
+        strangers += limiter.Allow(test::Numbered("stranger", i), t0 + 2500ms);
+    EXPECT_EQ(strangers, 0);
+    EXPECT_TRUE(limiter.Allow("late stranger", t0 + 3100ms));
+}
+
 TEST(RateLimiterTest, ParsesRules) {
     EXPECT_FALSE(RateLimiter(*RateLimiter::Rule::Parse("off")).Enabled());
     EXPECT_FALSE(RateLimiter(*RateLimiter::Rule::Parse("0")).Enabled());

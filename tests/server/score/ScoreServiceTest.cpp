@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include "DailyRecords.h"
 #include "Numbered.h"
 #include "ScoreSignature.h"
@@ -21,7 +24,30 @@ namespace {
 
 using Rowset = std::vector<std::vector<std::string>>;
 
-class ScoreServiceTest : public ServiceFixture {};
+class ScoreServiceTest : public ServiceFixture {
+protected:
+    // Runs SQL on this test's database directly, as an older version of the service left it.
+    void Execute(const std::string& sql) {
+        if (GetParam() == Backend::SQLite) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(db_.substr(7).c_str(), &db), SQLITE_OK);
+            char* error = nullptr;
+            const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+            const std::string message = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            ASSERT_EQ(rc, SQLITE_OK) << message;
+        } else {
+            PGconn* conn = PQconnectdb(db_.c_str());
+            PGresult* r = PQexec(conn, sql.c_str());
+            const ExecStatusType status = PQresultStatus(r);
+            const std::string message = PQerrorMessage(conn);
+            PQclear(r);
+            PQfinish(conn);
+            ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << message;
+        }
+    }
+};
 
 TEST_P(ScoreServiceTest, AcceptedPostAnswersExactlyDoneAndFillsEveryBoard) {
     StartService();
@@ -227,6 +253,10 @@ TEST_P(ScoreServiceTest, AvatarIsKeptOnlyFromAllowedHosts) {
         {"https://graph.facebook.com/1234/picture?g&width=128&height=128", true},
         {"HTTPS://Graph.Facebook.com/1234/picture", true},
         {self, true},
+        // The service's host, but another service on it.
+        {"http://127.0.0.1:22/", false},
+        {"http://127.0.0.1/a.png", false},
+        {"https://graph.facebook.com:8443/a.png", false},
         {"https://evil.example/a.png", false},
         {"https://graph.facebook.com.evil.example/a.png", false},
         {"https://graph.facebook.com@evil.example/a.png", false},
@@ -288,6 +318,101 @@ TEST_P(ScoreServiceTest, SignedPostsOfAKnownDeviceAreCheckedAndForgeriesRefused)
     EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "300"}}));
 }
 
+TEST_P(ScoreServiceTest, ReplayedSignedPostsAddNothing) {
+    StartService();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player me{"dev01", "Ann", "Null", "VN", 100, 5};
+    const Form registration = me.Signed(key, true, 1);
+    ASSERT_EQ(PostForm(registration).body, "Done");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+    // The same post copied off the wire, three times, and once more after a restart.
+    for (int i = 0; i < 3; ++i) {
+        const Reply again = PostForm(registration);
+        EXPECT_EQ(again.status, 403);
+        EXPECT_EQ(again.body, "Replayed post");
+    }
+    RestartService();
+    EXPECT_EQ(PostForm(registration).body, "Replayed post");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+    // The game's next post counts; an older number, or none, does not.
+    me.win = 1;
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1700000000000)).body, "Done");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1700000000000)).body, "Replayed post");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Replayed post");
+    EXPECT_EQ(PostForm(me.Signed(key, false)).body, "Unnumbered post: update the game");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "6"}}));
+}
+
+TEST_P(ScoreServiceTest, DatabasesOfOlderVersionsGainPostNumbers) {
+    // The players table as the service kept it before posts were numbered.
+    const std::string table =
+        "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
+        "country TEXT NOT NULL, score BIGINT NOT NULL, score_seq BIGINT NOT NULL, win BIGINT "
+        "NOT NULL, lose BIGINT NOT NULL, fail BIGINT NOT NULL, win_seq BIGINT NOT NULL, "
+        "device_key " +
+        std::string(GetParam() == Backend::SQLite ? "BLOB) WITHOUT ROWID" : "BYTEA)");
+    Execute(table + ";" +
+            (GetParam() == Backend::SQLite
+                 ? "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO counters VALUES ('batch', 7);"
+                 : "CREATE SEQUENCE score_batches;") +
+            "INSERT INTO players VALUES ('dev01', 'Ann', 'Null', 'VN', 300, 1, 2, 0, 0, 1, "
+            "NULL), ('dev02', 'Bob', 'Null', 'VN', 200, 2, 0, 0, 0, 0, NULL)");
+    StartService();
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "300"}, {"Bob", "Null", "200"}}));
+    const std::string key = ScoreSignature::NewDeviceKey();
+    const Form first = Player{"dev01", "Ann", "Null", "VN", 310, 1}.Signed(key, true, 1);
+    ASSERT_EQ(PostForm(first).body, "Done");
+    EXPECT_EQ(PostForm(first).body, "Replayed post");
+    RestartService();
+    EXPECT_EQ(PostForm(first).body, "Replayed post");
+    EXPECT_EQ(PostForm(Player{"dev02", "Bob", "Null", "VN", 250}.ToForm()).body, "Done");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "310"}, {"Bob", "Null", "250"}}));
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "3"}}));
+}
+
+TEST_P(ScoreServiceTest, UnnumberedPostsOfOlderGamesNeverAddRaces) {
+    StartService();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player old{"dev01", "Ann", "Null", "VN", 100, 5};
+    const Form post = old.Signed(key, true);
+    // Taken, best score and all, but its races could be a copy's: they are not counted.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(PostForm(post).body, "Done") << i;
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "100"}}));
+    EXPECT_EQ(Multiplayer(), Rowset{});
+    // Updated, the game numbers its posts; from then on an unnumbered one is refused.
+    old.score = 120;
+    EXPECT_EQ(PostForm(old.Signed(key, false, 1)).body, "Done");
+    EXPECT_EQ(PostForm(post).body, "Unnumbered post: update the game");
+    EXPECT_EQ(Multiplayer(), (Rowset{{"Ann", "Null", "5"}}));
+}
+
+TEST_P(ScoreServiceTest, SomeoneElsesRefusedPostsCostThePlayerNothing) {
+    StartService({"--rate-user", "0.001:4"});
+    const std::string key = ScoreSignature::NewDeviceKey();
+    Player me{"dev01", "Ann", "Null", "VN", 100};
+    ASSERT_EQ(PostForm(me.Signed(key, true)).body, "Done");
+    Player forger = me;
+    forger.score = 999999;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Post(forger).body, "Unsigned");
+        EXPECT_EQ(PostForm(forger.Signed(ScoreSignature::NewDeviceKey(), false)).body,
+                  "Bad signature");
+    }
+    // The player's own allowance is whole.
+    me.score = 200;
+    EXPECT_EQ(PostForm(me.Signed(key, false)).body, "Done");
+    // Nor do copies of the player's numbered posts cost anything.
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Done");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Replayed post");
+    EXPECT_EQ(PostForm(me.Signed(key, false, 2)).body, "Done");
+    const Reply limited = PostForm(me.Signed(key, false, 3));
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.body, "Too many posts");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "200"}}));
+}
+
 TEST_P(ScoreServiceTest, RegisteredDevicesAreRefusedWhenTheSealingKeyIsLost) {
     StartService();
     const std::string key = ScoreSignature::NewDeviceKey();
@@ -306,14 +431,56 @@ TEST_P(ScoreServiceTest, RegisteredDevicesAreRefusedWhenTheSealingKeyIsLost) {
     }
     client_.reset();
     ASSERT_EQ(service_.Stop(), 0);
-    std::filesystem::remove(dir_ + "/seal.key");
+    const std::string sealKey = dir_ + "/seal.key";
+    std::filesystem::rename(sealKey, dir_ + "/seal.key.saved");
+    // A new sealing key would refuse the player for ever: the service does not start.
+    EXPECT_FALSE(service_.Start(dir_, Args({})));
+    EXPECT_NE(service_.Log().find("sealing key file " + sealKey + " is missing"),
+              std::string::npos)
+        << service_.Log();
+    EXPECT_FALSE(std::filesystem::exists(sealKey)) << "no new key was made";
+    // Nor with another key in its place.
+    std::ofstream(sealKey) << std::string(64, 'a') << "\n";
+    EXPECT_FALSE(service_.Start(dir_, Args({})));
+    EXPECT_NE(service_.Log().find("is not the one this database's device keys were sealed with"),
+              std::string::npos)
+        << service_.Log();
+    // The key restored, the player posts on.
+    std::filesystem::rename(dir_ + "/seal.key.saved", sealKey);
     StartService();
-    // Without the sealing key the device's key cannot be read: its posts are refused,
-    // never taken unsigned.
     me.score = 500;
     EXPECT_NE(Post(me).body, "Done");
-    EXPECT_NE(PostForm(me.Signed(key, false)).body, "Done");
-    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "100"}}));
+    EXPECT_EQ(PostForm(me.Signed(key, false, 1)).body, "Done");
+    EXPECT_EQ(World(), (Rowset{{"Ann", "Null", "500"}}));
+}
+
+TEST_P(ScoreServiceTest, InstancesOnOneDatabaseMustShareTheSealingKey) {
+    StartService({"--seal-key", dir_ + "/first.key"});
+    // Nobody has registered a key yet; still, a second instance with a key of its own
+    // would refuse the first one's players once they did.
+    std::filesystem::create_directories(dir_ + "/second");
+    std::filesystem::create_directories(dir_ + "/same");
+    ServiceProcess second;
+    EXPECT_FALSE(second.Start(dir_ + "/second", Args({"--seal-key", dir_ + "/second.key"})));
+    EXPECT_NE(second.Log().find("second.key is missing"), std::string::npos) << second.Log();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/second.key"));
+    std::ofstream(dir_ + "/second.key") << std::string(64, 'b') << "\n";
+    EXPECT_FALSE(second.Start(dir_ + "/second", Args({"--seal-key", dir_ + "/second.key"})));
+    EXPECT_NE(second.Log().find("is not the one this database's device keys were sealed with"),
+              std::string::npos)
+        << second.Log();
+    ServiceProcess same;
+    ASSERT_TRUE(same.Start(dir_ + "/same", Args({"--seal-key", dir_ + "/first.key"}))) << same.Log();
+    const std::string key = ScoreSignature::NewDeviceKey();
+    ASSERT_EQ(PostForm(Player{"dev01", "Ann", "Null", "VN", 100}.Signed(key, true, 1)).body,
+              "Done");
+    FormClient other(same.Port());
+    EXPECT_EQ(other
+                  .Post("/PostScoreZarvel.php",
+                        Player{"dev01", "Ann", "Null", "VN", 150}.Signed(key, false, 2))
+                  .body,
+              "Done");
+    EXPECT_EQ(same.Stop(), 0);
 }
 
 TEST_P(ScoreServiceTest, RateLimitsRefusePerIdUserAndPerAddress) {

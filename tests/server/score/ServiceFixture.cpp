@@ -29,12 +29,14 @@ Form Player::ToForm() const {
             {"fail", std::to_string(fail)}};
 }
 
-Form Player::Signed(const std::string& keyHex, bool offerKey) const {
+Form Player::Signed(const std::string& keyHex, bool offerKey, int64_t seq) const {
     Form form = ToForm();
     const ScorePostFields fields{form[0].second, form[1].second, form[2].second,
                                  form[3].second, form[4].second, form[5].second,
-                                 form[6].second, form[7].second, form[8].second};
+                                 form[6].second, form[7].second, form[8].second,
+                                 seq > 0 ? std::to_string(seq) : ""};
     if (offerKey) form.emplace_back(ScoreSignature::kKeyField, keyHex);
+    if (seq > 0) form.emplace_back(ScoreSignature::kSeqField, std::to_string(seq));
     form.emplace_back(ScoreSignature::kSignField, ScoreSignature::Sign(keyHex, fields));
     return form;
 }

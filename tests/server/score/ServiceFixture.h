@@ -29,8 +29,9 @@ struct Player {
     int64_t fail = 0;
 
     Form ToForm() const;
-    // The form with the device key offered (registration) and/or the signature.
-    Form Signed(const std::string& keyHex, bool offerKey) const;
+    // The form with the device key offered (registration) and/or the signature; numbered
+    // seq when it is above 0, as the game sends it, else as older games did.
+    Form Signed(const std::string& keyHex, bool offerKey, int64_t seq = 0) const;
 };
 
 // A board reply split into rows of fields; "null" is no rows.
