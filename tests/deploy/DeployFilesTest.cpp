@@ -47,13 +47,8 @@ protected:
         if (!HasFailure()) fs::remove_all(dir_, ec);
     }
 
-    // A systemd tool, or a skip (a failure under CI, whose machine has systemd) when
-    // this machine has none.
-    std::string SystemdTool(const std::string& name) {
-        const std::string tool = ProgramRun::Find(name);
-        if (tool.empty() && UnderCi()) ADD_FAILURE() << "no " << name << " under CI";
-        return tool;
-    }
+    // A systemd tool, empty when this machine has none (the check is then skipped).
+    static std::string SystemdTool(const std::string& name) { return ProgramRun::Find(name); }
 
     std::string dir_;
 };

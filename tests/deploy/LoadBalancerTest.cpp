@@ -139,15 +139,16 @@ protected:
         return args;
     }
 
-    // Instance i on the port it had, or on a free one the first time.
+    // Instance i on a free port the first time; again on the port it had (the proxy's
+    // configuration names it), tried for a while as systemd would.
     void StartInstance(int i) {
         const std::string work = dir_ + Numbered("/instance", i);
         std::filesystem::create_directories(work);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (ports_[i] < 0) ports_[i] = FreePort();
+        const bool again = ports_[i] > 0;
+        for (int attempt = 0; attempt < (again ? 20 : 3); ++attempt) {
+            if (!again) ports_[i] = FreePort();
             if (instances_[i].Start(work, InstanceArgs(ports_[i]))) return;
-            if (restarted_[i]) break;  // its own port: nobody else's to pick again
-            ports_[i] = -1;
+            if (again) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         FAIL() << "instance " << i << " did not start: " << instances_[i].Log();
     }
@@ -210,7 +211,6 @@ protected:
     std::vector<std::string> extra_;
     std::array<ServiceProcess, kInstances> instances_;
     std::array<int, kInstances> ports_{-1, -1};
-    std::array<bool, kInstances> restarted_{false, false};
     HaproxyProcess haproxy_;
 };
 
@@ -329,7 +329,6 @@ TEST_F(LoadBalancerTest, AnInstanceKilledUnderLoadLosesNoAnsweredPostAndRejoins)
     const int doneWithOne = done - doneWhileDown;
     // It starts again on its port (as systemd restarts it) and gets players once it
     // passes its health checks.
-    restarted_[1] = true;
     StartInstance(1);
     const bool back = WaitFor([&] { return ServerOf(1).status == "UP"; }, 20);
     const int64_t sessionsAtReturn = ServerOf(1).sessions;
