@@ -168,6 +168,8 @@ void ScoreService::Routes() {
         },
         kAtOnce);
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
+    // A balancer's health check: any instance that serves answers it, never rate limited.
+    server_->Get("/health", [](const Request&, Response& s) { Answer(s, 200, "OK"); });
     graph_.Attach(*server_);
     server_->SetErrorHandler([](const Request& q, Response& s) {
         if (!s.body.empty() || GraphRoutes::NotFound(q, s)) return;
@@ -197,10 +199,11 @@ std::string ScoreService::ClientAddress(const httplib::Request& req) const {
 std::string ScoreService::ClientAddress(const ScoreSettings& settings,
                                         const httplib::Request& req) {
     const auto& proxies = settings.trustedProxies;
-    if (std::find(proxies.begin(), proxies.end(), req.remote_addr) != proxies.end() &&
-        req.has_header("X-Forwarded-For")) {
-        // The balancer appends the address it saw; anything before it came from the client.
-        const std::string chain = req.get_header_value("X-Forwarded-For");
+    const size_t lines = req.get_header_value_count("X-Forwarded-For");
+    if (lines > 0 && std::find(proxies.begin(), proxies.end(), req.remote_addr) != proxies.end()) {
+        // The balancer appends the address it saw, to the last line or as a line of its
+        // own (HAProxy's forwardfor); anything before it came from the client.
+        const std::string chain = req.get_header_value("X-Forwarded-For", lines - 1);
         const std::string last = Trim(std::string_view(chain).substr(chain.rfind(',') + 1));
         if (!last.empty()) return last;
     }

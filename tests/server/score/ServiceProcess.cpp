@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,9 @@ bool ServiceProcess::Start(const std::string& workDir, const std::vector<std::st
     const std::string portFile = workDir + "/port";
     std::filesystem::remove(portFile);
     logPath_ = workDir + "/service.log";
-    std::vector<std::string> argv = {Binary(), "--listen", "127.0.0.1:0", "--port-file", portFile};
+    std::vector<std::string> argv = {Binary(), "--port-file", portFile};
+    if (std::find(args.begin(), args.end(), "--listen") == args.end())
+        argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());

@@ -15,8 +15,9 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
     ~ServiceProcess();
 
-    // Starts the program with --listen 127.0.0.1:0 and a port file in workDir, then waits
-    // until it listens. False (with the log kept in Log()) when it does not.
+    // Starts the program with a port file in workDir (and --listen 127.0.0.1:0 unless args
+    // name another address), then waits until it listens. False (with the log kept in
+    // Log()) when it does not.
     bool Start(const std::string& workDir, const std::vector<std::string>& args);
     // Sends the signal (SIGTERM by default) and waits; the exit status, or -1 when it had
     // to be killed.
