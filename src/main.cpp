@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     app.add_option("--profile", o.profile, "a separate player on the same machine");
     app.add_option("--config", o.configFile,
                    "settings file (default $XDG_CONFIG_HOME/zarvel/zarvel.toml)");
-    app.add_option("--seed", o.seed, "seed of the random source");
+    auto* seed = app.add_option(
+        "--seed", o.seed,
+        "seed of the random source: the same seed, input and data give the same run "
+        "(default: from the clock and the device)");
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this many seconds")
                         ->check(CLI::PositiveNumber);
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
         // --help and --version end well; every malformed command line ends with status 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
+    o.seedGiven = seed->count() > 0;
     if (const auto& err = zarvel::AllLanguages::LoadError(); !err.empty()) {
         std::cerr << "zarvel: texts: " << err << "\n";
         return 1;
