@@ -241,6 +241,14 @@ void NetworkMagnager::OnCreateRoomFailed(const std::string& reason) {
 }
 
 void NetworkMagnager::OnRoomJoined() {
+    if (auto* box = FindBox(); box && box->createPending) {
+        // The quick match found a room (one it made is handled above).
+        box->createPending = false;
+        if (box->isClose) {
+            Client().LeaveRoom();
+            return;
+        }
+    }
     if (IsHost()) return;
     Client().RPC("AskJoinRoom", RpcTarget::Master, {Modules::namePlayOnline});
     Log::Get().info("join room");

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -144,6 +146,35 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
         EXPECT_EQ(side.screen["modelClip"], side.clip) << side.screen;
         EXPECT_EQ(side.screen["modelParent"], "ParentResultOnline") << side.screen;
         EXPECT_EQ(side.screen["backdrop"], side.backdrop) << side.screen;
+    }
+}
+
+// Two players pressing ONLINE in the same instant meet: one makes the room, the other
+// joins it, and they race. Ten times, five pairs at once, each pair on its own service and
+// with one seed for both (so no random wait can tell them apart).
+TEST_F(RaceScenario, TwoSearchesStartedTogetherAlwaysMeet) {
+    constexpr int kAttempts = 10, kAtOnce = 5;
+    for (int first = 0; first < kAttempts; first += kAtOnce) {
+        std::vector<std::unique_ptr<ServiceProcess>> services;
+        std::vector<std::pair<std::future<GameRun>, std::future<GameRun>>> pairs;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            services.push_back(std::make_unique<ServiceProcess>(kRaceFlags, RaceOptions()));
+            ASSERT_TRUE(services.back()->running());
+            const std::string seed = std::to_string(100 + i);
+            auto a = Racer(*services.back(), 2 * i + 1, 13, false);
+            auto b = Racer(*services.back(), 2 * i + 2, 13, false);
+            for (auto* cmd : {&a, &b}) *(std::find(cmd->begin(), cmd->end(), "--seed") + 1) = seed;
+            pairs.emplace_back(Start(a), Start(b));
+        }
+        for (int k = 0; k < kAtOnce; ++k) {
+            GameRun a = pairs[k].first.get(), b = pairs[k].second.get();
+            ASSERT_EQ(a.status, 0) << a.err;
+            ASSERT_EQ(b.status, 0) << b.err;
+            auto oa = Online(a), ob = Online(b);
+            EXPECT_GT(oa["startedAtMs"].get<int64_t>(), 0) << "attempt " << first + k << oa;
+            EXPECT_GT(ob["startedAtMs"].get<int64_t>(), 0) << "attempt " << first + k << ob;
+            EXPECT_NE(oa["raceHost"], ob["raceHost"]) << "attempt " << first + k;
+        }
     }
 }
 
