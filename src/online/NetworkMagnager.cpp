@@ -313,6 +313,13 @@ void NetworkMagnager::OnStreamReceived(const RoomObject& object, std::span<const
     if (syncRead->ReceiveFrame(items.front().AsBytes())) ++framesReceived;
 }
 
+bool NetworkMagnager::FromHost(const RoomCall& call) const {
+    if (!client_) return false;
+    for (const auto& member : client_->Members())
+        if (member.isMaster) return member.id == call.senderId;
+    return false;
+}
+
 void NetworkMagnager::SendJoinRoom(const std::string& names) {
     Modules::listNamePlayer = NameList::Import(names);
 }
@@ -323,6 +330,14 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
         return call.args.empty() ? none : call.args.front();
     };
     const std::string& n = call.name;
+    // The host runs the room: its list, kicks and the race start come from it alone, so a
+    // guest cannot send the host away, rewrite the list or start a race by itself.
+    const bool hostOnly =
+        n == "SendJoinRoom" || n == "SendKickPlayer" || n == "SendSyncServer" || n == "SendStartGame";
+    if (hostOnly && !FromHost(call)) {
+        Log::Get().warn("race: {} from member {}, who is not the host: ignored", n, call.senderId);
+        return;
+    }
     if (n == "AskJoinRoom") {
         // Only the host keeps the list; a bare name is all a joiner may add.
         if (!IsHost() || Modules::listNamePlayer.size() >= 2) return;

@@ -105,6 +105,8 @@ private:
     SendViewEnemyNew* MakeStream(uint32_t objectId, const std::string& name, bool writing);
     void DestroyStream(SendViewEnemyNew*& stream);
 
+    // The call was sent by the room's host (master client).
+    bool FromHost(const platform::RoomCall& call) const;
     void SendJoinRoom(const std::string& names);
     void SendStartGame();
 

@@ -12,6 +12,7 @@
 
 #include "GameProcess.h"
 #include "SavedValues.h"
+#include "platform/rooms/RoomClient.h"
 #include "server/rooms/ServiceProcess.h"
 
 namespace {
@@ -289,6 +290,79 @@ TEST_F(RaceScenario, HostKicksTheGuestAndItsRoomIsOpenAgain) {
     auto ht = Texts(h);
     EXPECT_EQ(ht[kRoom + "TextTitle"], "Harbour (1/2)") << ht;
     EXPECT_EQ(ht[kRoom + "NameCompetitor"], "COMPETITOR") << ht;
+}
+
+// The host's own calls (the name list, the kick, the race start) are obeyed only from the
+// host: a guest that sends one itself (to the host, and to all) leaves the host in its room,
+// its list as it was and no race started. One host and guest per call, all at once.
+TEST_F(RaceScenario, HostOnlyCallsFromTheGuestAreIgnored) {
+    using zarvel::platform::RoomClient;
+    using zarvel::platform::RoomValue;
+    using zarvel::platform::RpcTarget;
+    struct Call {
+        const char* name;
+        std::vector<RoomValue> args;
+    };
+    const std::vector<Call> calls = {
+        {"SendKickPlayer", {RoomValue("Ada")}},
+        {"SendJoinRoom", {RoomValue("Eve;Mallory")}},
+        {"SendSyncServer", {}},
+        {"SendStartGame", {}},
+    };
+    // The host's run with a guest in its room that sent the call; a null state when the
+    // guest could not get in.
+    auto hostAfter = [this](const Call& call, int n) -> nlohmann::json {
+        ServiceProcess service(kRaceFlags, RaceOptions());
+        if (!service.running()) return {};
+        const std::string data = dir.path() + "/host" + std::to_string(n);
+        const std::string input = data + ".input";
+        std::ofstream(input) << "6.0 click " + kLobby + "ButtonCreateRoom\n";
+        std::vector<std::string> cmd = {ZARVEL_BINARY, "--race", "--race-start", "lobby",
+                                        "--rooms", service.address()};
+        auto args = ScriptedRunArgs(data, "HostOnly" + std::to_string(n), 16, input);
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        auto host = Start(cmd);
+
+        zarvel::platform::RoomClientSettings settings;
+        settings.regions = {service.address()};
+        settings.playerName = "Ben";
+        RoomClient guest(settings);
+        auto pumpUntil = [&](auto done) {
+            for (int i = 0; i < 1500 && !done(); ++i) guest.Service(10);
+            return done();
+        };
+        bool in = guest.Connect("v1.0") && pumpUntil([&] { return guest.InLobby(); }) &&
+                  pumpUntil([&] { return guest.RoomList().size() == 1; }) &&
+                  guest.JoinRoom("Harbour") && pumpUntil([&] { return guest.InRoom(); }) &&
+                  guest.RPC("AskJoinRoom", RpcTarget::Master, {RoomValue("Ben")});
+        for (RpcTarget target : {RpcTarget::Master, RpcTarget::All})
+            in = in && guest.RPC(call.name, target, call.args);
+        // The guest stays in the room until the host's run ends.
+        while (host.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            guest.Service(10);
+        GameRun h = host.get();
+        if (!in || h.status != 0) return {};
+        return h.State();
+    };
+    // The store is one per process: the saves are made before the hosts start.
+    for (size_t i = 0; i < calls.size(); ++i)
+        SaveValues(dir.path() + "/host" + std::to_string(i), "HostOnly" + std::to_string(i),
+                   {{"NetworkNamePlay", "Ada"}, {"NetworkNameRoom", "Harbour"}});
+    std::vector<std::future<nlohmann::json>> runs;
+    for (size_t i = 0; i < calls.size(); ++i)
+        runs.push_back(std::async(std::launch::async, hostAfter, calls[i], int(i)));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        auto state = runs[i].get();
+        const char* name = calls[i].name;
+        ASSERT_TRUE(state.is_object()) << name << ": the guest did not get in, or the host failed";
+        auto o = state["online"];
+        EXPECT_EQ(o["inRoom"], true) << name << o;
+        EXPECT_EQ(o["host"], true) << name << o;
+        EXPECT_EQ(o["members"], nlohmann::json({"Ada", "Ben"})) << name << o;
+        EXPECT_EQ(o["racing"], false) << name << o;
+        EXPECT_EQ(o["startedAtMs"], 0) << name << o;
+        EXPECT_EQ(state["Modules"]["statusGame"], "menu") << name;
+    }
 }
 
 }  // namespace
