@@ -1,6 +1,7 @@
 #include "online/NetworkMagnager.h"
 
 #include <chrono>
+#include <limits>
 
 #include "online/MessageFindOpponent.h"
 #include "online/NameList.h"
@@ -9,11 +10,13 @@
 #include "platform/assets/ImageCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/rooms/RoomClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "run/PageMainGame.h"
+#include "run/TerrainController.h"
 #include "state/ButtonStatus.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -151,8 +154,12 @@ void NetworkMagnager::StartGame() {
     Client().RPC("SendSyncServer", RpcTarget::Others);
 }
 
-void NetworkMagnager::SendStartGame() {
+void NetworkMagnager::SendStartGame(uint32_t trackSeed) {
     if (cameraRender) cameraRender->SetEnabled(true);
+    // The same track on both sides, whatever each racer's own progress: the tutorial (which
+    // lays no obstacles) is skipped, unsaved, and the row starts over from the race seed.
+    if (Modules::gameGuide == "YES") Modules::gameGuide = "NO";
+    if (auto* track = TerrainController::Main()) track->StartRaceTrack(trackSeed);
     Modules::startViewOnline = true;
     framesSent = framesReceived = 0;
     raceHost = IsHost();
@@ -370,9 +377,11 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
     } else if (n == "SendSyncClient") {
         if (!IsHost()) return;
         CreateReader(kSyncClient);
-        Client().RPC("SendStartGame", RpcTarget::All);
+        // Both racers lay their track from this seed.
+        const int32_t seed = Random::Range(1, std::numeric_limits<int32_t>::max());
+        Client().RPC("SendStartGame", RpcTarget::All, {RoomValue(seed)});
     } else if (n == "SendStartGame") {
-        SendStartGame();
+        SendStartGame(uint32_t(arg().AsInt()));
     }
 }
 

@@ -179,6 +179,40 @@ TEST_F(RaceScenario, TwoSearchesStartedTogetherAlwaysMeet) {
     }
 }
 
+// Both racers run one track, whatever their own progress: one is a fresh player (its
+// tutorial due), the other far along another scene. The segments laid in the race, with
+// the obstacles and pickups each shows, are the same on both sides, place by place.
+TEST_F(RaceScenario, BothRacersLayTheSameTrack) {
+    ServiceProcess service(kRaceFlags, RaceOptions());
+    ASSERT_TRUE(service.running());
+    const std::string far = dir.path() + "/racer2";
+    SaveValues(far, "RaceTest2",
+               {{"SaveGameGuide", "NO"},
+                {"SaveIndexTypeTerrain", "1"},
+                {"SaveIndexRunTerrain", "7"},
+                {"SavePointRunTerrain", "-12000"},
+                {"SaveCodeRunTerrain", ""}});
+    ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(far), "");
+    zarvel::platform::PlayerPrefs::SetInt("SaveVersionCode", 2);  // the progress is kept
+    zarvel::platform::PlayerPrefs::Close();
+    // Both left standing: they crash at the first obstacle in their lane, having raced.
+    auto fresh = Start(Racer(service, 1, 22, false));
+    auto along = Start(Racer(service, 2, 22, false));
+    GameRun a = fresh.get(), b = along.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_GT(Online(a)["startedAtMs"].get<int64_t>(), 0) << Online(a);
+    ASSERT_GT(Online(b)["startedAtMs"].get<int64_t>(), 0) << Online(b);
+    auto la = a.State()["track"]["raceLaid"], lb = b.State()["track"]["raceLaid"];
+    const size_t common = std::min(la.size(), lb.size());
+    // The first row alone is four segments; the run adds more before the crash.
+    EXPECT_GE(common, 6u) << la << "\n" << lb;
+    for (size_t i = 0; i < common; ++i) EXPECT_EQ(la[i], lb[i]) << "segment " << i;
+    bool anyShown = false;
+    for (size_t i = 0; i < common; ++i) anyShown = anyShown || !la[i]["shown"].empty();
+    EXPECT_TRUE(anyShown) << "a track with nothing on it proves nothing: " << la;
+}
+
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
 TEST_F(RaceScenario, KilledOpponentLeavesTheOtherTheWinner) {
     ServiceProcess service(kRaceFlags, RaceOptions());
