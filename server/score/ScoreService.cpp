@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "FormFields.h"
+#include "HtmlPage.h"
 #include "LatLng.h"
 #include "ShareIcon.h"
 
@@ -14,6 +15,13 @@ namespace zarvel::score {
 namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
+// The page the game's settings open (the link service's privacy policy).
+constexpr const char* kPrivacyPolicy =
+    "This service keeps what the game sends it to run the boards: your device's identifier, "
+    "your best score, your country, and the name and picture of your social sign-in when you "
+    "use one. Multiplayer wins and losses are counted under the same identifier. Nothing is "
+    "sold or shared; scores are shown to other players on the boards. Ask the operator of "
+    "this service to delete your entry.";
 constexpr int kListenBacklog = 1024;
 constexpr const char* kNoRows = "null";
 
@@ -116,6 +124,11 @@ void ScoreService::Routes() {
         if (!Admit(q, s)) return;
         s.set_header("Cache-Control", "public, max-age=86400");
         s.set_content(icon_, "image/png");
+    });
+    server_->Get("/Others/PrivacyPolicy.php", [this](const Request& q, Response& s) {
+        if (!Admit(q, s)) return;
+        s.set_content(HtmlPage::Message("Zarvel privacy policy", kPrivacyPolicy),
+                      "text/html; charset=utf-8");
     });
     server_->Get("/maps/api/geocode/xml", [this](const Request& q, Response& s) { Geocode(q, s); });
     graph_.Attach(*server_);

@@ -8,6 +8,7 @@
 
 #include "GameProcess.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "server/score/FormClient.h"
 #include "server/score/ServiceProcess.h"
 #include "state/SaveLoadData.h"
 
@@ -35,7 +36,8 @@ protected:
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(service.Port()); }
     nlohmann::json Run(double seconds, const std::string& script = "") {
         auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
-        args.insert(args.end(), {"--score-url", Url()});
+        // The same service answers the links of the game (share, rating, privacy).
+        args.insert(args.end(), {"--score-url", Url(), "--link-url", Url()});
         // A real service answers in real time: the game waits for it as a player would.
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -77,6 +79,22 @@ TEST_F(ScoreServiceScenario, TheDaysMissionComesFromTheService) {
     for (char c : offer) fields += c == ';';
     EXPECT_EQ(fields, 6) << offer;
     EXPECT_EQ(s["Modules"]["dataMissionsUse"], offer) << "the first offer is taken at once";
+}
+
+// The settings' privacy button opens the page the local service serves.
+TEST_F(ScoreServiceScenario, ThePrivacyPageOfTheSettingsIsServed) {
+    auto s = Run(6.0,
+                 "4.0 click /Canvas/ContainUIMenu/ButtonSetting\n"
+                 "4.5 click /Canvas/MesSetting/Panel/ButtonPrivacyPolicy\n");
+    const auto& opened = s["shell"]["openedUrls"];
+    ASSERT_EQ(opened.size(), 1u) << opened;
+    const std::string url = opened[0];
+    ASSERT_EQ(url.rfind(Url(), 0), 0u) << url << " is not on the local service";
+    zarvel::score::test::FormClient client(service.Port());
+    const auto page = client.Get(url.substr(Url().size()));
+    EXPECT_EQ(page.status, 200) << url;
+    EXPECT_NE(page.body.find("privacy policy"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<html"), std::string::npos) << page.body;
 }
 
 }  // namespace

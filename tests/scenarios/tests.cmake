@@ -59,7 +59,8 @@ set(score_service_defines ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
 zarvel_game_scenario(test_score_scenario
   SOURCES ${scenario_dir}/ScoreServiceScenarioTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/server/score/ServiceProcess.cpp
-  LIBS zarvel_game
+    ${CMAKE_SOURCE_DIR}/tests/server/score/FormClient.cpp
+  LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB
   DEFINES ${score_service_defines}
   DEPENDS zarvel-score zarvel_assets)
 
