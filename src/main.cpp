@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
     app.add_option("--profile", o.profile, "a separate player on the same machine");
     app.add_option("--config", o.configFile,
                    "settings file (default $XDG_CONFIG_HOME/zarvel/zarvel.toml)");
-    auto* seed = app.add_option(
-        "--seed", o.seed,
-        "seed of the random source: the same seed, input and data give the same run "
-        "(default: from the clock and the device)");
+    auto* seed =
+        app.add_option("--seed", o.seed,
+                       "seed of the random source: the same seed, input and data give the same run "
+                       "(default: from the clock and the device)");
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this many seconds")
                         ->check(CLI::PositiveNumber);
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")

@@ -339,8 +339,8 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
     const std::string& n = call.name;
     // The host runs the room: its list, kicks and the race start come from it alone, so a
     // guest cannot send the host away, rewrite the list or start a race by itself.
-    const bool hostOnly =
-        n == "SendJoinRoom" || n == "SendKickPlayer" || n == "SendSyncServer" || n == "SendStartGame";
+    const bool hostOnly = n == "SendJoinRoom" || n == "SendKickPlayer" || n == "SendSyncServer" ||
+                          n == "SendStartGame";
     if (hostOnly && !FromHost(call)) {
         Log::Get().warn("race: {} from member {}, who is not the host: ignored", n, call.senderId);
         return;

@@ -34,7 +34,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
 }
 
 GameRun Spawn(const std::vector<std::string>& command, const std::vector<std::string>& env,
-            bool seeded);
+              bool seeded);
 
 }  // namespace
 

@@ -351,8 +351,8 @@ TEST_F(RaceScenario, HostOnlyCallsFromTheGuestAreIgnored) {
         const std::string data = dir.path() + "/host" + std::to_string(n);
         const std::string input = data + ".input";
         std::ofstream(input) << "6.0 click " + kLobby + "ButtonCreateRoom\n";
-        std::vector<std::string> cmd = {ZARVEL_BINARY, "--race", "--race-start", "lobby",
-                                        "--rooms", service.address()};
+        std::vector<std::string> cmd = {ZARVEL_BINARY, "--race",  "--race-start",
+                                        "lobby",       "--rooms", service.address()};
         auto args = ScriptedRunArgs(data, "HostOnly" + std::to_string(n), 16, input);
         cmd.insert(cmd.end(), args.begin(), args.end());
         auto host = Start(cmd);

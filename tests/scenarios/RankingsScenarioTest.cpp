@@ -204,11 +204,13 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToA
 // loading for ever.
 TEST_F(RankingsScenario, AnEmptyMultiplayerBoardSaysNobodyHasRaced) {
     fixture.nobodyRaced = true;
-    const std::string shown = "/ContainAchievement/Canvas/ParentListMultiplayer/PanelLoadingD/TextLoading";
+    const std::string shown =
+        "/ContainAchievement/Canvas/ParentListMultiplayer/PanelLoadingD/TextLoading";
     struct Case {
         const char* language;
         const char* text;
-    } cases[] = {{"EN", "No races yet"}, {"JP", "まだレースがありません"}, {"SA", "لا توجد سباقات بعد"}};
+    } cases[] = {
+        {"EN", "No races yet"}, {"JP", "まだレースがありません"}, {"SA", "لا توجد سباقات بعد"}};
     for (const auto& c : cases) {
         ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
         zarvel::SaveLoadData::SaveData("SaveCheckLanguage", "0", true);
