@@ -515,6 +515,9 @@ void TerrainController::LoadImage(const std::string& url) {
 }
 
 Vec4 TerrainController::GetPointRunTerrain() {
+    // A race runs its own track from its start: the player's place on their own track, as
+    // saved, stays as it was (a negative code position is not saved).
+    if (TrackRandom::Racing()) return Vec4(float(indexScenesNow), -1, 0, 0);
     if (!IsNormalScene(indexScenesNow)) return Vec4(0);
     const std::vector<GameObject*>* pool = ScenePool();
     const int count = pool ? int(pool->size()) : 0;
