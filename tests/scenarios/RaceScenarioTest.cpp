@@ -162,8 +162,8 @@ TEST_F(RaceScenario, TwoSearchesStartedTogetherAlwaysMeet) {
             services.push_back(std::make_unique<ServiceProcess>(kRaceFlags, RaceOptions()));
             ASSERT_TRUE(services.back()->running());
             const std::string seed = std::to_string(100 + i);
-            auto a = Racer(*services.back(), 2 * i + 1, 13, false);
-            auto b = Racer(*services.back(), 2 * i + 2, 13, false);
+            auto a = Racer(*services.back(), 2 * i + 1, 18, false);
+            auto b = Racer(*services.back(), 2 * i + 2, 18, false);
             for (auto* cmd : {&a, &b}) *(std::find(cmd->begin(), cmd->end(), "--seed") + 1) = seed;
             pairs.emplace_back(Start(a), Start(b));
         }
