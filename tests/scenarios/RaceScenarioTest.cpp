@@ -110,7 +110,7 @@ protected:
 TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
     ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
-    // Long enough for two searches that each made a room to find each other.
+    // Long enough for the race to start and the one left standing to crash.
     auto player = Start(Racer(service, 1, 30, true));
     auto idle = Start(Racer(service, 2, 30, false));
     GameRun a = player.get(), b = idle.get();
@@ -196,8 +196,8 @@ TEST_F(RaceScenario, BothRacersLayTheSameTrack) {
     zarvel::platform::PlayerPrefs::SetInt("SaveVersionCode", 2);  // the progress is kept
     zarvel::platform::PlayerPrefs::Close();
     // Both left standing: they crash at the first obstacle in their lane, having raced.
-    auto fresh = Start(Racer(service, 1, 22, false));
-    auto along = Start(Racer(service, 2, 22, false));
+    auto fresh = Start(Racer(service, 1, 26, false));
+    auto along = Start(Racer(service, 2, 26, false));
     GameRun a = fresh.get(), b = along.get();
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
