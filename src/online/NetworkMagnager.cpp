@@ -245,6 +245,11 @@ void NetworkMagnager::OnRoomCreated() {
 
 void NetworkMagnager::OnCreateRoomFailed(const std::string& reason) {
     Log::Get().info("race: room not created: {}", reason);
+    if (auto* box = FindBox(); box && box->createPending) {
+        // The quick match asks again at its next check instead of waiting for nothing.
+        box->createPending = false;
+        box->randomRoom = false;
+    }
 }
 
 void NetworkMagnager::OnRoomJoined() {
