@@ -210,7 +210,18 @@ TEST_F(RankingsScenario, AnEmptyMultiplayerBoardSaysNobodyHasRaced) {
         const char* language;
         const char* text;
     } cases[] = {
-        {"EN", "No races yet"}, {"JP", "まだレースがありません"}, {"SA", "لا توجد سباقات بعد"}};
+        {"EN", "No races yet"},
+        {"RU", "Заездов пока нет"},
+        {"FR", "Aucune course pour l'instant"},
+        {"DE", "Noch keine Rennen"},
+        {"ES", "Aún no hay carreras"},
+        {"PT", "Ainda não há corridas"},
+        {"SA", "لا توجد سباقات بعد"},
+        {"JP", "まだレースがありません"},
+        {"KR", "아직 레이스가 없습니다"},
+        {"CN", "暂无比赛"},
+        {"VN", "Chưa có cuộc đua nào"},
+    };
     for (const auto& c : cases) {
         ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
         zarvel::SaveLoadData::SaveData("SaveCheckLanguage", "0", true);
