@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
         ->check([](const std::string& s) { return GameRuntime::CheckProfile(s); });
     app.add_option("--config", o.configFile,
                    "settings file (default $XDG_CONFIG_HOME/zarvel/zarvel.toml)");
-    app.add_option("--seed", o.seed, "seed of the random source");
+    auto* seed =
+        app.add_option("--seed", o.seed,
+                       "seed of the random source: the same seed, input and data give the same run "
+                       "(default: from the clock and the device)");
     // CLI11's own range check prints the largest double in full.
     auto* seconds =
         app.add_option("--seconds", o.seconds, "stop after this many seconds")
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
         // --help and --version end well; every malformed command line ends with status 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
+    o.seedGiven = seed->count() > 0;
     if (const auto& err = zarvel::AllLanguages::LoadError(); !err.empty()) {
         std::cerr << "zarvel: texts: " << err << "\n";
         return 1;

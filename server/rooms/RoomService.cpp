@@ -66,6 +66,7 @@ const std::array<RoomService::Route, 256>& RoomService::Routes() {
         set(C::CreateRoom, kWelcomed, &RoomService::OnCreateRoom);
         set(C::JoinRoom, kWelcomed, &RoomService::OnJoinRoom);
         set(C::JoinRandomRoom, kWelcomed, &RoomService::OnJoinRandomRoom);
+        set(C::JoinOrCreateRoom, kWelcomed, &RoomService::OnJoinOrCreateRoom);
         set(C::LeaveRoom, kInRoom, &RoomService::OnLeaveRoom);
         set(C::SetRoomOpen, kInRoom, &RoomService::OnSetRoomOpen);
         set(C::Call, kInRoom, &RoomService::OnCall);
@@ -520,6 +521,18 @@ void RoomService::OnJoinRandomRoom(Peer& p, Message&, std::span<const uint8_t>) 
         return;
     }
     Admit(p, *joinable_.begin()->second, false);
+}
+
+void RoomService::OnJoinOrCreateRoom(Peer& p, Message& m, std::span<const uint8_t> raw) {
+    // One step on the service's one thread: of two searchers at the same moment, the
+    // first makes the room and the second takes its free seat.
+    if (!joinable_.empty()) {
+        Admit(p, *joinable_.begin()->second, false);
+        return;
+    }
+    Message create = msg::CreateRoom{};
+    OnCreateRoom(p, create, raw);
+    (void)m;
 }
 
 void RoomService::Admit(Peer& p, Room& room, bool created) {

@@ -120,6 +120,7 @@ private:
     void OnCreateRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnJoinRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnJoinRandomRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnJoinOrCreateRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnLeaveRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnSetRoomOpen(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnCall(Peer& p, wire::Message& m, std::span<const uint8_t> raw);

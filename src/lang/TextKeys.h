@@ -113,6 +113,7 @@
     TEXT(topNoName)                    \
     TEXT(topDoubleCoin)                \
     TEXT(topLoading)                   \
+    TEXT(topNoRaces)                   \
     TEXT(topTopFriend)                 \
     TEXT(topTopCountry)                \
     TEXT(topTopWorld)                  \

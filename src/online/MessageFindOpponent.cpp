@@ -2,7 +2,6 @@
 
 #include "online/NetworkMagnager.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Random.h"
 #include "platform/rooms/RoomClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -45,8 +44,6 @@ void MessageFindOpponent::CallStart() {
     rejoining = false;
     isClose = false;
     countTime = 3;
-    aloneChecks_ = 0;
-    aloneLimit_ = Random::Range(2, 7);
     CancelInvoke();
     CheckRoom();
 }
@@ -66,17 +63,10 @@ void MessageFindOpponent::CheckRoom() {
             Invoke("CountDown", 1.0);
             return;
         }
-        // Two players who searched at the same moment each made a room of their own;
-        // one of them gives up its room after a random wait and joins the other's.
-        if (net->IsHost() && ++aloneChecks_ >= aloneLimit_ && net->Client().LeaveRoom()) {
-            rejoining = true;
-            randomRoom = false;
-            aloneChecks_ = 0;
-            aloneLimit_ = Random::Range(2, 7);
-        }
     } else if (net->InLobby() && !randomRoom) {
-        net->Client().JoinRandomRoom();
-        randomRoom = true;
+        // Joining an open room and, failing that, making one is a single step of the
+        // service, so two players who search at the same moment meet in one room.
+        randomRoom = createPending = net->Client().JoinOrCreateRoom();
     }
     Invoke("CheckRoom", 1.0);
 }
@@ -98,7 +88,6 @@ void MessageFindOpponent::KeepSearching() {
     rejoining = true;
     randomRoom = false;
     countTime = 3;
-    aloneChecks_ = 0;
     if (iconLoading) iconLoading->SetActive(true);
     if (numLoading) numLoading->gameObject()->SetActive(false);
     Invoke("CheckRoom", 1.0);

@@ -24,9 +24,9 @@ public:
     bool randomRoom = false;
     int countTime = 3;
     bool isClose = true;
-    // The room being made was asked for by the quick match (not by the lobby).
+    // The quick match's request for a room is on its way (not one of the lobby's).
     bool createPending = false;
-    // Its lone room is being left to look again: the search goes on.
+    // The room is being left to look again (the other player went): the search goes on.
     bool rejoining = false;
 
     MessageFindOpponent();
@@ -43,7 +43,6 @@ public:
 private:
     void CheckRoom();
     void CountDown();
-    int aloneChecks_ = 0, aloneLimit_ = 6;
 };
 
 }  // namespace zarvel

@@ -203,7 +203,12 @@ Task MessageNetwork::LoadBoard() {
         co_await Seconds{Modules::requestTime};
     HttpReply reply = co_await request;
     auto rows = ScoreRequests::ParseBoard(reply.text());
-    if (loadingRanking) loadingRanking->gameObject()->SetActive(false);
+    if (loadingRanking) {
+        // A board nobody is on yet says so instead of a list of nothing.
+        loadingRanking->gameObject()->SetActive(rows.empty());
+        LocalText::SetA(loadingRanking,
+                        rows.empty() ? AllLanguages::topNoRaces : AllLanguages::topLoading);
+    }
     if (!contentRanking) co_return;
     for (int i = 0; i < kBoardRows; ++i) {
         auto* t = contentRanking->transform().Find("Row" + std::to_string(i));

@@ -1,6 +1,7 @@
 #include "online/NetworkMagnager.h"
 
 #include <chrono>
+#include <limits>
 
 #include "online/MessageFindOpponent.h"
 #include "online/NameList.h"
@@ -9,11 +10,13 @@
 #include "platform/assets/ImageCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/rooms/RoomClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "run/PageMainGame.h"
+#include "run/TerrainController.h"
 #include "state/ButtonStatus.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -151,8 +154,12 @@ void NetworkMagnager::StartGame() {
     Client().RPC("SendSyncServer", RpcTarget::Others);
 }
 
-void NetworkMagnager::SendStartGame() {
+void NetworkMagnager::SendStartGame(uint32_t trackSeed) {
     if (cameraRender) cameraRender->SetEnabled(true);
+    // The same track on both sides, whatever each racer's own progress: the tutorial (which
+    // lays no obstacles) is skipped, unsaved, and the row starts over from the race seed.
+    if (Modules::gameGuide == "YES") Modules::gameGuide = "NO";
+    if (auto* track = TerrainController::Main()) track->StartRaceTrack(trackSeed);
     Modules::startViewOnline = true;
     framesSent = framesReceived = 0;
     raceHost = IsHost();
@@ -238,9 +245,22 @@ void NetworkMagnager::OnRoomCreated() {
 
 void NetworkMagnager::OnCreateRoomFailed(const std::string& reason) {
     Log::Get().info("race: room not created: {}", reason);
+    if (auto* box = FindBox(); box && box->createPending) {
+        // The quick match asks again at its next check instead of waiting for nothing.
+        box->createPending = false;
+        box->randomRoom = false;
+    }
 }
 
 void NetworkMagnager::OnRoomJoined() {
+    if (auto* box = FindBox(); box && box->createPending) {
+        // The quick match found a room (one it made is handled above).
+        box->createPending = false;
+        if (box->isClose) {
+            Client().LeaveRoom();
+            return;
+        }
+    }
     if (IsHost()) return;
     Client().RPC("AskJoinRoom", RpcTarget::Master, {Modules::namePlayOnline});
     Log::Get().info("join room");
@@ -305,6 +325,13 @@ void NetworkMagnager::OnStreamReceived(const RoomObject& object, std::span<const
     if (syncRead->ReceiveFrame(items.front().AsBytes())) ++framesReceived;
 }
 
+bool NetworkMagnager::FromHost(const RoomCall& call) const {
+    if (!client_) return false;
+    for (const auto& member : client_->Members())
+        if (member.isMaster) return member.id == call.senderId;
+    return false;
+}
+
 void NetworkMagnager::SendJoinRoom(const std::string& names) {
     Modules::listNamePlayer = NameList::Import(names);
 }
@@ -315,6 +342,14 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
         return call.args.empty() ? none : call.args.front();
     };
     const std::string& n = call.name;
+    // The host runs the room: its list, kicks and the race start come from it alone, so a
+    // guest cannot send the host away, rewrite the list or start a race by itself.
+    const bool hostOnly = n == "SendJoinRoom" || n == "SendKickPlayer" || n == "SendSyncServer" ||
+                          n == "SendStartGame";
+    if (hostOnly && !FromHost(call)) {
+        Log::Get().warn("race: {} from member {}, who is not the host: ignored", n, call.senderId);
+        return;
+    }
     if (n == "AskJoinRoom") {
         // Only the host keeps the list; a bare name is all a joiner may add.
         if (!IsHost() || Modules::listNamePlayer.size() >= 2) return;
@@ -347,9 +382,11 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
     } else if (n == "SendSyncClient") {
         if (!IsHost()) return;
         CreateReader(kSyncClient);
-        Client().RPC("SendStartGame", RpcTarget::All);
+        // Both racers lay their track from this seed.
+        const int32_t seed = Random::Range(1, std::numeric_limits<int32_t>::max());
+        Client().RPC("SendStartGame", RpcTarget::All, {RoomValue(seed)});
     } else if (n == "SendStartGame") {
-        SendStartGame();
+        SendStartGame(uint32_t(arg().AsInt()));
     }
 }
 

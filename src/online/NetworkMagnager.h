@@ -105,8 +105,11 @@ private:
     SendViewEnemyNew* MakeStream(uint32_t objectId, const std::string& name, bool writing);
     void DestroyStream(SendViewEnemyNew*& stream);
 
+    // The call was sent by the room's host (master client).
+    bool FromHost(const platform::RoomCall& call) const;
     void SendJoinRoom(const std::string& names);
-    void SendStartGame();
+    // Every racer, at the host's word: the race starts on the track of this seed.
+    void SendStartGame(uint32_t trackSeed);
 
     std::unique_ptr<platform::RoomClient> client_;
     bool connecting_ = false;

@@ -232,8 +232,11 @@ void PageAchievement::FillBoard(ScoreRequests::Board board, const std::vector<Bo
                           listAvatarMultiPlayer, pointListMultiplayer,  panelLoadingD};
     if (rows.empty()) {
         // No data: the world and country lists say they are still coming; the multiplayer
-        // list stays as it was.
-        if (board != B::Multiplayer) ShowLoading(s.indicator, true);
+        // list stays as it was, and with none built yet the tab says that nobody has raced.
+        if (board != B::Multiplayer)
+            ShowLoading(s.indicator, true);
+        else if (!s.panel || s.panel->IsDestroyed())
+            ShowNoRaces();
         return;
     }
     if (!s.temp || !s.parent) return;
@@ -247,6 +250,14 @@ void PageAchievement::FillBoard(ScoreRequests::Board board, const std::vector<Bo
         if (Transform* content = list->transform().Find("Content"))
             scroll->content = content->gameObject()->GetComponent<RectTransform>();
     Show(s.indicator, false);
+}
+
+void PageAchievement::ShowNoRaces() {
+    Show(panelLoadingD, true);
+    if (panelLoadingD)
+        if (auto* dots = panelLoadingD->GetComponentInChildren<TextLoading>(true))
+            dots->CancelInvoke("UpdateText");
+    LocalText::SetA(textLoadingD, AllLanguages::topNoRaces);
 }
 
 void PageAchievement::GetScoreWorld() {

@@ -127,6 +127,8 @@ private:
     void LoadBoard(ScoreRequests::Board board);
     // A board's rows into its list (replacing the one shown), its indicator off.
     void FillBoard(ScoreRequests::Board board, const std::vector<BoardRow>& rows);
+    // The multiplayer tab of a board nobody is on yet.
+    void ShowNoRaces();
     CountUp score_, coins_;
     bool rewardPaid_ = false;
     // Lets the advertising front's completion find out that the page is gone.

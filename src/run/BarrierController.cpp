@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "run/ItemInformation.h"
+#include "run/TrackRandom.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -66,7 +67,7 @@ void BarrierController::CallStart() {
         gameObject()->SetActive(false);
         return;
     }
-    if (platform::Random::Range(0, 100) < percentShow) {
+    if (TrackRandom::Range(0, 100) < percentShow) {
         // Lights off until the horn, live from now on.
         if (listLights) listLights->SetActive(false);
         statusPlay = false;

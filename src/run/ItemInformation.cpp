@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "run/BarrierController.h"
 #include "run/HighItemsController.h"
+#include "run/TrackRandom.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -42,7 +43,7 @@ void ItemInformation::CallStart() {
         gameObject()->SetActive(false);
         return;
     }
-    if (platform::Random::Range(0, 100) < percentShow) {
+    if (TrackRandom::Range(0, 100) < percentShow) {
         if (WaitsForReveal()) {
             SetChildrenActive(gameObject(), false);
             checkShowItems = true;

@@ -17,6 +17,7 @@
 #include "run/CreatePoolTerrains.h"
 #include "run/HeroController.h"
 #include "run/TerrainInformation.h"
+#include "run/TrackRandom.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -167,6 +168,20 @@ std::string TerrainController::RowCodes() const {
 }
 
 void TerrainController::ResetTerrain() {
+    TrackRandom::EndRace();
+    StartRow(Modules::indexTypeTerrain, Modules::indexRunTerrain, Modules::pointRunTerrain,
+             Modules::listCodeTerrain);
+}
+
+void TerrainController::StartRaceTrack(uint32_t seed) {
+    TrackRandom::BeginRace(seed);
+    raceLaid_.clear();
+    // Whatever each racer's own progress: the first normal scene (checked below) from its
+    // start, as on a fresh game.
+    StartRow(0, 0, 0, "");
+}
+
+void TerrainController::StartRow(int scene, int run, float point, const std::string& codes) {
     if (!poolTerrains && Modules::poolTerrains)
         poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
     CancelInvoke("UpdateSpeedBack");
@@ -175,11 +190,13 @@ void TerrainController::ResetTerrain() {
     if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
     maxShowTerrainBack = originMaxShowBack;
-    indexScenesNow = Modules::indexTypeTerrain;
-    runCodeTerrain = Modules::indexRunTerrain;
-    pointCodeTerrain = Modules::pointRunTerrain;
-    listCodeTerrain = Modules::listCodeTerrain;
+    indexScenesNow = scene;
+    runCodeTerrain = run;
+    pointCodeTerrain = point;
+    listCodeTerrain = codes;
     runFront = 1;
+    lap_ = 0;
+    sceneChanges_ = 0;
     // Saved progress may name a scene the content no longer has: start that player from
     // the first normal scene rather than from nowhere.
     if (!IsValidScene(indexScenesNow) ||
@@ -207,6 +224,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     if (runCodeTerrain >= count) {
         if (Modules::useBonus) return;  // the bonus road simply runs out
         runCodeTerrain = 0;
+        ++lap_;
     }
     if (runCodeTerrain < 0) {
         // The backwards-streamed bonus scene reached its first code: turn round.
@@ -220,10 +238,15 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         ShowMessageBonusRoad(2);
         return;
     }
-    if (Modules::gameGuide == "YES" && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
+    if (Modules::gameGuide == "YES" && runCodeTerrain >= maxShowTerrainFront) {
+        runCodeTerrain = 0;
+        ++lap_;
+    }
 
     int k = runCodeTerrain;
+    const uint64_t place = TrackRandom::PlaceKey(indexScenesNow, lap_, runCodeTerrain);
     if (runFront == 1) {
+        TrackRandom::Scope draws(place, -1);
         TerrainInformation* natural = Info((*pool)[size_t(runCodeTerrain)]);
         static const std::vector<std::string> kNone;
         const std::vector<std::string>& ran = natural ? natural->listTerrainRan : kNone;
@@ -240,9 +263,9 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
                 listCodeTerrain += pieces[i];
             }
         } else {
-            const int r = platform::Random::Range(0, 100);
+            const int r = TrackRandom::Range(0, 100);
             if (natural && r < natural->percentRan && !ran.empty())
-                choice = platform::Random::Range(0, int(ran.size()));
+                choice = TrackRandom::Range(0, int(ran.size()));
         }
         if (choice >= 0) {
             const std::string& code = ran[size_t(choice)];
@@ -280,6 +303,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     }
     segment->transform().SetPosition(Vec3(0, 0, z));
     segment->SetActive(true);
+    info->place = place;
     info->Restart(handleSafe);
     listShowTerrain.push_back(segment);
     runCodeTerrain += runFront;
@@ -303,8 +327,9 @@ void TerrainController::SetNewScene(int indexScene) {
             std::vector<int> others;
             for (int s : listIndexScenesNormal)
                 if (s != before) others.push_back(s);
+            TrackRandom::Scope draws(TrackRandom::PlaceKey(before, -1, sceneChanges_++), -2);
             if (!others.empty())
-                indexScenesNow = others[size_t(platform::Random::Range(0, int(others.size())))];
+                indexScenesNow = others[size_t(TrackRandom::Range(0, int(others.size())))];
             else
                 indexScenesNow = listIndexScenesNormal.empty() ? before : listIndexScenesNormal[0];
         }
@@ -316,6 +341,7 @@ void TerrainController::SetNewScene(int indexScene) {
     }
     pointCodeTerrain = 0;
     listCodeTerrain.clear();
+    lap_ = 0;
     for (int i = 0; i < maxShowTerrainFront; ++i) AddNewTerrain(true);
 }
 
@@ -336,7 +362,11 @@ void TerrainController::SetBonusScene() {
     HideRow();
     // A second bonus scene before the first one ended still returns to the normal scene.
     if (oldIndexScenesNow == -1) oldIndexScenesNow = indexScenesNow;
-    indexScenesNow = bonus[size_t(platform::Random::Range(0, int(bonus.size())))];
+    {
+        TrackRandom::Scope draws(TrackRandom::PlaceKey(indexScenesNow, -2, sceneChanges_++), -2);
+        indexScenesNow = bonus[size_t(TrackRandom::Range(0, int(bonus.size())))];
+    }
+    lap_ = 0;
     runCodeTerrain = int(ScenePool()->size()) - 1;
     pointCodeTerrain = 0;
     listCodeTerrain.clear();
@@ -485,6 +515,9 @@ void TerrainController::LoadImage(const std::string& url) {
 }
 
 Vec4 TerrainController::GetPointRunTerrain() {
+    // A race runs its own track from its start: the player's place on their own track, as
+    // saved, stays as it was (a negative code position is not saved).
+    if (TrackRandom::Racing()) return Vec4(float(indexScenesNow), -1, 0, 0);
     if (!IsNormalScene(indexScenesNow)) return Vec4(0);
     const std::vector<GameObject*>* pool = ScenePool();
     const int count = pool ? int(pool->size()) : 0;
@@ -516,16 +549,45 @@ Vec4 TerrainController::GetPointRunTerrain() {
     return Vec4(x, float(p), z, h);
 }
 
+namespace {
+
+// The display objects of a segment that are shown, by their index in its list.
+std::vector<int> ShownObjects(const TerrainInformation& info) {
+    std::vector<int> shown;
+    for (size_t i = 0; i < info.listDisplays.size(); ++i)
+        if (info.listDisplays[i] && info.listDisplays[i]->activeSelf()) shown.push_back(int(i));
+    return shown;
+}
+
+}  // namespace
+
+void TerrainController::NoteLaid(const TerrainInformation& segment) {
+    // Only the layout both racers share: once a racer is out, nothing more is laid for it.
+    constexpr size_t kMaxLaid = 400;
+    if (!TrackRandom::Racing() || raceLaid_.size() >= kMaxLaid) return;
+    if (Modules::statusGame == StatusGame::over || Modules::statusGame == StatusGame::stop) return;
+    raceLaid_.push_back({segment.place, segment.codeTerrain, ShownObjects(segment)});
+}
+
 nlohmann::json TerrainController::TrackState() const {
     nlohmann::json segments = nlohmann::json::array();
     for (GameObject* segment : listShowTerrain) {
         TerrainInformation* info = Info(segment);
-        segments.push_back({{"code", info ? info->codeTerrain : ""}, {"z", Z(segment)}});
+        nlohmann::json s{{"code", info ? info->codeTerrain : ""}, {"z", Z(segment)}};
+        if (info) {
+            s["place"] = info->place;
+            s["shown"] = ShownObjects(*info);
+        }
+        segments.push_back(std::move(s));
     }
+    nlohmann::json laid = nlohmann::json::array();
+    for (const auto& s : raceLaid_)
+        laid.push_back({{"place", s.place}, {"code", s.code}, {"shown", s.shown}});
     return {{"indexScenesNow", indexScenesNow},
             {"runCodeTerrain", runCodeTerrain},
             {"runFront", runFront},
-            {"segments", std::move(segments)}};
+            {"segments", std::move(segments)},
+            {"raceLaid", std::move(laid)}};
 }
 
 void TerrainController::ShowMessageBonusRoad(int typeMessage) {

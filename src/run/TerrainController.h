@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -78,7 +79,13 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
+    // The row of the saved progress (the menu's and a solo run's).
     void ResetTerrain();
+    // A race's row, the same for both racers: the first scene from its start, every
+    // layout draw following from the race seed.
+    void StartRaceTrack(uint32_t seed);
+    // A segment of the row has all its objects in place (the race's log notes it).
+    void NoteLaid(const TerrainInformation& segment);
     void AddNewTerrain(bool handleSafe);
     void SetNewScene(int indexScene);
     void SetBonusScene();
@@ -90,8 +97,9 @@ public:
     void CreateEffectAvatar(SpriteRef newSprite, const std::string& newName);
     void LoadImage(const std::string& url);
 
-    // indexScenesNow, runCodeTerrain, runFront and the shown segments in row order (code, z),
-    // as the state dump shows them.
+    // indexScenesNow, runCodeTerrain, runFront and the shown segments in row order (code, z,
+    // place, shown objects), and in a race the segments laid since it started, as the state
+    // dump shows them.
     nlohmann::json TrackState() const;
 
     // The controller on the main camera, while it lives.
@@ -102,6 +110,20 @@ public:
     static std::string ScoreText(float score);
 
 private:
+    // Builds the row from a scene, code position, z and saved codes.
+    void StartRow(int scene, int run, float point, const std::string& codes);
+
+    // Laps of the scene's codes since the row started: part of a segment's place.
+    int lap_ = 0;
+    // Scene changes and bonus roads since the row started.
+    int sceneChanges_ = 0;
+    // The segments laid in the race so far: place, code and the objects shown.
+    struct LaidSegment {
+        uint64_t place = 0;
+        std::string code;
+        std::vector<int> shown;
+    };
+    std::vector<LaidSegment> raceLaid_;
     static inline TerrainController* main_ = nullptr;
 
     TerrainInformation* Info(platform::GameObject* segment) const;

@@ -3,6 +3,8 @@
 #include "platform/core/GameObject.h"
 #include "run/BarrierController.h"
 #include "run/ItemInformation.h"
+#include "run/TerrainController.h"
+#include "run/TrackRandom.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -63,8 +65,18 @@ void TerrainInformation::Restart(bool handleSafe) {
     }
     for (size_t i = 0; i < listDisplays.size(); ++i) {
         listDisplays[i]->transform().SetLocalPosition(listOriginPointDisplays[i]);
-        StartObject(listDisplays[i]);
+        StartDisplay(i);
     }
+    Laid();
+}
+
+void TerrainInformation::StartDisplay(size_t i) {
+    TrackRandom::Scope draws(place, int(i));
+    StartObject(listDisplays[i]);
+}
+
+void TerrainInformation::Laid() {
+    if (auto* track = TerrainController::Main()) track->NoteLaid(*this);
 }
 
 void TerrainInformation::Update() {
@@ -89,11 +101,12 @@ void TerrainInformation::StepSpreadReset() {
         runReset = 0;
         typeReset = 0;
         startReset = false;
+        Laid();
         return;
     }
-    GameObject* obj = listDisplays[size_t(runReset)];
-    obj->transform().SetLocalPosition(listOriginPointDisplays[size_t(runReset)]);
-    StartObject(obj);
+    listDisplays[size_t(runReset)]->transform().SetLocalPosition(
+        listOriginPointDisplays[size_t(runReset)]);
+    StartDisplay(size_t(runReset));
     ++runReset;
 }
 

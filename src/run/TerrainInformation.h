@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     int typeReset = 0;
     bool startReset = false;
     int handelPerTime = 10;
+    // Where the segment was last placed on the track (scene, lap, code position): in a race
+    // the draws of its objects follow from it.
+    uint64_t place = 0;
 
     // Collects the object lists; once per instance, by the pool build.
     void GetStart();
@@ -48,6 +52,9 @@ public:
 
 private:
     void StepSpreadReset();
+    // Starts display object i with the draws of its place.
+    void StartDisplay(size_t i);
+    void Laid();
 };
 
 }  // namespace zarvel

@@ -199,6 +199,8 @@ nlohmann::json Section() {
               {"world", shown(page->panelLoadingB)},
               {"country", shown(page->panelLoadingC)},
               {"multiplayer", shown(page->panelLoadingD)}}},
+            // What the multiplayer tab's indicator says: loading, or that nobody raced.
+            {"multiplayerNote", said(page->textLoadingD)},
             {"login", shown(page->panelFBLogin)},
             {"friends", Rows(page->panelTopFriend)},
             {"world", Rows(page->panelTopWorld)},

@@ -224,7 +224,6 @@ int GameRuntime::Run(const Options& o) {
     }
     Screen::width = w;
     Screen::height = h;
-    Random::InitState(o.seed);
 
     if (!LocationService::Configure(Settings::Get("location"))) {
         std::cerr << "zarvel: location must be LAT,LON in degrees, for example 48.85,2.35\n";
@@ -238,6 +237,9 @@ int GameRuntime::Run(const Options& o) {
         std::cerr << "zarvel: device-id: " << err << "\n";
         return 2;
     }
+    // A given seed makes a run repeatable; otherwise every launch draws its own values.
+    Random::InitState(o.seedGiven ? o.seed
+                                  : Random::SeedFromClockAndDevice(Device::UniqueIdentifier()));
     if (auto err = SaveLoadData::SetDefaultKey(Settings::Get("cipher-default-key")); !err.empty()) {
         std::cerr << "zarvel: cipher-default-key: " << err << "\n";
         return 2;

@@ -14,7 +14,9 @@ public:
         std::string dataDir;
         std::string profile;
         std::string configFile;
+        // Without a seed the random source starts from the clock and the device.
         unsigned long long seed = 1;
+        bool seedGiven = false;
         double seconds = -1;
         long frames = -1;
         std::string screen;

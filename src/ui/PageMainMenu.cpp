@@ -1,12 +1,14 @@
 #include "ui/PageMainMenu.h"
 
 #include <string>
+#include <vector>
 
 #include "online/MessageFindOpponent.h"
 #include "online/MessageInviteFB.h"
 #include "online/MessageShareFB.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
@@ -113,7 +115,11 @@ void PageMainMenu::Update() {
                 buttonPause->Enable();
         }
     }
-    if (!BackKey::Pressed() || !CheckNoMessageShow()) return;
+    if (!BackKey::Pressed()) return;
+    if (!CheckNoMessageShow()) {
+        if (CloseTopDialog()) BackKey::Take();
+        return;
+    }
     // Other pages answer the key themselves.
     if (!Modules::containMainGame || !Modules::containMainGame->activeInHierarchy()) return;
     if (Modules::statusGame == StatusGame::play) {
@@ -132,6 +138,49 @@ bool PageMainMenu::CheckNoMessageShow() const {
           inviteFBBox, networkBox, roomBox, findOpponentsBox, Modules::bonusFirstBox,
           Modules::resultOnlineBox})
         if (DeactiveMessageBox::IsOpen(box)) return false;
+    return true;
+}
+
+namespace {
+
+// Draw order: of two objects the one drawn later, siblings by their index, and otherwise
+// by the order of their nearest differing ancestors.
+bool DrawnAfter(const GameObject* a, const GameObject* b) {
+    std::vector<const Transform*> pa, pb;
+    for (const Transform* t = &a->transform(); t; t = t->parent()) pa.insert(pa.begin(), t);
+    for (const Transform* t = &b->transform(); t; t = t->parent()) pb.insert(pb.begin(), t);
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == pa.size() || i == pb.size()) return pa.size() > pb.size();  // a child is drawn later
+    return pa[i]->GetSiblingIndex() > pb[i]->GetSiblingIndex();
+}
+
+// The button a dialog closes with, by the names the dialogs give it.
+Button* CloseButtonOf(GameObject* box) {
+    for (const char* name : {"ButtonClose", "ButtonCloseBox", "ButtonCancel", "ButtonOkay"})
+        for (Button* button : box->GetComponentsInChildren<Button>(false))
+            if (button->gameObject()->name() == name) return button;
+    return nullptr;
+}
+
+}  // namespace
+
+bool PageMainMenu::CloseTopDialog() {
+    GameObject* top = nullptr;
+    for (GameObject* box :
+         {mesSetting, mesPauseGame, Modules::mesSaveMeBox, Modules::mesNotEnoughKey, getSkisBox,
+          getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox, shareFBBox,
+          inviteFBBox, networkBox, roomBox, findOpponentsBox, Modules::bonusFirstBox,
+          Modules::resultOnlineBox})
+        if (DeactiveMessageBox::IsOpen(box) && (!top || DrawnAfter(box, top))) top = box;
+    // The pause dialog, the settings and the language list answer the key themselves; the
+    // resume countdown is not to be cut short.
+    if (!top || top == mesSetting || top == mesPauseGame || top == listLanguageBox ||
+        top == mesCountTime)
+        return false;
+    Button* close = CloseButtonOf(top);
+    if (!close || !close->interactable) return false;
+    close->onClick.Invoke();
     return true;
 }
 

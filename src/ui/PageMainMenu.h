@@ -94,6 +94,9 @@ public:
     void ButtonInviteFBClick();
 
 private:
+    // The back key on an open dialog: the top one (drawn last) closes as its close button
+    // would. False when the top dialog answers the key itself or has no way to close.
+    bool CloseTopDialog();
     void SwitchFromMain(platform::GameObject* page);
     void RefreshLinks();
     int lastStatus_ = -1;

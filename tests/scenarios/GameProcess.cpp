@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,9 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
     return vars;
 }
 
+GameRun Spawn(const std::vector<std::string>& command, const std::vector<std::string>& env,
+              bool seeded);
+
 }  // namespace
 
 GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -40,8 +44,25 @@ GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::str
     return RunProgram(command, env);
 }
 
+GameRun RunGameUnseeded(const std::vector<std::string>& args) {
+    std::vector<std::string> command{ZARVEL_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    return Spawn(command, {}, false);
+}
+
 GameRun RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& env) {
+    return Spawn(command, env, true);
+}
+
+namespace {
+
+GameRun Spawn(const std::vector<std::string>& command, const std::vector<std::string>& env,
+              bool seeded) {
     std::vector<std::string> all = command;
+    // Unseeded, the game draws from the clock; a scenario wants the same run every time.
+    const bool isGame = std::find(all.begin(), all.end(), ZARVEL_BINARY) != all.end();
+    if (seeded && isGame && std::find(all.begin(), all.end(), "--seed") == all.end())
+        all.insert(all.end(), {"--seed", "1"});
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -97,6 +118,8 @@ GameRun RunProgram(const std::vector<std::string>& command, const std::vector<st
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+}  // namespace
 
 std::vector<std::string> ScriptedRunArgs(const std::string& dataDir, const std::string& device,
                                          double seconds, const std::string& inputFile) {

@@ -14,10 +14,13 @@ struct GameRun {
 };
 
 // env adjusts the child's environment: "NAME=value" sets a variable, a bare "NAME" removes it.
+// A game given no --seed is run with seed 1, so that scenarios stay repeatable.
 GameRun RunGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 // Any command, looked up on PATH, the same way (the game under xvfb-run, say).
 GameRun RunProgram(const std::vector<std::string>& command,
                    const std::vector<std::string>& env = {});
+// The game exactly as a player starts it: without --seed its draws are its own.
+GameRun RunGameUnseeded(const std::vector<std::string>& args);
 
 using zarvel::test::TempDir;
 

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "GameProcess.h"
 #include "SavedValues.h"
+#include "platform/rooms/RoomClient.h"
 #include "server/rooms/ServiceProcess.h"
 
 namespace {
@@ -107,7 +110,7 @@ protected:
 TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
     ServiceProcess service(kRaceFlags, RaceOptions());
     ASSERT_TRUE(service.running());
-    // Long enough for two searches that each made a room to find each other.
+    // Long enough for the race to start and the one left standing to crash.
     auto player = Start(Racer(service, 1, 30, true));
     auto idle = Start(Racer(service, 2, 30, false));
     GameRun a = player.get(), b = idle.get();
@@ -145,6 +148,69 @@ TEST_F(RaceScenario, QuickMatchStartsTogetherAndTheCrashLoses) {
         EXPECT_EQ(side.screen["modelParent"], "ParentResultOnline") << side.screen;
         EXPECT_EQ(side.screen["backdrop"], side.backdrop) << side.screen;
     }
+}
+
+// Two players pressing ONLINE in the same instant meet: one makes the room, the other
+// joins it, and they race. Ten times, five pairs at once, each pair on its own service and
+// with one seed for both (so no random wait can tell them apart).
+TEST_F(RaceScenario, TwoSearchesStartedTogetherAlwaysMeet) {
+    constexpr int kAttempts = 10, kAtOnce = 5;
+    for (int first = 0; first < kAttempts; first += kAtOnce) {
+        std::vector<std::unique_ptr<ServiceProcess>> services;
+        std::vector<std::pair<std::future<GameRun>, std::future<GameRun>>> pairs;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            services.push_back(std::make_unique<ServiceProcess>(kRaceFlags, RaceOptions()));
+            ASSERT_TRUE(services.back()->running());
+            const std::string seed = std::to_string(100 + i);
+            auto a = Racer(*services.back(), 2 * i + 1, 18, false);
+            auto b = Racer(*services.back(), 2 * i + 2, 18, false);
+            for (auto* cmd : {&a, &b}) *(std::find(cmd->begin(), cmd->end(), "--seed") + 1) = seed;
+            pairs.emplace_back(Start(a), Start(b));
+        }
+        for (int k = 0; k < kAtOnce; ++k) {
+            GameRun a = pairs[k].first.get(), b = pairs[k].second.get();
+            ASSERT_EQ(a.status, 0) << a.err;
+            ASSERT_EQ(b.status, 0) << b.err;
+            auto oa = Online(a), ob = Online(b);
+            EXPECT_GT(oa["startedAtMs"].get<int64_t>(), 0) << "attempt " << first + k << oa;
+            EXPECT_GT(ob["startedAtMs"].get<int64_t>(), 0) << "attempt " << first + k << ob;
+            EXPECT_NE(oa["raceHost"], ob["raceHost"]) << "attempt " << first + k;
+        }
+    }
+}
+
+// Both racers run one track, whatever their own progress: one is a fresh player (its
+// tutorial due), the other far along another scene. The segments laid in the race, with
+// the obstacles and pickups each shows, are the same on both sides, place by place.
+TEST_F(RaceScenario, BothRacersLayTheSameTrack) {
+    ServiceProcess service(kRaceFlags, RaceOptions());
+    ASSERT_TRUE(service.running());
+    const std::string far = dir.path() + "/racer2";
+    SaveValues(far, "RaceTest2",
+               {{"SaveGameGuide", "NO"},
+                {"SaveIndexTypeTerrain", "1"},
+                {"SaveIndexRunTerrain", "7"},
+                {"SavePointRunTerrain", "-12000"},
+                {"SaveCodeRunTerrain", ""}});
+    ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(far), "");
+    zarvel::platform::PlayerPrefs::SetInt("SaveVersionCode", 2);  // the progress is kept
+    zarvel::platform::PlayerPrefs::Close();
+    // Both left standing: they crash at the first obstacle in their lane, having raced.
+    auto fresh = Start(Racer(service, 1, 26, false));
+    auto along = Start(Racer(service, 2, 26, false));
+    GameRun a = fresh.get(), b = along.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_GT(Online(a)["startedAtMs"].get<int64_t>(), 0) << Online(a);
+    ASSERT_GT(Online(b)["startedAtMs"].get<int64_t>(), 0) << Online(b);
+    auto la = a.State()["track"]["raceLaid"], lb = b.State()["track"]["raceLaid"];
+    const size_t common = std::min(la.size(), lb.size());
+    // The first row alone is four segments; the run adds more before the crash.
+    EXPECT_GE(common, 6u) << la << "\n" << lb;
+    for (size_t i = 0; i < common; ++i) EXPECT_EQ(la[i], lb[i]) << "segment " << i;
+    bool anyShown = false;
+    for (size_t i = 0; i < common; ++i) anyShown = anyShown || !la[i]["shown"].empty();
+    EXPECT_TRUE(anyShown) << "a track with nothing on it proves nothing: " << la;
 }
 
 // A racer gone without a word (killed) is noticed by the service; the other one wins.
@@ -258,6 +324,79 @@ TEST_F(RaceScenario, HostKicksTheGuestAndItsRoomIsOpenAgain) {
     auto ht = Texts(h);
     EXPECT_EQ(ht[kRoom + "TextTitle"], "Harbour (1/2)") << ht;
     EXPECT_EQ(ht[kRoom + "NameCompetitor"], "COMPETITOR") << ht;
+}
+
+// The host's own calls (the name list, the kick, the race start) are obeyed only from the
+// host: a guest that sends one itself (to the host, and to all) leaves the host in its room,
+// its list as it was and no race started. One host and guest per call, all at once.
+TEST_F(RaceScenario, HostOnlyCallsFromTheGuestAreIgnored) {
+    using zarvel::platform::RoomClient;
+    using zarvel::platform::RoomValue;
+    using zarvel::platform::RpcTarget;
+    struct Call {
+        const char* name;
+        std::vector<RoomValue> args;
+    };
+    const std::vector<Call> calls = {
+        {"SendKickPlayer", {RoomValue("Ada")}},
+        {"SendJoinRoom", {RoomValue("Eve;Mallory")}},
+        {"SendSyncServer", {}},
+        {"SendStartGame", {}},
+    };
+    // The host's run with a guest in its room that sent the call; a null state when the
+    // guest could not get in.
+    auto hostAfter = [this](const Call& call, int n) -> nlohmann::json {
+        ServiceProcess service(kRaceFlags, RaceOptions());
+        if (!service.running()) return {};
+        const std::string data = dir.path() + "/host" + std::to_string(n);
+        const std::string input = data + ".input";
+        std::ofstream(input) << "6.0 click " + kLobby + "ButtonCreateRoom\n";
+        std::vector<std::string> cmd = {ZARVEL_BINARY, "--race",  "--race-start",
+                                        "lobby",       "--rooms", service.address()};
+        auto args = ScriptedRunArgs(data, "HostOnly" + std::to_string(n), 16, input);
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        auto host = Start(cmd);
+
+        zarvel::platform::RoomClientSettings settings;
+        settings.regions = {service.address()};
+        settings.playerName = "Ben";
+        RoomClient guest(settings);
+        auto pumpUntil = [&](auto done) {
+            for (int i = 0; i < 1500 && !done(); ++i) guest.Service(10);
+            return done();
+        };
+        bool in = guest.Connect("v1.0") && pumpUntil([&] { return guest.InLobby(); }) &&
+                  pumpUntil([&] { return guest.RoomList().size() == 1; }) &&
+                  guest.JoinRoom("Harbour") && pumpUntil([&] { return guest.InRoom(); }) &&
+                  guest.RPC("AskJoinRoom", RpcTarget::Master, {RoomValue("Ben")});
+        for (RpcTarget target : {RpcTarget::Master, RpcTarget::All})
+            in = in && guest.RPC(call.name, target, call.args);
+        // The guest stays in the room until the host's run ends.
+        while (host.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            guest.Service(10);
+        GameRun h = host.get();
+        if (!in || h.status != 0) return {};
+        return h.State();
+    };
+    // The store is one per process: the saves are made before the hosts start.
+    for (size_t i = 0; i < calls.size(); ++i)
+        SaveValues(dir.path() + "/host" + std::to_string(i), "HostOnly" + std::to_string(i),
+                   {{"NetworkNamePlay", "Ada"}, {"NetworkNameRoom", "Harbour"}});
+    std::vector<std::future<nlohmann::json>> runs;
+    for (size_t i = 0; i < calls.size(); ++i)
+        runs.push_back(std::async(std::launch::async, hostAfter, calls[i], int(i)));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        auto state = runs[i].get();
+        const char* name = calls[i].name;
+        ASSERT_TRUE(state.is_object()) << name << ": the guest did not get in, or the host failed";
+        auto o = state["online"];
+        EXPECT_EQ(o["inRoom"], true) << name << o;
+        EXPECT_EQ(o["host"], true) << name << o;
+        EXPECT_EQ(o["members"], nlohmann::json({"Ada", "Ben"})) << name << o;
+        EXPECT_EQ(o["racing"], false) << name << o;
+        EXPECT_EQ(o["startedAtMs"], 0) << name << o;
+        EXPECT_EQ(state["Modules"]["statusGame"], "menu") << name;
+    }
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ public:
             res.set_content(Board("Linh;" + server.Url("/ann.png") + ";4100\n", ""), "text/plain");
         });
         s.Post("/GetDataMultiplayerZarvel.php",
-               [](const httplib::Request&, httplib::Response& res) {
-                   res.set_content("Ann;Null;3\n", "text/plain");
+               [this](const httplib::Request&, httplib::Response& res) {
+                   res.set_content(nobodyRaced ? "" : "Ann;Null;3\n", "text/plain");
                });
     }
     struct Post {
@@ -62,6 +62,8 @@ public:
     zarvel::test::LoopbackServer server;
     // Whether the boards list the posted player.
     std::atomic<bool> listPlayer{true};
+    // The multiplayer board is empty: nobody has raced yet.
+    std::atomic<bool> nobodyRaced{false};
 
 private:
     // A 160 by 160 picture, warm at the bottom and cool at the top.
@@ -199,6 +201,47 @@ TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToA
     EXPECT_EQ(play["shell"]["activePages"], nlohmann::json::array({"ContainMainGame"}));
     EXPECT_EQ(play["Modules"]["statusGame"], "start");
     EXPECT_FALSE(play["Modules"]["autoTapPlay"]) << "taken by the run's start";
+}
+
+// Nobody has raced yet: the multiplayer tab says so, in the player's language, instead of
+// loading for ever.
+TEST_F(RankingsScenario, AnEmptyMultiplayerBoardSaysNobodyHasRaced) {
+    fixture.nobodyRaced = true;
+    const std::string shown =
+        "/ContainAchievement/Canvas/ParentListMultiplayer/PanelLoadingD/TextLoading";
+    struct Case {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"EN", "No races yet"},
+        {"RU", "Заездов пока нет"},
+        {"FR", "Aucune course pour l'instant"},
+        {"DE", "Noch keine Rennen"},
+        {"ES", "Aún no hay carreras"},
+        {"PT", "Ainda não há corridas"},
+        {"SA", "لا توجد سباقات بعد"},
+        {"JP", "まだレースがありません"},
+        {"KR", "아직 레이스가 없습니다"},
+        {"CN", "暂无比赛"},
+        {"VN", "Chưa có cuộc đua nào"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
+        zarvel::SaveLoadData::SaveData("SaveCheckLanguage", "0", true);
+        zarvel::SaveLoadData::SaveData("SaveSetLanguage", c.language, true);
+        zarvel::platform::PlayerPrefs::Close();
+        auto s = Run(8.0,
+                     "5.5 click /ContainAchievement/Canvas/ButtonTopMultiplayer\n"
+                     "6.0 settle\n7.0 settle\n",
+                     {"--show-page", "ContainAchievement"});
+        EXPECT_EQ(s["rankings"]["tab"], "ParentListMultiplayer") << c.language;
+        EXPECT_TRUE(s["rankings"]["statusPost"]) << c.language;
+        EXPECT_TRUE(Names(s["rankings"]["multiplayer"]).empty()) << c.language;
+        EXPECT_TRUE(s["rankings"]["loading"]["multiplayer"]) << c.language;
+        EXPECT_EQ(s["rankings"]["multiplayerNote"], c.text) << c.language;
+        for (const auto& path : s["textStats"]["overflow"])
+            EXPECT_NE(path, shown) << c.language << ": the text does not fit";
+    }
 }
 
 // The run's score-to-beat panel shows the next rival from the country board with the

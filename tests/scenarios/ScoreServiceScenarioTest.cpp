@@ -10,8 +10,8 @@
 
 #include "GameProcess.h"
 #include "online/SealedPrefs.h"
-#include "server/score/FormClient.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "server/score/FormClient.h"
 #include "server/score/ServiceProcess.h"
 #include "state/SaveLoadData.h"
 
@@ -66,7 +66,8 @@ protected:
     nlohmann::json Run(double seconds, const std::string& script = "",
                        const std::vector<std::string>& extra = {}) {
         auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
-        args.insert(args.end(), {"--score-url", Url()});
+        // The same service answers the links of the game (share, rating, privacy).
+        args.insert(args.end(), {"--score-url", Url(), "--link-url", Url()});
         args.insert(args.end(), extra.begin(), extra.end());
         // A real service answers in real time: the game waits for it as a player would.
         auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
@@ -176,6 +177,22 @@ TEST_F(ScoreServiceScenario, TheDaysMissionComesFromTheService) {
     for (char c : offer) fields += c == ';';
     EXPECT_EQ(fields, 6) << offer;
     EXPECT_EQ(s["Modules"]["dataMissionsUse"], offer) << "the first offer is taken at once";
+}
+
+// The settings' privacy button opens the page the local service serves.
+TEST_F(ScoreServiceScenario, ThePrivacyPageOfTheSettingsIsServed) {
+    auto s = Run(6.0,
+                 "4.0 click /Canvas/ContainUIMenu/ButtonSetting\n"
+                 "4.5 click /Canvas/MesSetting/Panel/ButtonPrivacyPolicy\n");
+    const auto& opened = s["shell"]["openedUrls"];
+    ASSERT_EQ(opened.size(), 1u) << opened;
+    const std::string url = opened[0];
+    ASSERT_EQ(url.rfind(Url(), 0), 0u) << url << " is not on the local service";
+    zarvel::score::test::FormClient client(service.Port());
+    const auto page = client.Get(url.substr(Url().size()));
+    EXPECT_EQ(page.status, 200) << url;
+    EXPECT_NE(page.body.find("privacy policy"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<html"), std::string::npos) << page.body;
 }
 
 }  // namespace

@@ -155,6 +155,44 @@ TEST_F(ShellScenario, TheBackKeyPausesARunOpensTheSettingsInTheMenuAndClosesOnly
         << "only the list closes";
 }
 
+// The back key closes the top dialog as its close button does, whichever dialog it is;
+// what was open beneath it stays open.
+TEST_F(ShellScenario, TheBackKeyClosesEveryDialogLikeItsCloseButton) {
+    const std::string find = std::string("4.0 click ") + kMenu + "ButtonOnline\n";
+    struct Case {
+        const char* dialog;
+        std::string open;  // the script that opens it (the rate prompt opens by itself)
+        bool rate = false;
+    } cases[] = {
+        {"MissionsBox", std::string("4.0 click ") + kMenu + "ButtonMissions\n"},
+        {"ChallengeBox", std::string("4.0 click ") + kMenu + "ButtonChallenge\n"},
+        {"GetSkisBox", std::string("4.0 click ") + kMenu + "ButtonSkis\n"},
+        {"GetKeysBox", std::string("4.0 click ") + kMenu + "ButtonKey\n"},
+        {"ShareFBBox", std::string("4.0 click ") + kMenu + "ButtonShareFB\n"},
+        {"InviteFBBox", std::string("4.0 click ") + kMenu + "ButtonInviteFB\n"},
+        {"FindOpponentsBox", find},
+        {"NetworkBox", find + "4.8 click /Canvas/FindOpponentsBox/Panel/ButtonLobby\n"},
+        {"RateBox", "", true},
+    };
+    for (const auto& c : cases) {
+        // A player on the third launch who has not rated yet sees the rate prompt.
+        ASSERT_EQ(zarvel::platform::PlayerPrefs::Open(data()), "");
+        zarvel::SaveLoadData::SaveData("SaveRateGame", c.rate ? "0" : "1", true);
+        zarvel::platform::PlayerPrefs::SetInt("SaveTotalUseGame", 5);
+        zarvel::platform::PlayerPrefs::Close();
+        auto before = Run(8, c.open);
+        ASSERT_TRUE(IsOpen(before, c.dialog)) << c.dialog << before["shell"]["openDialogs"];
+        auto after = Run(8, c.open + "6.6 key back\n");
+        auto expected = Names(before["shell"]["openDialogs"]);
+        std::erase(expected, std::string(c.dialog));
+        EXPECT_EQ(Names(after["shell"]["openDialogs"]), expected) << c.dialog;
+        EXPECT_EQ(after["Modules"]["statusGame"], "menu") << c.dialog;
+        if (c.rate) {
+            EXPECT_EQ(after["Modules"]["clickRate"], 0) << "closed, not rated";
+        }
+    }
+}
+
 TEST_F(ShellScenario, SettingsPersistAcrossARelaunchAndTakeEffect) {
     auto fresh = Run(5);
     EXPECT_EQ(fresh["shell"]["music"]["volume"], 1.0);

@@ -246,4 +246,30 @@ TEST(StartupScenario, TheSameSeedGivesTheSameState) {
     EXPECT_NE(x["Modules"]["namePlayOnline"], z["Modules"]["namePlayOnline"]);
 }
 
+// Without --seed every installation and every launch draws its own values: fresh data on
+// two devices, and the same device launched again, give three different pairs of generated
+// online names (two equal pairs by chance: one in a million).
+TEST(StartupScenario, WithoutASeedEachLaunchDrawsItsOwnNames) {
+    TempDir dir;
+    std::vector<std::future<GameRun>> launches;
+    for (const char* device : {"SeedDeviceA", "SeedDeviceB", "SeedDeviceA"}) {
+        const std::string data = dir.path() + "/data" + std::to_string(launches.size());
+        launches.push_back(std::async(std::launch::async, [data, device] {
+            return RunGameUnseeded({"--headless", "--data-dir", data, "--device-id", device,
+                                    "--seconds", "4", "--dump-state"});
+        }));
+    }
+    std::vector<std::pair<std::string, std::string>> names;
+    for (auto& launch : launches) {
+        GameRun run = launch.get();
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto m = run.State()["Modules"];
+        names.emplace_back(m["namePlayOnline"], m["nameRoomOnline"]);
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(names[i], names[j]) << "launches " << i << " and " << j << ": "
+                                          << names[i].first << " " << names[i].second;
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/core/Random.h"
 
+#include <unistd.h>
+
+#include <chrono>
+
 namespace zarvel::platform {
 namespace {
 // xoshiro256** state, seeded through splitmix64: small, fast and the same on every machine.
@@ -18,6 +22,22 @@ uint64_t Rotl(uint64_t x, int k) {
 
 void Random::InitState(uint64_t seed) {
     for (auto& v : s) v = SplitMix(seed);
+}
+
+uint64_t Random::SeedFromClockAndDevice(std::string_view deviceId) {
+    // FNV-1a over the identifier, then every part through the mixer so that launches a
+    // nanosecond apart or devices one letter apart start far from each other.
+    uint64_t device = 0xcbf29ce484222325ull;
+    for (unsigned char c : deviceId) device = (device ^ c) * 0x100000001b3ull;
+    const auto wall = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto mono = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t x = wall;
+    uint64_t seed = SplitMix(x);
+    for (uint64_t part : {device, mono, uint64_t(::getpid())}) {
+        x ^= part;
+        seed ^= SplitMix(x);
+    }
+    return seed;
 }
 
 uint64_t Random::Next() {

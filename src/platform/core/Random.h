@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace zarvel::platform {
 
@@ -8,6 +9,9 @@ namespace zarvel::platform {
 class Random {
 public:
     static void InitState(uint64_t seed);
+    // A seed no two installations or launches share: the wall clock to the nanosecond,
+    // the process and the device's identifier, mixed.
+    static uint64_t SeedFromClockAndDevice(std::string_view deviceId);
     static int Range(int a, int b);
     static float Range(float a, float b);
     static float value();  // 0..1, both ends included

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -248,15 +249,22 @@ std::function<void()>& QuitHandler() {
     static std::function<void()> handler;
     return handler;
 }
-bool SpawnBrowser(const std::string& url) {
+// Empty when the browser took the address, else why not.
+std::string SpawnBrowser(const std::string& url) {
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    if (int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ); err != 0)
+        return err == ENOENT ? "xdg-open is not installed"
+                             : std::string("xdg-open: ") + std::strerror(err);
     // xdg-open hands over to the browser and exits at once; reap it so no zombie stays.
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) != pid) return "xdg-open did not finish";
+    if (!WIFEXITED(status)) return "xdg-open ended abnormally";
+    if (WEXITSTATUS(status) != 0)
+        return "xdg-open found no browser for it (exit status " +
+               std::to_string(WEXITSTATUS(status)) + ")";
+    return {};
 }
 }  // namespace
 
@@ -276,8 +284,9 @@ bool Device::OpenURL(const std::string& url) {
     }
     Log::Get().info("opening {}", url);
     if (UrlOpener()) return UrlOpener()(url);
-    if (SpawnBrowser(url)) return true;
-    Log::Get().warn("could not open {} (is xdg-open installed?)", url);
+    const std::string why = SpawnBrowser(url);
+    if (why.empty()) return true;
+    Log::Get().warn("could not open {}: {}", url, why);
     return false;
 }
 
@@ -291,7 +300,10 @@ bool Device::OpenFolder(const std::string& path) {
         if (c < ' ' || c == 0x7f) return false;
     Log::Get().info("opening {}", path);
     if (UrlOpener()) return UrlOpener()(path);
-    return SpawnBrowser(path);
+    const std::string why = SpawnBrowser(path);
+    if (why.empty()) return true;
+    Log::Get().warn("could not open {}: {}", path, why);
+    return false;
 }
 
 void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {

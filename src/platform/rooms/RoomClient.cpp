@@ -560,6 +560,11 @@ bool RoomClient::JoinRandomRoom() {
     return impl_->Request(rooms::msg::JoinRandomRoom{});
 }
 
+bool RoomClient::JoinOrCreateRoom() {
+    if (!impl_->CanRequest()) return false;
+    return impl_->Request(rooms::msg::JoinOrCreateRoom{});
+}
+
 bool RoomClient::LeaveRoom() {
     if (!InRoom()) return false;
     impl_->leaving = true;

@@ -53,6 +53,9 @@ public:
     bool CreateRoom(std::string_view name, int maxMembers = 2);
     bool JoinRoom(std::string_view name);
     bool JoinRandomRoom();
+    // The quick match's one request: any open room with a free seat, or else a new room
+    // named by the service (OnRoomCreated then OnRoomJoined, or OnRoomJoined alone).
+    bool JoinOrCreateRoom();
     bool LeaveRoom();
     // Master client only: a closed room takes no more members.
     bool SetRoomOpen(bool open);

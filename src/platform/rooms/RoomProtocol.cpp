@@ -26,6 +26,7 @@ constexpr std::array<MessageCode, std::variant_size_v<Message>> kCodes = {
     MessageCode::RoomLeft,        MessageCode::RoomChanged,
     MessageCode::CallReceived,    MessageCode::ObjectCreated,
     MessageCode::ObjectDestroyed, MessageCode::StreamReceived,
+    MessageCode::JoinOrCreateRoom,
 };
 
 // Index of the alternative for each code byte, or -1.

@@ -16,7 +16,7 @@
 namespace zarvel::platform::rooms {
 
 // Bumped on any change of the wire format; a client of another version is refused.
-inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kProtocolVersion = 2;
 
 inline constexpr uint8_t kReliableChannel = 0;
 inline constexpr uint8_t kStreamChannel = 1;
@@ -64,6 +64,7 @@ enum class MessageCode : uint8_t {
     CreateObject = 0x0B,
     DestroyObject = 0x0C,
     Stream = 0x0D,
+    JoinOrCreateRoom = 0x0E,
     // service to client
     Welcome = 0x41,
     Refused = 0x42,
@@ -147,6 +148,11 @@ struct JoinRandomRoom {
 };
 struct LeaveRoom {
     bool operator==(const LeaveRoom&) const = default;
+};
+// Joins the oldest open room with a free seat, or else creates one named by the service,
+// in one step: two players asking at the same moment end up in one room.
+struct JoinOrCreateRoom {
+    bool operator==(const JoinOrCreateRoom&) const = default;
 };
 struct SetRoomOpen {
     bool open = true;
@@ -259,7 +265,7 @@ using Message =
                  msg::Pong, msg::LobbyJoined, msg::RoomList, msg::RoomJoined, msg::CreateRoomFailed,
                  msg::JoinRoomFailed, msg::RandomJoinFailed, msg::MemberJoined, msg::MemberLeft,
                  msg::RoomLeft, msg::RoomChanged, msg::CallReceived, msg::ObjectCreated,
-                 msg::ObjectDestroyed, msg::StreamReceived>;
+                 msg::ObjectDestroyed, msg::StreamReceived, msg::JoinOrCreateRoom>;
 
 enum class DecodeStatus : uint8_t { Ok, Unknown, Malformed };
 

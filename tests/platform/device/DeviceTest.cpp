@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "platform/device/Device.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace zarvel::platform {
@@ -137,6 +140,39 @@ TEST(DateTimeTest, ValidityFollowsTheCalendar) {
     for (const auto& [dt, valid] : cases)
         EXPECT_EQ(dt.IsValid(), valid) << dt.year << "-" << dt.month << "-" << dt.day << " "
                                        << dt.hour << ":" << dt.minute << ":" << dt.second;
+}
+
+// The browser is handed the address through xdg-open; the log says why it did not open,
+// and asks whether xdg-open is installed only when it is not there.
+TEST_F(DeviceTest, OpeningAnAddressSaysWhyItFailed) {
+    struct Case {
+        const char* script;  // the xdg-open found on PATH, or none
+        bool opened;
+        const char* said;
+        bool saysNotInstalled;
+    } cases[] = {
+        {nullptr, false, "xdg-open is not installed", true},
+        {"#!/bin/sh\nexit 3\n", false, "exit status 3", false},
+        {"#!/bin/sh\nexit 0\n", true, "", false},
+    };
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        if (c.script) {
+            const std::string file = dir.File("xdg-open", c.script);
+            std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        }
+        ::setenv("PATH", dir.path().c_str(), 1);
+        test::LogCapture log;
+        const bool opened = Device::OpenURL("http://127.0.0.1:8780/Others/PrivacyPolicy.php");
+        ::setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(opened, c.opened) << c.said;
+        if (*c.said) {
+            EXPECT_TRUE(log.Contains(c.said)) << c.said;
+        }
+        EXPECT_EQ(log.Contains("installed"), c.saysNotInstalled) << c.said;
+    }
 }
 
 }  // namespace

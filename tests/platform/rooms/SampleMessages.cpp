@@ -17,6 +17,7 @@ std::vector<platform::rooms::Message> SampleMessages() {
         msg::CreateRoom{"Room7", 2},
         msg::JoinRoom{"Room7"},
         msg::JoinRandomRoom{},
+        msg::JoinOrCreateRoom{},
         msg::LeaveRoom{},
         msg::SetRoomOpen{false},
         msg::Call{"AskJoinRoom", CallTarget::Master, args},

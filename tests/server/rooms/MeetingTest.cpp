@@ -44,6 +44,32 @@ TEST_F(Meeting, RandomJoinFindsNoRoomThenTheSecondPlayerJoinsTheFirst) {
     EXPECT_LT(created, joined);
 }
 
+// The quick match's request: two searchers asking in the same instant (both requests on
+// the wire before either hears back) meet in one room, the first as its creator; a third
+// finds no free seat and waits in a room of its own.
+TEST_F(Meeting, JoinOrCreateAtTheSameMomentPutsBothSearchersInOneRoom) {
+    auto a = Connected("Play12");
+    auto b = Connected("Play873");
+    ASSERT_TRUE(a->client.JoinOrCreateRoom());
+    ASSERT_TRUE(b->client.JoinOrCreateRoom());
+    ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] {
+        return a->client.InRoom() && b->client.InRoom() && a->client.Members().size() == 2 &&
+               b->client.Members().size() == 2;
+    }));
+    EXPECT_EQ(a->client.CurrentRoom()->name, b->client.CurrentRoom()->name);
+    EXPECT_NE(a->client.IsMasterClient(), b->client.IsMasterClient());
+    EXPECT_NE(a->Heard("created"), b->Heard("created")) << "exactly one made the room";
+
+    auto c = Connected("Play5");
+    ASSERT_TRUE(c->client.JoinOrCreateRoom());
+    ASSERT_TRUE(PumpUntil({a.get(), b.get(), c.get()}, [&] { return c->client.InRoom(); }));
+    EXPECT_TRUE(c->Heard("created"));
+    EXPECT_NE(c->client.CurrentRoom()->name, a->client.CurrentRoom()->name);
+    auto stats = service.WaitForStats([](const auto& st) { return st.value("members", 0) == 3; });
+    EXPECT_EQ(stats.value("rooms", 0), 2) << stats;
+    EXPECT_EQ(stats.value("largestRoom", 0), 2) << stats;
+}
+
 TEST_F(Meeting, LobbyListsOpenRoomsAndJoinsByName) {
     auto host = Connected("Host");
     auto watcher = Connected("Watcher");
