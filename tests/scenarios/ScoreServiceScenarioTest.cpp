@@ -191,7 +191,7 @@ TEST_F(ScoreServiceScenario, ThePrivacyPageOfTheSettingsIsServed) {
     zarvel::score::test::FormClient client(service.Port());
     const auto page = client.Get(url.substr(Url().size()));
     EXPECT_EQ(page.status, 200) << url;
-    EXPECT_NE(page.body.find("privacy policy"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("Zarvel and your data"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("<html"), std::string::npos) << page.body;
 }
 
