@@ -13,8 +13,8 @@ public:
     float timeFollow = 0.25f;
     float originTimeFollow = 0.25f;
     platform::Vec3 originDeltaPoint{0};
-    platform::Vec3 originPoint{0, 7.5f, -11.f};
-    platform::Vec3 originAngle{18, 0, 0};
+    platform::Vec3 originPoint{0, 10.f, -12.f};
+    platform::Vec3 originAngle{26, 0, 0};
     platform::Vec3 deltaPoint{0};
     platform::Vec3 deltaAngle{0};
     bool mesStartFollow = false;
