@@ -225,7 +225,8 @@ void MainGameScene::Build(Scene&) {
                                        34, Color::FromHex(0xffffff));
     guideText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
     UiBuilder::Rect("ArrowGuide", guide, {0, 145}, {64, 64});
-    UiBuilder::Rect("IconItemBuy", guide, {0, 95}, {64, 64})->AddComponent<Image>();
+    // The head-start button's own icon: the guide's last step points to it.
+    UiArt::Picture(guide, "IconItemBuy", "icon_headstart", {0, 95}, {64, 64});
     guide->SetActive(false);
     p.panelGameGuide = guide;
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);

@@ -389,7 +389,7 @@ void BuildSettings(GameObject* canvas, PageMainGame* page, PageMainMenu* menu,
     auto* language = rowAt("RowLanguage", s->textLanguage);
     auto lb = valueButton(language, s->valueLanguage, &MessageSetting::ButtonLanguageClick);
     lb.text->gameObject()->GetComponent<RectTransform>()->Stretch(64, 4, 10, 4);
-    s->iconFlag = Icon(lb.go, "Flag", "flag_en", {-44, 0}, {48, 32});
+    s->iconFlag = Icon(lb.go, "Flag", UiArt::LanguageFlagArt(0), {-44, 0}, {48, 32});
     valueButton(rowAt("RowVolumeBG", s->textBGMusic), s->valueVolumeBG,
                 &MessageSetting::ButtonVolumeBGClick);
     valueButton(rowAt("RowVolumeAT", s->textAGMusic), s->valueVolumeAT,

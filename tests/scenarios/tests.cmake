@@ -48,11 +48,13 @@ zarvel_test(test_powerup_scenarios
   LIBS zarvel_game)
 target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
 
-# The chaser and the runner as the main camera shows them, in this process.
-zarvel_test(test_chaser_view
-  SOURCES ${scenario_dir}/ChaserViewScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
+# The game as the player sees it, in this process: the chaser and the runner through the
+# main camera, and the pictures of the pages.
+zarvel_test(test_scene_view
+  SOURCES ${scenario_dir}/ChaserViewScenarioTest.cpp ${scenario_dir}/PicturesScenarioTest.cpp
+    ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
   LIBS zarvel_game)
-target_include_directories(test_chaser_view PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
+target_include_directories(test_scene_view PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
 
 # Missions, boxes and free rewards through the real game, with a loopback web service.
 zarvel_game_scenario(test_progression_scenarios
