@@ -129,6 +129,7 @@
     TEXT(shopNotEnough)                \
     TEXT(shopMaxLevel)                 \
     TEXT(shopMaxNumber)                \
+    TEXT(shopConfirmBuy)               \
     TEXT(shopHoverboard)               \
     TEXT(shopChestBox)                 \
     TEXT(shopHeadStart)                \

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 #include "progression/BuyItemController.h"
+#include "progression/BuyFeedback.h"
 #include "progression/ShopLedger.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
@@ -23,6 +25,7 @@ void ButtonBuyItem::Start() {
 }
 
 void ButtonBuyItem::ShowError(const TextList& text) {
+    if (auto* feedback = gameObject()->GetComponent<BuyFeedback>()) feedback->Refuse();
     if (textNote) {
         textNote->SetText(LocalText::Of(text));
         textNote->color = colorNotCoin;
