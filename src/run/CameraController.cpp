@@ -84,8 +84,8 @@ void CameraController::CheckDoneAnimation() {
         return;
     }
     objectFollow = Modules::mainCharacter;
-    deltaPoint = originDeltaPoint = originPoint;
-    deltaAngle = originAngle;
+    deltaPoint = originDeltaPoint = runPoint;
+    deltaAngle = runAngle;
     mesStartFollow = true;
 }
 
@@ -100,6 +100,15 @@ void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle,
 }
 
 void CameraController::LateUpdate() {
+    // A full page in front of the main one (the rankings after a run, say) frames its
+    // showcase from the menu's view, wherever the run left the camera.
+    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
+        if (mesStartFollow) {
+            mesStartFollow = false;
+            ResetPointAngle();
+        }
+        return;
+    }
     if (!mesStartFollow || !objectFollow || objectFollow->IsDestroyed() || !allowFollow) return;
     Vec3 d = deltaPoint;
     Vec3 target = objectFollow->transform().position();

@@ -13,8 +13,14 @@ public:
     float timeFollow = 0.25f;
     float originTimeFollow = 0.25f;
     platform::Vec3 originDeltaPoint{0};
-    platform::Vec3 originPoint{0, 10.f, -12.f};
-    platform::Vec3 originAngle{26, 0, 0};
+    // The menu's view (the pages' showcases are framed in it).
+    platform::Vec3 originPoint{0, 7.5f, -11.f};
+    platform::Vec3 originAngle{18, 0, 0};
+    // The offset from the runner once the run has begun: higher and looking further down
+    // than the menu's view, so the chaser close behind shows below the runner, not in front
+    // of it; the follow's smoothing carries the camera from the one to the other.
+    platform::Vec3 runPoint{0, 10.f, -12.f};
+    platform::Vec3 runAngle{26, 0, 0};
     platform::Vec3 deltaPoint{0};
     platform::Vec3 deltaAngle{0};
     bool mesStartFollow = false;

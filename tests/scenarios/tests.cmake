@@ -51,7 +51,7 @@ target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/be
 # The game as the player sees it, in this process: the chaser and the runner through the
 # main camera, and the pictures of the pages.
 zarvel_test(test_scene_view
-  SOURCES ${scenario_dir}/ChaserViewScenarioTest.cpp ${scenario_dir}/PicturesScenarioTest.cpp
+  SOURCES ${scenario_dir}/CameraViewScenarioTest.cpp ${scenario_dir}/PicturesScenarioTest.cpp
     ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
   LIBS zarvel_game)
 target_include_directories(test_scene_view PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)

@@ -1,6 +1,7 @@
-// The chaser as the player sees it: the real game, headless and in this process, with the
-// runner and the chaser projected through the main camera's matrices. The chaser runs close
-// behind the runner; it must read as someone behind, not as a wall in front of the lens.
+// The 3D view as the player sees it: the real game, headless and in this process, with the
+// characters projected through the main camera's matrices. The chaser runs close behind the
+// runner and must read as someone behind, not as a wall in front of the lens; a page after
+// a run shows its character beside its panels, whichever lane the run ended in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "run/EnemyController.h"
 #include "run/HeroController.h"
+#include "online/PageAchievement.h"
+#include "platform/ui/RectTransform.h"
+#include "run/CameraController.h"
 #include "run/PageMainGame.h"
+#include "state/PageBehaviour.h"
 #include "state/Modules.h"
 #include "support/TempDir.h"
 
@@ -71,7 +76,7 @@ ScreenBox Project(platform::GameObject* object, const platform::Camera& camera) 
     return box;
 }
 
-class ChaserViewScenario : public ::testing::Test {
+class CameraViewScenario : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
@@ -116,7 +121,7 @@ protected:
     platform::Camera* camera = nullptr;
 };
 
-TEST_F(ChaserViewScenario, TheChaserRunsBehindTheRunnerAtTheStartAndThroughAJump) {
+TEST_F(CameraViewScenario, TheChaserRunsBehindTheRunnerAtTheStartAndThroughAJump) {
     ASSERT_EQ(Modules::distanceEnemy, 1) << "near at the start of a run";
     for (int i = 0; i < 30; ++i) {
         bench::Frames(1);
@@ -134,6 +139,27 @@ TEST_F(ChaserViewScenario, TheChaserRunsBehindTheRunnerAtTheStartAndThroughAJump
     }
     EXPECT_GT(top, 3.f) << "the runner jumped";
     EXPECT_GT(chaser->transform().position().y, -1.f);
+}
+
+TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheScorePanel) {
+    hero->MoveLeft(false);
+    bench::Frames(60);
+    ASSERT_LT(hero->transform().position().x, -4.f) << "in the left lane";
+    Modules::statusGame = StatusGame::over;
+    ASSERT_TRUE(PageBehaviour::SwitchPage(Modules::containMainGame, Modules::containAchievement));
+    bench::Frames(30);
+    auto* page = Modules::containAchievement->GetComponentInChildren<PageAchievement>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->mainCharacter, nullptr);
+    const ScreenBox runner = Project(page->mainCharacter, *camera);
+    ASSERT_GT(runner.area(), 0.f) << "the runner is on the screen";
+    auto* panel = platform::GameObject::Find("/ContainAchievement/Canvas/PanelScore");
+    ASSERT_NE(panel, nullptr);
+    const auto r = panel->GetComponent<platform::RectTransform>()->ScreenRect();
+    const ScreenBox score{r.min.x, r.min.y, r.max().x, r.max().y};
+    EXPECT_LT(Overlap(runner, score), 0.1f * runner.area())
+        << "the runner stands behind the score panel: (" << runner.x0 << "," << runner.y0
+        << ")-(" << runner.x1 << "," << runner.y1 << ")";
 }
 
 }  // namespace
