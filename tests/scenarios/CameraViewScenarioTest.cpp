@@ -21,6 +21,7 @@
 #include "platform/ui/RectTransform.h"
 #include "run/CameraController.h"
 #include "run/PageMainGame.h"
+#include "scenes/LayoutCheck.h"
 #include "state/PageBehaviour.h"
 #include "state/Modules.h"
 #include "support/TempDir.h"
@@ -160,6 +161,22 @@ TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheSco
     EXPECT_LT(Overlap(runner, score), 0.1f * runner.area())
         << "the runner stands behind the score panel: (" << runner.x0 << "," << runner.y0
         << ")-(" << runner.x1 << "," << runner.y1 << ")";
+}
+
+// The run display with everything it can show at once: the rival to beat, the mission's
+// count and the challenge's letters keep clear of one another and of the counters.
+TEST_F(CameraViewScenario, TheRunDisplaysPanelsKeepClearOfOneAnother) {
+    Modules::totalScore = 100000;  // a best score far ahead
+    PageMainGame::Current()->UpdateAvatarEnemy();
+    for (auto* panel : {Modules::panelMissions, Modules::panelChallenge}) {
+        ASSERT_NE(panel, nullptr);
+        panel->SetActive(true);
+    }
+    bench::Frames(2);
+    ASSERT_TRUE(Modules::panelHighScoreNow->activeInHierarchy()) << "a rival to beat";
+    for (const auto& p : LayoutCheck::Find())
+        if (p.a.find("/ContainUIPlay/") != std::string::npos)
+            ADD_FAILURE() << p.kind << " " << p.a << " " << p.b;
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ endif()
 zarvel_game_scenario(test_scenarios
   SOURCES ${scenario_dir}/StartupScenarioTest.cpp ${scenario_dir}/RunScenarioTest.cpp
     ${scenario_dir}/CrashScenarioTest.cpp ${scenario_dir}/ShellScenarioTest.cpp
-    ${scenario_dir}/TextFitScenarioTest.cpp ${scenario_dir}/AutoplayScenarioTest.cpp
+    ${scenario_dir}/TextFitScenarioTest.cpp ${scenario_dir}/LayoutScenarioTest.cpp
+    ${scenario_dir}/AutoplayScenarioTest.cpp
     ${scenario_dir}/ShopScenarioTest.cpp ${scenario_dir}/RampScenarioTest.cpp
   LIBS zarvel_game)
 
