@@ -8,7 +8,6 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
-#include "ui/BackKey.h"
 
 namespace zarvel {
 
@@ -46,22 +45,18 @@ void MessageConfirmBuy::Close() {
     DeactiveMessageBox::CloseBox(gameObject());
 }
 
-void MessageConfirmBuy::Update() {
-    if (!asking_ || !BackKey::Pressed()) return;
-    BackKey::Take();
-    ButtonNoClick();
-}
-
 void MessageConfirmBuy::Awake() {
-    current_ = this;
+    all_.push_back(this);
 }
 
 void MessageConfirmBuy::OnDestroy() {
-    if (current_ == this) current_ = nullptr;
+    std::erase(all_, this);
 }
 
-bool MessageConfirmBuy::AnyOpen() {
-    return current_ && current_->gameObject()->activeInHierarchy();
+MessageConfirmBuy* MessageConfirmBuy::Open() {
+    for (auto* box : all_)
+        if (box->asking_ && box->gameObject()->activeInHierarchy()) return box;
+    return nullptr;
 }
 
 }  // namespace zarvel

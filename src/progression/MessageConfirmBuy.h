@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 
@@ -17,7 +18,7 @@ public:
     platform::Text* textPrice = nullptr;
     platform::Text* textYes = nullptr;
     platform::Text* textNo = nullptr;
-    int minPriceAsk = 5000;  // purchases from this price on are asked for
+    int minPriceAsk = 10000;  // purchases from this price on are asked for
 
     // The press of a buy button showing this price: buys at once, or opens the dialog and
     // buys on its BUY.
@@ -26,14 +27,13 @@ public:
     void ButtonNoClick();
     void Awake() override;
     void OnDestroy() override;
-    void Update() override;
-    // The dialog is shown (it takes the back key then).
-    static bool AnyOpen();
+    // The dialog that is asking, if one is (the page's back key cancels it then).
+    static MessageConfirmBuy* Open();
 
 private:
     std::function<void()> buy_;
     bool asking_ = false;
-    static inline MessageConfirmBuy* current_ = nullptr;
+    static inline std::vector<MessageConfirmBuy*> all_;
     void Close();
 };
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "progression/BuyFeedback.h"
 #include "progression/ChangeImageClick.h"
 #include "progression/CountUpText.h"
 #include "progression/PageExit.h"
@@ -367,6 +368,8 @@ void PageConstructHero::ShowMessageError(const Tab& tab) {
     if (tab.textValue) {
         LocalText::SetValueA(tab.textValue, LocalText::Of(AllLanguages::heroNotEnough));
         tab.textValue->color = colorError;
+        if (Transform* button = tab.textValue->transform().parent())
+            if (auto* feedback = button->gameObject()->GetComponent<BuyFeedback>()) feedback->Refuse();
     }
     *tab.showError = true;
     Invoke(tab.resetName, 1.0);

@@ -48,8 +48,13 @@ class PageBackKey : public Behaviour {
 public:
     Page* page = nullptr;
     void Update() override {
-        if (!page || !BackKey::Pressed() || MessageConfirmBuy::AnyOpen()) return;
+        if (!page || !BackKey::Pressed()) return;
         BackKey::Take();
+        // A purchase being asked for is cancelled first.
+        if (auto* confirm = MessageConfirmBuy::Open()) {
+            confirm->ButtonNoClick();
+            return;
+        }
         page->ButtonGoHomeClick();
     }
 };
@@ -433,10 +438,17 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
 
     const int heroes = int(Modules::listHeroUse.size()), boards = int(Modules::listSkisUse.size());
     Button* buy = nullptr;
+    MessageConfirmBuy* confirm = ConfirmBuyBox(canvas);
     TabParts h = BuildTab(canvas, "PanelBuyHero", heroes, &buy);
-    buy->onClick.AddListener([hero] { hero->ButtonCoinHeroClick(); });
+    buy->gameObject()->AddComponent<BuyFeedback>();
+    buy->onClick.AddListener([hero, confirm, price = h.value] {
+        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinHeroClick(); });
+    });
     TabParts s = BuildTab(canvas, "PanelBuySkis", boards, &buy);
-    buy->onClick.AddListener([hero] { hero->ButtonCoinSkisClick(); });
+    buy->gameObject()->AddComponent<BuyFeedback>();
+    buy->onClick.AddListener([hero, confirm, price = s.value] {
+        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinSkisClick(); });
+    });
     hero->panelBuyHero = h.panel;
     hero->panelBuySkis = s.panel;
     hero->textValueHero = h.value;
@@ -472,6 +484,7 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     hero->scaleShowThumHero = 0.32f;
     hero->scaleShowThumSkis = 0.5f;
     BottomButtons(canvas, hero);
+    confirm->transform().SetAsLastSibling();
     ShopState::Install(hero);
     return canvas;
 }

@@ -96,23 +96,25 @@ json VisibleTexts() {
 json Purchase() {
     json refused = json::object();
     json confirm = {{"shown", false}, {"price", nullptr}};
-    Transform* canvas = Modules::containShopItem && !Modules::containShopItem->IsDestroyed()
-                            ? Modules::containShopItem->transform().Find("Canvas")
-                            : nullptr;
-    if (!canvas) return {{"refused", refused}, {"confirm", confirm}};
-    for (auto* f : canvas->gameObject()->GetComponentsInChildren<BuyFeedback>(true)) {
-        if (f->refusals == 0) continue;
-        const Color c = f->textCost ? f->textCost->color : Color{};
-        refused[f->gameObject()->Path()] = {
-            {"refusals", f->refusals},
-            {"showing", f->showing()},
-            {"offsetX", f->transform().localPosition().x},
-            {"priceColor", {c.r, c.g, c.b}}};
-    }
-    if (auto* box = canvas->Find("ConfirmBuyBox"); box && box->gameObject()->activeInHierarchy()) {
-        confirm["shown"] = true;
-        if (auto* price = box->Find("Panel/TextPrice"))
-            if (auto* text = price->gameObject()->GetComponent<Text>()) confirm["price"] = text->text;
+    for (GameObject* page : {Modules::containShopItem, Modules::containHeroConstruct}) {
+        Transform* canvas =
+            page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
+        if (!canvas) continue;
+        for (auto* f : canvas->gameObject()->GetComponentsInChildren<BuyFeedback>(true)) {
+            if (f->refusals == 0) continue;
+            const Color c = f->textCost ? f->textCost->color : Color{};
+            refused[f->gameObject()->Path()] = {{"refusals", f->refusals},
+                                                {"showing", f->showing()},
+                                                {"offsetX", f->transform().localPosition().x},
+                                                {"priceColor", {c.r, c.g, c.b}}};
+        }
+        if (auto* box = canvas->Find("ConfirmBuyBox");
+            box && box->gameObject()->activeInHierarchy()) {
+            confirm["shown"] = true;
+            if (auto* price = box->Find("Panel/TextPrice"))
+                if (auto* text = price->gameObject()->GetComponent<Text>())
+                    confirm["price"] = text->text;
+        }
     }
     return {{"refused", refused}, {"confirm", confirm}};
 }

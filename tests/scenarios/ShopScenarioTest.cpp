@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -100,34 +101,68 @@ TEST_F(ShopScenario, ARefusedPurchaseShakesTheButtonAndReddensThePrice) {
 // A costly purchase is asked for first: nothing is spent until BUY, Cancel and the back key
 // leave everything as it was; a cheap one goes through at once.
 TEST_F(ShopScenario, ACostlyUpgradeAsksBeforeSpending) {
-    Seed({{"SaveCoin", "20000"}, {"SaveLevelMagnet", "4"}});  // the next level costs 8000
+    Seed({{"SaveCoin", "40000"}, {"SaveLevelMagnet", "5"}});  // the next level costs 16000
     const std::string up = std::string(kShop) + "PanelUpgrades/ScrollView/ListItems/ItemMagnet/";
     const std::string ask = "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " +
                             std::string(kShop) + "ButtonUpgrades\n5.0 click " + up +
                             "AllElements/ButtonUpgrade\n";
     const std::string box = std::string(kShop) + "ConfirmBuyBox/Panel/";
-    auto s = Run(5.8, ask);
+    // With ZARVEL_SHOT_DIR set, the question is kept there as a picture.
+    std::vector<std::string> shot;
+    if (const char* keep = std::getenv("ZARVEL_SHOT_DIR"))
+        shot = {"--screenshot", std::string(keep) + "/shop-confirm.png"};
+    auto s = Run(5.8, ask, shot);
     EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], true);
-    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["price"], "8000");
-    EXPECT_EQ(s["Modules"]["totalCoin"], 20000) << "nothing spent yet";
-    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 4);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["price"], "16000");
+    EXPECT_EQ(s["layout"], nlohmann::json::array()) << "the question is laid out cleanly";
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000) << "nothing spent yet";
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 5);
 
     s = Run(7, ask + "6.0 click " + box + "ButtonNo\n");
     EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
-    EXPECT_EQ(s["Modules"]["totalCoin"], 20000);
-    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 4);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000);
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 5);
 
     s = Run(7, ask + "6.0 key back\n");
     EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainShopItem"}))
         << "the back key closed the question, not the shop";
-    EXPECT_EQ(s["Modules"]["totalCoin"], 20000);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000);
 
     s = Run(7, ask + "6.0 click " + box + "ButtonYes\n");
     EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
-    EXPECT_EQ(s["Modules"]["totalCoin"], 12000);
-    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 5);
-    EXPECT_EQ(Shown(s, up + "AllElements/TextCost"), "16000");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 24000);
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 6);
+    EXPECT_EQ(Shown(s, up + "AllElements/TextCost"), "32000");
+}
+
+// A costly character is asked for as well; the cheaper ones are bought at once (above).
+TEST_F(ShopScenario, ACostlyCharacterAsksBeforeSpending) {
+    Seed({{"SaveCoin", "15000"}});
+    const std::string heroes = std::string(kHero) + "PanelBuyHero/";
+    const std::string ask = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
+                            "PanelList/ScrollView/Content/Item004\n5.0 click " + heroes +
+                            "ButtonCoin\n";
+    auto s = Run(5.8, ask);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], true);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["price"], "12000");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 15000);
+    s = Run(7, ask + "6.0 click " + std::string(kHero) + "ConfirmBuyBox/Panel/ButtonYes\n");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 3000);
+    EXPECT_EQ(s["Modules"]["listHeroUnlock"], nlohmann::json::array({"001", "004"}));
+}
+
+// Too few coins for a character: its button shakes beside the page's message.
+TEST_F(ShopScenario, TooFewCoinsForACharacterShakesItsButton) {
+    Seed({{"SaveCoin", "100"}});
+    const std::string heroes = std::string(kHero) + "PanelBuyHero/";
+    auto s = Run(5.1, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
+                          "PanelList/ScrollView/Content/Item002\n5.0 click " + heroes +
+                          "ButtonCoin\n");
+    const auto& refused = s["progression"]["purchase"]["refused"];
+    ASSERT_TRUE(refused.contains(heroes + "ButtonCoin")) << refused.dump();
+    EXPECT_EQ(refused[heroes + "ButtonCoin"]["refusals"], 1);
+    EXPECT_EQ(refused[heroes + "ButtonCoin"]["showing"], true);
 }
 
 TEST_F(ShopScenario, AMagnetUpgradeLengthensTheNextRunsMagnet) {
