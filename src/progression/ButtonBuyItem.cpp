@@ -4,8 +4,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
-#include "progression/BuyItemController.h"
 #include "progression/BuyFeedback.h"
+#include "progression/BuyItemController.h"
 #include "progression/ShopLedger.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"

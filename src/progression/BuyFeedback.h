@@ -12,12 +12,12 @@ namespace zarvel {
 // price turns red for a moment and a dull thud plays, beside the row's own message.
 class BuyFeedback : public platform::Behaviour {
 public:
-    platform::Text* textCost = nullptr;          // the price label turned red
+    platform::Text* textCost = nullptr;  // the price label turned red
     platform::Color colorRefused{0.94f, 0.28f, 0.44f, 1};
-    float timeShake = 0.4f;                      // seconds of the shake
-    float amplitudeShake = 10;                   // reference pixels, to either side
-    float timeRed = 1.0f;                        // seconds the price stays red
-    int refusals = 0;                            // refused presses so far
+    float timeShake = 0.4f;     // seconds of the shake
+    float amplitudeShake = 10;  // reference pixels, to either side
+    float timeRed = 1.0f;       // seconds the price stays red
+    int refusals = 0;           // refused presses so far
 
     BuyFeedback();
     void Update() override;

@@ -369,7 +369,8 @@ void PageConstructHero::ShowMessageError(const Tab& tab) {
         LocalText::SetValueA(tab.textValue, LocalText::Of(AllLanguages::heroNotEnough));
         tab.textValue->color = colorError;
         if (Transform* button = tab.textValue->transform().parent())
-            if (auto* feedback = button->gameObject()->GetComponent<BuyFeedback>()) feedback->Refuse();
+            if (auto* feedback = button->gameObject()->GetComponent<BuyFeedback>())
+                feedback->Refuse();
     }
     *tab.showError = true;
     Invoke(tab.resetName, 1.0);

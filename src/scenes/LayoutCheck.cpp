@@ -90,8 +90,7 @@ const Item* BackgroundOf(const std::vector<Item>& items, size_t textAt) {
     const GameObject* go = items[textAt].object;
     for (size_t i = textAt; i-- > 0;) {
         const Item& it = items[i];
-        if (it.image && it.image->color.a >= 0.8f && it.object != go &&
-            IsAncestor(it.object, go))
+        if (it.image && it.image->color.a >= 0.8f && it.object != go && IsAncestor(it.object, go))
             return &it;
     }
     return nullptr;
@@ -112,8 +111,10 @@ std::vector<LayoutCheck::Problem> LayoutCheck::Find() {
             GameObject* go = node.object;
             if (!node.rect || node.alpha < 0.3f) return;
             const UiRect r = node.frame.rect;
-            Item it{go, LayerOf(go), canvas, Clip(ToScreen(node.frame.toScreen, r.min, r.max()), node),
-                    nullptr, nullptr, false};
+            Item it{go,      LayerOf(go),
+                    canvas,  Clip(ToScreen(node.frame.toScreen, r.min, r.max()), node),
+                    nullptr, nullptr,
+                    false};
             if (auto* text = go->GetComponent<Text>();
                 text && text->enabled() && !text->text.empty() && text->color.a > 0.3f) {
                 const TextLayoutResult& lay = text->layout();

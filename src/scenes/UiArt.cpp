@@ -2,12 +2,12 @@
 
 #include <map>
 
+#include "lang/AllLanguages.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
-#include "lang/AllLanguages.h"
 #include "platform/ui/Sprite.h"
 #include "scenes/UiBuilder.h"
 
@@ -29,8 +29,7 @@ std::shared_ptr<Sprite> LoadPicture(const std::string& file) {
     std::string err;
     if (!path.empty() && ImageCodec::LoadFile(path, image.get(), &err))
         return std::make_shared<Sprite>(image);
-    Log::Get().warn("interface picture {} unavailable: {}", file,
-                    path.empty() ? "not found" : err);
+    Log::Get().warn("interface picture {} unavailable: {}", file, path.empty() ? "not found" : err);
     MissingList().push_back(file);
     return nullptr;
 }

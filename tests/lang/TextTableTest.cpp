@@ -205,20 +205,25 @@ TEST(TextTable, TheFriendsServiceIsTheGamesOwn) {
                 << name << " in " << LanguageName(lang) << ": " << list[lang];
     });
     // The service's name as each language writes it, in capitals on the button.
-    const std::vector<std::vector<std::string>> names = {
-        {"Zarvel Friends", "ZARVEL FRIENDS"}, {"Друзьях Zarvel", "ДРУЗЬЯ ZARVEL"},
-        {"Amis Zarvel", "AMIS ZARVEL"},       {"Zarvel-Freunde", "ZARVEL-FREUNDE"},
-        {"Amigos Zarvel", "AMIGOS ZARVEL"},   {"Amigos Zarvel", "AMIGOS ZARVEL"},
-        {"أصدقاء Zarvel"},                    {"Zarvelフレンド"},
-        {"Zarvel 친구"},                      {"Zarvel 好友"},
-        {"Bạn bè Zarvel", "BẠN BÈ ZARVEL"}};
+    const std::vector<std::vector<std::string>> names = {{"Zarvel Friends", "ZARVEL FRIENDS"},
+                                                         {"Друзьях Zarvel", "ДРУЗЬЯ ZARVEL"},
+                                                         {"Amis Zarvel", "AMIS ZARVEL"},
+                                                         {"Zarvel-Freunde", "ZARVEL-FREUNDE"},
+                                                         {"Amigos Zarvel", "AMIGOS ZARVEL"},
+                                                         {"Amigos Zarvel", "AMIGOS ZARVEL"},
+                                                         {"أصدقاء Zarvel"},
+                                                         {"Zarvelフレンド"},
+                                                         {"Zarvel 친구"},
+                                                         {"Zarvel 好友"},
+                                                         {"Bạn bè Zarvel", "BẠN BÈ ZARVEL"}};
     ASSERT_EQ(names.size(), kLanguages);
     for (const TextList* list : {&AllLanguages::topLoginFacebook, &AllLanguages::menuNoteShare})
         for (size_t lang = 0; lang < kLanguages; ++lang) {
             const std::string& text = (*list)[lang];
-            EXPECT_TRUE(std::any_of(names[lang].begin(), names[lang].end(), [&](const auto& n) {
-                return text.find(n) != std::string::npos;
-            })) << LanguageName(lang) << ": " << text;
+            EXPECT_TRUE(
+                std::any_of(names[lang].begin(), names[lang].end(),
+                            [&](const auto& n) { return text.find(n) != std::string::npos; }))
+                << LanguageName(lang) << ": " << text;
         }
 }
 

@@ -9,21 +9,21 @@
 #include <string>
 
 #include "GameBoot.h"
+#include "online/PageAchievement.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "run/EnemyController.h"
-#include "run/HeroController.h"
-#include "online/PageAchievement.h"
 #include "platform/ui/RectTransform.h"
 #include "run/CameraController.h"
+#include "run/EnemyController.h"
+#include "run/HeroController.h"
 #include "run/PageMainGame.h"
 #include "scenes/LayoutCheck.h"
-#include "state/PageBehaviour.h"
 #include "state/Modules.h"
+#include "state/PageBehaviour.h"
 #include "support/TempDir.h"
 
 namespace zarvel::test {
@@ -111,8 +111,8 @@ protected:
         EXPECT_LT(enemy.area(), 0.12f * screen) << "the chaser fills the view";
         EXPECT_LT(Overlap(enemy, runner), 0.25f * runner.area())
             << "the chaser hides the runner: boxes (" << enemy.x0 << "," << enemy.y0 << ")-("
-            << enemy.x1 << "," << enemy.y1 << ") and (" << runner.x0 << "," << runner.y0
-            << ")-(" << runner.x1 << "," << runner.y1 << ")";
+            << enemy.x1 << "," << enemy.y1 << ") and (" << runner.x0 << "," << runner.y0 << ")-("
+            << runner.x1 << "," << runner.y1 << ")";
         EXPECT_LT(enemy.y0 + enemy.y1, runner.y0 + runner.y1) << "the chaser stands lower";
     }
 
@@ -159,8 +159,8 @@ TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheSco
     const auto r = panel->GetComponent<platform::RectTransform>()->ScreenRect();
     const ScreenBox score{r.min.x, r.min.y, r.max().x, r.max().y};
     EXPECT_LT(Overlap(runner, score), 0.1f * runner.area())
-        << "the runner stands behind the score panel: (" << runner.x0 << "," << runner.y0
-        << ")-(" << runner.x1 << "," << runner.y1 << ")";
+        << "the runner stands behind the score panel: (" << runner.x0 << "," << runner.y0 << ")-("
+        << runner.x1 << "," << runner.y1 << ")";
 }
 
 // The run display with everything it can show at once: the rival to beat, the mission's

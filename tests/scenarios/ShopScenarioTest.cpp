@@ -156,9 +156,9 @@ TEST_F(ShopScenario, ACostlyCharacterAsksBeforeSpending) {
 TEST_F(ShopScenario, TooFewCoinsForACharacterShakesItsButton) {
     Seed({{"SaveCoin", "100"}});
     const std::string heroes = std::string(kHero) + "PanelBuyHero/";
-    auto s = Run(5.1, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
-                          "PanelList/ScrollView/Content/Item002\n5.0 click " + heroes +
-                          "ButtonCoin\n");
+    auto s =
+        Run(5.1, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
+                     "PanelList/ScrollView/Content/Item002\n5.0 click " + heroes + "ButtonCoin\n");
     const auto& refused = s["progression"]["purchase"]["refused"];
     ASSERT_TRUE(refused.contains(heroes + "ButtonCoin")) << refused.dump();
     EXPECT_EQ(refused[heroes + "ButtonCoin"]["refusals"], 1);
