@@ -32,6 +32,7 @@ public:
     float numConver = 2.5f;
     float heightMaxAllow = 15.0f;
     bool allowFollow = true;
+    float roofClearance = 0.5f;  // how far under a roof overhead the camera keeps
 
     // Whether the menu-to-run camera move has reached its state "CameraMenuRun". The
     // scene's camera animator binds it; unbound, the move counts as done.
@@ -45,6 +46,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void LateUpdate() override;
+    // The highest the camera may aim at without rising into a roof over the followed
+    // object or over the aimed-at place.
+    float UnderRoof(const platform::Vec3& followed, const platform::Vec3& aim) const;
 
     void CallStart();
     void ResetTimeFollow() { timeFollow = originTimeFollow; }

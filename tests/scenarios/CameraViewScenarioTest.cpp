@@ -12,7 +12,9 @@
 #include "online/PageAchievement.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Screen.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -140,6 +142,32 @@ TEST_F(CameraViewScenario, TheChaserRunsBehindTheRunnerAtTheStartAndThroughAJump
     }
     EXPECT_GT(top, 3.f) << "the runner jumped";
     EXPECT_GT(chaser->transform().position().y, -1.f);
+}
+
+// Under a tunnel's roof the camera keeps below it, and the chaser still runs behind.
+constexpr float kRoofUnder = 10.5f;  // the underside of a tunnel's roof above the street
+TEST_F(CameraViewScenario, UnderARoofTheCameraKeepsBelowItAndTheChaserBehind) {
+    auto* roof = platform::GameObject::Create("TunnelRoof");
+    roof->SetLayer(platform::Layers::NameToLayer("MCG-Terrain"));
+    roof->transform().SetPosition({0, kRoofUnder + 0.5f, 0});  // as a tunnel's
+    roof->AddComponent<platform::BoxCollider>()->SetSize({20, 1, 80});
+    bench::Frames(60);
+    EXPECT_LT(camera->transform().position().y, kRoofUnder - 0.2f) << "under the roof";
+    for (int i = 0; i < 20; ++i) {
+        bench::Frames(1);
+        CheckFrame("under the roof, frame " + std::to_string(i));
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+    hero->MoveUp(false);
+    for (int i = 0; i < 90 && Modules::statusGame == StatusGame::play; ++i) {
+        bench::Frames(1);
+        EXPECT_LT(camera->transform().position().y, kRoofUnder - 0.2f) << "frame " << i;
+        CheckFrame("a jump under the roof, frame " + std::to_string(i));
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+    roof->SetActive(false);
+    bench::Frames(120);
+    EXPECT_GT(camera->transform().position().y, 9.f) << "up to the run's height again";
 }
 
 TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheScorePanel) {
