@@ -131,6 +131,7 @@
     TEXT(shopMaxLevel)                 \
     TEXT(shopMaxNumber)                \
     TEXT(shopNotSaved)                 \
+    TEXT(shopConfirmBuy)               \
     TEXT(shopHoverboard)               \
     TEXT(shopChestBox)                 \
     TEXT(shopHeadStart)                \

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
+#include "progression/BuyFeedback.h"
 #include "progression/BuyItemController.h"
 #include "progression/ShopLedger.h"
 #include "state/DeactiveMessageBox.h"
@@ -23,6 +25,7 @@ void ButtonBuyItem::Start() {
 }
 
 void ButtonBuyItem::ShowError(const TextList& text) {
+    if (auto* feedback = gameObject()->GetComponent<BuyFeedback>()) feedback->Refuse();
     if (textNote) {
         textNote->SetText(LocalText::Of(text));
         textNote->color = colorNotCoin;

@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
+#include "progression/BuyFeedback.h"
 #include "progression/ShopLedger.h"
 #include "progression/UpgradesController.h"
 #include "state/DeactiveMessageBox.h"
@@ -47,6 +48,7 @@ void ButtonUpgradesItem::ButtonClick() {
 }
 
 void ButtonUpgradesItem::ShowError(const TextList& text) {
+    if (auto* feedback = gameObject()->GetComponent<BuyFeedback>()) feedback->Refuse();
     if (progressBox) progressBox->SetActive(false);
     if (textNote) {
         textNote->gameObject()->SetActive(true);

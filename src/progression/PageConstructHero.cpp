@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "progression/BuyFeedback.h"
 #include "progression/ChangeImageClick.h"
 #include "progression/CountUpText.h"
 #include "progression/PageExit.h"
@@ -377,6 +378,9 @@ void PageConstructHero::ShowMessageError(const Tab& tab, const TextList& text) {
     if (tab.textValue) {
         LocalText::SetValueA(tab.textValue, LocalText::Of(text));
         tab.textValue->color = colorError;
+        if (Transform* button = tab.textValue->transform().parent())
+            if (auto* feedback = button->gameObject()->GetComponent<BuyFeedback>())
+                feedback->Refuse();
     }
     *tab.showError = true;
     Invoke(tab.resetName, 1.0);

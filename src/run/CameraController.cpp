@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 #include "run/HeroController.h"
 #include "state/Modules.h"
 
@@ -84,8 +86,8 @@ void CameraController::CheckDoneAnimation() {
         return;
     }
     objectFollow = Modules::mainCharacter;
-    deltaPoint = originDeltaPoint = originPoint;
-    deltaAngle = originAngle;
+    deltaPoint = originDeltaPoint = runPoint;
+    deltaAngle = runAngle;
     mesStartFollow = true;
 }
 
@@ -99,7 +101,31 @@ void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle,
     Invoke("AllowFollowAgain", timeStay);
 }
 
+float CameraController::UnderRoof(const Vec3& followed, const Vec3& aim) const {
+    // A roof over the runner or over the camera's place (a tunnel's): the run's view is
+    // higher than a tunnel is tall, so there the camera keeps under the roof.
+    static const uint32_t terrain = 1u << platform::Layers::NameToLayer("MCG-Terrain");
+    float cap = aim.y;
+    for (const Vec3& from : {followed + Vec3(0, 0.5f, 0), Vec3(aim.x, followed.y + 0.5f, aim.z)}) {
+        if (aim.y <= from.y) continue;
+        platform::RaycastHit hit;
+        if (platform::Physics::Raycast(from, {0, 1, 0}, hit, aim.y - from.y + roofClearance,
+                                       terrain, platform::QueryTriggers::Ignore))
+            cap = std::min(cap, hit.point.y - roofClearance);
+    }
+    return cap;
+}
+
 void CameraController::LateUpdate() {
+    // A full page in front of the main one (the rankings after a run, say) frames its
+    // showcase from the menu's view, wherever the run left the camera.
+    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
+        if (mesStartFollow) {
+            mesStartFollow = false;
+            ResetPointAngle();
+        }
+        return;
+    }
     if (!mesStartFollow || !objectFollow || objectFollow->IsDestroyed() || !allowFollow) return;
     Vec3 d = deltaPoint;
     Vec3 target = objectFollow->transform().position();
@@ -113,8 +139,10 @@ void CameraController::LateUpdate() {
         if (y < g + heightMaxAllow) d.y = deltaPoint.y - (y - g) / numConver;
     }
     float dt = platform::Time::deltaTime;
+    Vec3 place = target + d;
+    place.y = std::min(place.y, UnderRoof(target, place));
     transform().SetPosition(
-        SmoothDamp(transform().position(), target + d, velocityPoint, timeFollow, dt));
+        SmoothDamp(transform().position(), place, velocityPoint, timeFollow, dt));
     Vec3 now = transform().localEulerAngles();
     Vec3 aim = objectFollow->transform().localEulerAngles() + deltaAngle;
     transform().SetLocalEulerAngles(

@@ -13,8 +13,14 @@ public:
     float timeFollow = 0.25f;
     float originTimeFollow = 0.25f;
     platform::Vec3 originDeltaPoint{0};
+    // The menu's view (the pages' showcases are framed in it).
     platform::Vec3 originPoint{0, 7.5f, -11.f};
     platform::Vec3 originAngle{18, 0, 0};
+    // The offset from the runner once the run has begun: higher and looking further down
+    // than the menu's view, so the chaser close behind shows below the runner, not in front
+    // of it; the follow's smoothing carries the camera from the one to the other.
+    platform::Vec3 runPoint{0, 10.f, -12.f};
+    platform::Vec3 runAngle{26, 0, 0};
     platform::Vec3 deltaPoint{0};
     platform::Vec3 deltaAngle{0};
     bool mesStartFollow = false;
@@ -26,6 +32,7 @@ public:
     float numConver = 2.5f;
     float heightMaxAllow = 15.0f;
     bool allowFollow = true;
+    float roofClearance = 0.5f;  // how far under a roof overhead the camera keeps
 
     // Whether the menu-to-run camera move has reached its state "CameraMenuRun". The
     // scene's camera animator binds it; unbound, the move counts as done.
@@ -39,6 +46,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void LateUpdate() override;
+    // The highest the camera may aim at without rising into a roof over the followed
+    // object or over the aimed-at place.
+    float UnderRoof(const platform::Vec3& followed, const platform::Vec3& aim) const;
 
     void CallStart();
     void ResetTimeFollow() { timeFollow = originTimeFollow; }

@@ -75,7 +75,12 @@ void EnemyController::HideMesh() {
 
 void EnemyController::FixedUpdate() {
     if (Frozen() || !Hero()) return;
-    stepHero.push_back(myHero->transform().position());
+    // The chaser keeps to the ground the runner runs on: ramps, roofs and drops, not the
+    // arc of a jump (it plays its own jump clip there). Copied a few steps late, a jump
+    // would lift its big body between the camera and the landing runner.
+    Vec3 at = myHero->transform().position();
+    if (myHero->statusHero == StatusHero::jump) at.y = std::min(at.y, myHero->GetGroundNear());
+    stepHero.push_back(at);
     aniHero.push_back(myHero->statusHero);
     if (int(stepHero.size()) < timeDelayFollow) return;
     Vec3 p = stepHero.front() - detalPoint;

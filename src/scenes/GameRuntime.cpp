@@ -45,6 +45,7 @@
 #include "scenes/FriendsPages.h"
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LayoutCheck.h"
 #include "scenes/ShellState.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
@@ -335,6 +336,8 @@ int GameRuntime::Run(const Options& o) {
             });
         return nlohmann::json{{"notdef", TextStats::notdefCount()}, {"overflow", overflow}};
     });
+    // What the shown interface would look broken by: overlaps, blank pictures, faint words.
+    StateDump::AddSection("layout", [] { return LayoutCheck::ToJson(); });
     GameBindings::Install();
     AdvertsBuilder::Build();
     FriendsPages::Install(Settings::Get("graph"), dataDir);

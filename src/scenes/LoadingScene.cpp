@@ -104,17 +104,9 @@ void LoadingScene::Build(Scene&) {
     while (!country->geocodeBase.empty() && country->geocodeBase.back() == '/')
         country->geocodeBase.pop_back();
     SceneManager::DontDestroyOnLoad(country->gameObject());
-    for (int i = 0; i < AllLanguages::kLanguageCount; ++i) {
-        // The language list's badges, drawn by the asset generator; a missing one shows
-        // the language's name alone.
-        auto icon = std::make_shared<CpuImage>();
-        std::string err;
-        const auto path = AssetPaths::FindGenerated(AllLanguages::IconFile(i));
-        if (!path.empty() && ImageCodec::LoadFile(path, icon.get(), &err))
-            listResources->listIconLang.push_back(std::make_shared<Sprite>(icon));
-        else
-            listResources->listIconLang.push_back(nullptr);
-    }
+    // The language list's badges, drawn by the asset generator; a missing one shows the
+    // language's name alone (and is logged).
+    UiArt::LanguageFlags(listResources->listIconLang);
     // The power-up timers' icons (hoverboard, sneakers, magnet, jetpack, multiplier,
     // hoverbike), the rewards' (coins, keys, hoverboards, head starts, score boosters), the
     // boosters' and the placeholder avatar.
@@ -147,8 +139,6 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangA.push_back(pair.headings);
         listResources->listFontLangB.push_back(pair.notes);
     }
-    UiArt::LanguageFlags(listResources->listIconLang);
-    listResources->iconAvatarNull = UiArt::Get("icon_avatar");
     LoadSounds(listResources);
     GameContent::Load();
     auto* characters = resources->AddComponent<ListCharacterUse>();

@@ -193,6 +193,9 @@ void MainGameScene::Build(Scene&) {
     page->containUIPlay = play;
     p.textScorePlay = RunNumber(play, "TextScorePlay", {1, 1}, {-16, -16}, TextAlignH::Right);
     p.textScorePlay->SetText("0000000");
+    // Right of the record button: a longer score shrinks rather than running into it.
+    p.textScorePlay->gameObject()->GetComponent<RectTransform>()->sizeDelta.x = 116;
+    p.textScorePlay->bestFit = true;
     // The run's coins: the number beside its coin.
     p.textCoinPlay = RunNumber(play, "TextCoinPlay", {1, 1}, {-60, -62}, TextAlignH::Right);
     auto* coin = GameObject::Create("IconCoin", &play->transform());
@@ -203,18 +206,19 @@ void MainGameScene::Build(Scene&) {
     coinImage->raycastTarget = false;
     p.textXPointPlay = RunNumber(play, "TextXPointPlay", {0, 1}, {16, -16}, TextAlignH::Left);
     auto* beat = GameObject::Create("PanelHighScoreNow", &play->transform());
-    beat->AddComponent<RectTransform>()->Place({0, 1}, {16, -70}, {200, 64}, {0, 1});
+    // Left of the pause button.
+    beat->AddComponent<RectTransform>()->Place({0, 1}, {16, -70}, {184, 64}, {0, 1});
     UiBuilder::RoundedImage(beat, 16, Color{0, 0, 0, 0.35f});
     // The rival's picture in a frame; the placeholder until a picture arrives.
-    auto* frame = UiBuilder::Rect("AvatarFrame", beat, {-68, 0}, {52, 52});
+    auto* frame = UiBuilder::Rect("AvatarFrame", beat, {-60, 0}, {52, 52});
     UiBuilder::RoundedImage(frame, 26, Color::FromHex(0xffd166));
     auto* avatar = UiBuilder::Rect("Avatar", frame, {0, 0}, {46, 46})->AddComponent<Image>();
     if (Modules::iconAvatarNull) avatar->sprite = *Modules::iconAvatarNull;
     avatar->preserveAspect = true;
-    auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {30, 12}, {130, 28}), "",
+    auto* rival = UiBuilder::Label(UiBuilder::Rect("TextHighScore", beat, {28, 12}, {120, 28}), "",
                                    20, Color::FromHex(0xffffff));
     rival->bestFit = true;
-    p.textHighScore = UiBuilder::Label(UiBuilder::Rect("TextGap", beat, {30, -14}, {130, 28}), "",
+    p.textHighScore = UiBuilder::Label(UiBuilder::Rect("TextGap", beat, {28, -14}, {120, 28}), "",
                                        22, Color::FromHex(0xffd166));
     p.panelHighScoreNow = beat;
     beat->SetActive(false);
@@ -225,7 +229,8 @@ void MainGameScene::Build(Scene&) {
                                        34, Color::FromHex(0xffffff));
     guideText->gameObject()->AddComponent<Shadow>()->effectDistance = Vec2(2, -3);
     UiBuilder::Rect("ArrowGuide", guide, {0, 145}, {64, 64});
-    UiBuilder::Rect("IconItemBuy", guide, {0, 95}, {64, 64})->AddComponent<Image>();
+    // The head-start button's own icon: the guide's last step points to it.
+    UiArt::Picture(guide, "IconItemBuy", "icon_headstart", {0, 95}, {64, 64});
     guide->SetActive(false);
     p.panelGameGuide = guide;
     p.containMesItems = UiBuilder::Full("ContainMesItems", play);
@@ -240,6 +245,7 @@ void MainGameScene::Build(Scene&) {
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
     AchievementPage::Build({page, terrain, &content});
+    UiBuilder::ClearTitlesOfCloseButtons(canvas);
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();
     events->page = page;

@@ -250,24 +250,24 @@ void BuildPause(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
     menu->mesCountTime = count;
 
     GameObject* panel = nullptr;
-    auto* box = Dialog(canvas, "MesPauseGame", {340, 380}, &panel);
+    auto* box = Dialog(canvas, "MesPauseGame", {340, 470}, &panel);
     auto* pause = box->AddComponent<MessagePauseGame>();
     pause->countTimeResume = count;
     static const Prefab number = CountdownNumber();
     pause->effectCount = &number;
     pause->pageMainGame = page;
     pause->pageMainMenu = menu;
-    auto* resume = UiBuilder::Rect("ButtonResume", panel, {0, 100}, {150, 120});
+    auto* resume = UiBuilder::Rect("ButtonResume", panel, {0, 140}, {150, 120});
     IconButton(resume, "icon_play", kGreen)->onClick.AddListener([pause] {
         pause->ButtonCloseClick();
     });
-    auto settings = ButtonAt(panel, "ButtonSetting", {0, -30}, {260, 64}, kBlue, 26);
+    auto settings = ButtonAt(panel, "ButtonSetting", {0, 12}, {260, 64}, kBlue, 26);
     settings.button->onClick.AddListener([pause] { pause->ButtonSettingClick(); });
     pause->textSetting = settings.text;
-    auto home = ButtonAt(panel, "ButtonHome", {0, -120}, {260, 64}, kGold, 26);
+    auto home = ButtonAt(panel, "ButtonHome", {0, -78}, {260, 64}, kGold, 26);
     home.button->onClick.AddListener([pause] { pause->ButtonHomeClick(); });
     pause->textGoHome = home.text;
-    auto share = ButtonAt(panel, "ButtonShareVideo", {0, -200}, {260, 48}, kRed, 20);
+    auto share = ButtonAt(panel, "ButtonShareVideo", {0, -170}, {260, 52}, kRed, 20);
     ShareVideoButton(share, page);
     pause->butShareVideo = share.go;
     pause->textButUpVideo = share.text;
@@ -287,7 +287,7 @@ void BuildPause(GameObject* canvas, PageMainGame* page, PageMainMenu* menu) {
 
     // Records the run: press to start, again to pause, again to go on; the run's end stops.
     auto* record =
-        Anchored("ButtonRecord", page->containUIPlay, {0.5f, 1}, {76, -16}, {64, 64}, {0.5f, 1});
+        Anchored("ButtonRecord", page->containUIPlay, {0.5f, 1}, {72, -16}, {64, 64}, {0.5f, 1});
     IconButton(record, "icon_record", Color{0, 0, 0, 0.35f})->onClick.AddListener([page] {
         page->ButtonRecord();
     });
@@ -389,7 +389,7 @@ void BuildSettings(GameObject* canvas, PageMainGame* page, PageMainMenu* menu,
     auto* language = rowAt("RowLanguage", s->textLanguage);
     auto lb = valueButton(language, s->valueLanguage, &MessageSetting::ButtonLanguageClick);
     lb.text->gameObject()->GetComponent<RectTransform>()->Stretch(64, 4, 10, 4);
-    s->iconFlag = Icon(lb.go, "Flag", "flag_en", {-44, 0}, {48, 32});
+    s->iconFlag = Icon(lb.go, "Flag", UiArt::LanguageFlagArt(0), {-44, 0}, {48, 32});
     valueButton(rowAt("RowVolumeBG", s->textBGMusic), s->valueVolumeBG,
                 &MessageSetting::ButtonVolumeBGClick);
     valueButton(rowAt("RowVolumeAT", s->textAGMusic), s->valueVolumeAT,

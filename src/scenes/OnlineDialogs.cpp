@@ -336,18 +336,19 @@ MessageNetwork* BuildLobby(GameObject* canvas) {
     auto* box = Box(canvas, "NetworkBox", {440, 720}, &panel);
     auto* lobby = box->AddComponent<MessageNetwork>();
     auto* rooms =
-        TextButton(panel, "ButtonNetwork", {-100, 310}, {180, 52}, "ROOMS", &lobby->textRooms);
+        TextButton(panel, "ButtonNetwork", {-88, 296}, {156, 48}, "ROOMS", &lobby->textRooms);
     rooms->onClick.AddListener([lobby] {
         DeactiveMessageBox::PlayButtonSound();
         lobby->ButtonNetwork();
     });
-    auto* board = TextButton(panel, "ButtonRanking", {100, 310}, {180, 52}, "MULTIPLAYER",
+    auto* board = TextButton(panel, "ButtonRanking", {88, 296}, {156, 48}, "MULTIPLAYER",
                              &lobby->textRanking);
     board->onClick.AddListener([lobby] {
         DeactiveMessageBox::PlayButtonSound();
         lobby->ButtonRanking();
     });
-    auto* close = TextButton(panel, "ButtonClose", {195, 345}, {50, 50}, "X");
+    // In the panel's corner, beside the tabs.
+    auto* close = TextButton(panel, "ButtonClose", {192, 334}, {44, 44}, "X");
     close->onClick.AddListener([lobby] { lobby->ButtonCloseBox(); });
 
     lobby->panelNetwork = UiBuilder::Full("PanelNetwork", panel);

@@ -253,7 +253,8 @@ void BuildRunPanels(PageMainGame* page) {
     p.panelMissions = missions;
 
     auto* challenge = GameObject::Create("PanelChallenge", &play->transform());
-    challenge->AddComponent<RectTransform>()->Place({0.5f, 1}, {0, -96}, {420, 56}, {0.5f, 1});
+    // Under the rival's panel and the mission's, clear of both.
+    challenge->AddComponent<RectTransform>()->Place({0.5f, 1}, {0, -222}, {420, 56}, {0.5f, 1});
     UiBuilder::RoundedImage(challenge, 16, Color{1, 1, 1, 0.6f})->raycastTarget = false;
     auto* letters = UiBuilder::Full("Content", challenge);
     TextAt(letters, "Text", {0, 0}, {34, 48}, 36);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/anim/Animator.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -19,9 +20,11 @@
 #include "progression/ButtonBuyItem.h"
 #include "progression/ButtonDownItem.h"
 #include "progression/ButtonUpgradesItem.h"
+#include "progression/BuyFeedback.h"
 #include "progression/BuyItemController.h"
 #include "progression/ChangeImageClick.h"
 #include "progression/CountUpText.h"
+#include "progression/MessageConfirmBuy.h"
 #include "progression/PageConstructHero.h"
 #include "progression/PageShopItems.h"
 #include "progression/UpgradesController.h"
@@ -29,6 +32,7 @@
 #include "scenes/ShopState.h"
 #include "scenes/UiArt.h"
 #include "scenes/UiBuilder.h"
+#include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "ui/BackKey.h"
 
@@ -50,6 +54,11 @@ public:
     void Update() override {
         if (!page || !BackKey::Pressed()) return;
         BackKey::Take();
+        // A purchase being asked for is cancelled first.
+        if (auto* confirm = MessageConfirmBuy::Open()) {
+            confirm->ButtonNoClick();
+            return;
+        }
         page->ButtonGoHomeClick();
     }
 };
@@ -142,6 +151,38 @@ Page* PageOn(GameObject* container) {
 
 // ---- the shop ------------------------------------------------------------------------
 
+// A refused press shakes the button and reddens its price.
+void Feedback(GameObject* button, Text* cost) {
+    auto* feedback = button->AddComponent<BuyFeedback>();
+    feedback->textCost = cost;
+    feedback->colorRefused = kRed;
+}
+
+// The question before a costly purchase: the price with its coin, BUY and Cancel.
+MessageConfirmBuy* ConfirmBuyBox(GameObject* canvas) {
+    auto* box = UiBuilder::Full("ConfirmBuyBox", canvas);
+    UiBuilder::Full("Shade", box)->AddComponent<Image>()->color = Color{0.02f, 0.05f, 0.1f, 0.6f};
+    auto* panel = UiBuilder::Rect("Panel", box, {0, 0}, {380, 300});
+    UiBuilder::RoundedImage(panel, 28, Color{kPanel.r, kPanel.g, kPanel.b, 0.98f});
+    panel->AddComponent<Shadow>()->effectDistance = Vec2(0, -6);
+    auto* confirm = box->AddComponent<MessageConfirmBuy>();
+    confirm->textTitle = Label(panel, "TextTitle", {0, 96}, {330, 56}, 30, kGold);
+    Picture(panel, "IconCoin", "icon_coin", {-70, 14}, {52, 52});
+    confirm->textPrice = Label(panel, "TextPrice", {30, 14}, {150, 56}, 40, kWhite);
+    Button* yes = nullptr;
+    confirm->textYes =
+        CaptionButton(UiBuilder::Rect("ButtonYes", panel, {-88, -92}, {156, 64}), kGold, 26, &yes);
+    yes->onClick.AddListener([confirm] { confirm->ButtonYesClick(); });
+    Button* no = nullptr;
+    confirm->textNo =
+        CaptionButton(UiBuilder::Rect("ButtonNo", panel, {88, -92}, {156, 64}), kBlue, 26, &no);
+    no->onClick.AddListener([confirm] { confirm->ButtonNoClick(); });
+    Animator::AddDialogAnimator(box);
+    box->AddComponent<DeactiveMessageBox>();
+    box->SetActive(false);
+    return confirm;
+}
+
 struct GoodRow {
     const char* name;
     int code;
@@ -151,7 +192,7 @@ struct GoodRow {
     int price;
 };
 
-void BuildGoods(GameObject* panel, PageShopItems* shop) {
+void BuildGoods(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confirm) {
     const GoodRow rows[] = {
         {"ItemHoverboard", 2, "icon_hoverboard", &PageShopItems::textHoverboard,
          &PageShopItems::textHoverboardNote, ShopPages::kPriceHoverboard},
@@ -183,7 +224,10 @@ void BuildGoods(GameObject* panel, PageShopItems* shop) {
         buy->textNote = total;
         buy->textCoin = shop->textCoin;
         buy->colorNotCoin = kRed;
-        b->onClick.AddListener([buy] { buy->ButtonClick(); });
+        Feedback(b->gameObject(), cost);
+        b->onClick.AddListener([buy, cost, confirm] {
+            confirm->Ask(Modules::IntParseFast(cost->text), [buy] { buy->ButtonClick(); });
+        });
         auto* controller = row->AddComponent<BuyItemController>();
         controller->codeItem = r.code;
         controller->textTotal = total;
@@ -201,7 +245,7 @@ struct UpgradeRow {
 
 constexpr float kRowShort = 96, kRowTall = 176;
 
-void BuildUpgrades(GameObject* panel, PageShopItems* shop) {
+void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confirm) {
     const UpgradeRow rows[] = {
         {"ItemJetpack", "icon_jetpack", &PageShopItems::textJetpack,
          &PageShopItems::textJetpackNote},
@@ -273,7 +317,10 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop) {
         upgrade->textCoin = shop->textCoin;
         upgrade->colorError = kRed;
         upgrade->row = controller;
-        b->onClick.AddListener([upgrade] { upgrade->ButtonClick(); });
+        Feedback(b->gameObject(), cost);
+        b->onClick.AddListener([upgrade, cost, confirm] {
+            confirm->Ask(Modules::IntParseFast(cost->text), [upgrade] { upgrade->ButtonClick(); });
+        });
     }
     ButtonDownItem::StackRows(content, 8);
 }
@@ -292,10 +339,13 @@ GameObject* BuildShop(GameObject* container, PageMainGame* main) {
     shop->panelUpgrades = UiBuilder::Rect("PanelUpgrades", canvas, {0, -10}, {480, 560});
     shop->textBuyItemB = nullptr;
     shop->textUpgradeB = Label(shop->panelUpgrades, "TextTitle", {0, 266}, {440, 34}, 24, kGold);
-    BuildGoods(shop->panelBuyItem, shop);
-    BuildUpgrades(shop->panelUpgrades, shop);
+    MessageConfirmBuy* confirm = ConfirmBuyBox(canvas);
+    BuildGoods(shop->panelBuyItem, shop, confirm);
+    BuildUpgrades(shop->panelUpgrades, shop, confirm);
     shop->panelUpgrades->SetActive(false);
     BottomButtons(canvas, shop);
+    // Over everything else on the page.
+    confirm->transform().SetAsLastSibling();
     return canvas;
 }
 
@@ -392,10 +442,17 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
 
     const int heroes = int(Modules::listHeroUse.size()), boards = int(Modules::listSkisUse.size());
     Button* buy = nullptr;
+    MessageConfirmBuy* confirm = ConfirmBuyBox(canvas);
     TabParts h = BuildTab(canvas, "PanelBuyHero", heroes, &buy);
-    buy->onClick.AddListener([hero] { hero->ButtonCoinHeroClick(); });
+    buy->gameObject()->AddComponent<BuyFeedback>();
+    buy->onClick.AddListener([hero, confirm, price = h.value] {
+        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinHeroClick(); });
+    });
     TabParts s = BuildTab(canvas, "PanelBuySkis", boards, &buy);
-    buy->onClick.AddListener([hero] { hero->ButtonCoinSkisClick(); });
+    buy->gameObject()->AddComponent<BuyFeedback>();
+    buy->onClick.AddListener([hero, confirm, price = s.value] {
+        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinSkisClick(); });
+    });
     hero->panelBuyHero = h.panel;
     hero->panelBuySkis = s.panel;
     hero->textValueHero = h.value;
@@ -441,6 +498,7 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     hero->scaleShowThumHero = 0.32f;
     hero->scaleShowThumSkis = 0.5f;
     BottomButtons(canvas, hero);
+    confirm->transform().SetAsLastSibling();
     ShopState::Install(hero);
     return canvas;
 }

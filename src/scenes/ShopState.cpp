@@ -7,7 +7,9 @@
 #include "platform/core/Layers.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "progression/BuyFeedback.h"
 #include "progression/ChangeImageClick.h"
+#include "progression/MessageConfirmBuy.h"
 #include "progression/PageConstructHero.h"
 #include "run/HeroController.h"
 #include "run/PanelShowUseItem.h"
@@ -90,6 +92,34 @@ json VisibleTexts() {
     return texts;
 }
 
+// The shop's buy buttons that refused a press, by path, and the question before a costly
+// purchase.
+json Purchase() {
+    json refused = json::object();
+    json confirm = {{"shown", false}, {"price", nullptr}};
+    for (GameObject* page : {Modules::containShopItem, Modules::containHeroConstruct}) {
+        Transform* canvas =
+            page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
+        if (!canvas) continue;
+        for (auto* f : canvas->gameObject()->GetComponentsInChildren<BuyFeedback>(true)) {
+            if (f->refusals == 0) continue;
+            const Color c = f->textCost ? f->textCost->color : Color{};
+            refused[f->gameObject()->Path()] = {{"refusals", f->refusals},
+                                                {"showing", f->showing()},
+                                                {"offsetX", f->transform().localPosition().x},
+                                                {"priceColor", {c.r, c.g, c.b}}};
+        }
+        if (auto* box = canvas->Find("ConfirmBuyBox");
+            box && box->gameObject()->activeInHierarchy()) {
+            confirm["shown"] = true;
+            if (auto* price = box->Find("Panel/TextPrice"))
+                if (auto* text = price->gameObject()->GetComponent<Text>())
+                    confirm["price"] = text->text;
+        }
+    }
+    return {{"refused", refused}, {"confirm", confirm}};
+}
+
 }  // namespace
 
 void ShopState::Install(const PageConstructHero* heroPage) {
@@ -97,6 +127,7 @@ void ShopState::Install(const PageConstructHero* heroPage) {
         return json{{"runner", Runner()},
                     {"powerUps", PowerUps()},
                     {"heroPage", HeroPage(heroPage)},
+                    {"purchase", Purchase()},
                     {"visibleTexts", VisibleTexts()}};
     });
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "lang/AllLanguages.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/ImageCodec.h"
 #include "platform/core/GameObject.h"
@@ -14,26 +15,47 @@ namespace zarvel {
 
 using namespace platform;
 
-std::shared_ptr<Sprite> UiArt::Get(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<Sprite>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
-    std::shared_ptr<Sprite> sprite;
-    std::string path = AssetPaths::FindGenerated("ui/" + name + ".png");
+namespace {
+
+std::vector<std::string>& MissingList() {
+    static std::vector<std::string> missing;
+    return missing;
+}
+
+// The picture at a path of the generated assets, or null with a warning that names it.
+std::shared_ptr<Sprite> LoadPicture(const std::string& file) {
+    std::string path = AssetPaths::FindGenerated(file);
     auto image = std::make_shared<CpuImage>();
     std::string err;
     if (!path.empty() && ImageCodec::LoadFile(path, image.get(), &err))
-        sprite = std::make_shared<Sprite>(image);
-    else
-        Log::Get().warn("interface picture {} unavailable: {}", name,
-                        path.empty() ? "not found" : err);
-    cache[name] = sprite;
-    return sprite;
+        return std::make_shared<Sprite>(image);
+    Log::Get().warn("interface picture {} unavailable: {}", file, path.empty() ? "not found" : err);
+    MissingList().push_back(file);
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> UiArt::Get(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Sprite>> cache;
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    return cache[name] = LoadPicture("ui/" + name + ".png");
 }
 
 void UiArt::LanguageFlags(std::vector<std::shared_ptr<Sprite>>& out) {
     out.clear();
-    for (const char* code : {"en", "ru", "fr", "de", "es", "pt", "ar", "ja", "ko", "zh", "vi"})
-        out.push_back(Get(std::string("flag_") + code));
+    for (int i = 0; i < AllLanguages::kLanguageCount; ++i)
+        out.push_back(LoadPicture(AllLanguages::IconFile(i)));
+}
+
+std::string UiArt::LanguageFlagArt(int index) {
+    std::string file = AllLanguages::IconFile(index);  // "ui/lang_00_EN.png"
+    if (file.size() < 7) return {};
+    return file.substr(3, file.size() - 7);
+}
+
+const std::vector<std::string>& UiArt::Missing() {
+    return MissingList();
 }
 
 platform::Image* UiArt::Picture(platform::GameObject* parent, const std::string& name,

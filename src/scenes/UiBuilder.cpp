@@ -72,4 +72,44 @@ GameObject* UiBuilder::Curtain(GameObject* canvas, Color color) {
     return panel;
 }
 
+namespace {
+
+// A child's rectangle in its parent's frame, centred on the parent's centre (children
+// anchored to one point of a parent of fixed size).
+struct LocalBox {
+    platform::Vec2 lo, hi;
+};
+
+LocalBox BoxIn(const platform::RectTransform& child, platform::Vec2 parentSize) {
+    const platform::Vec2 anchor = (child.anchorMin - platform::Vec2(0.5f)) * parentSize;
+    const platform::Vec2 lo = anchor + child.anchoredPosition - child.pivot * child.sizeDelta;
+    return {lo, lo + child.sizeDelta};
+}
+
+}  // namespace
+
+void UiBuilder::ClearTitlesOfCloseButtons(platform::GameObject* root) {
+    using namespace platform;
+    constexpr float kGap = 8;
+    for (auto* panelRect : root->GetComponentsInChildren<RectTransform>(true)) {
+        GameObject* panel = panelRect->gameObject();
+        if (panel->name() != "Panel") continue;
+        Transform* close = panel->transform().Find("ButtonClose");
+        auto* closeRect = close ? close->gameObject()->GetComponent<RectTransform>() : nullptr;
+        if (!closeRect || closeRect->anchorMin != closeRect->anchorMax) continue;
+        const LocalBox x = BoxIn(*closeRect, panelRect->sizeDelta);
+        for (Transform* child : panel->transform().children()) {
+            if (child->gameObject()->name() != "TextTitle") continue;
+            auto* title = child->gameObject()->GetComponent<RectTransform>();
+            if (!title || title->anchorMin != title->anchorMax) continue;
+            const LocalBox t = BoxIn(*title, panelRect->sizeDelta);
+            if (t.hi.y <= x.lo.y || t.lo.y >= x.hi.y) continue;  // above or below it
+            const float centre = (t.lo.x + t.hi.x) * 0.5f;
+            // Clear of the button on its side, the same distance from the centre on the other.
+            const float half = x.lo.x > centre ? x.lo.x - kGap - centre : centre - x.hi.x - kGap;
+            if (half > 0 && 2 * half < title->sizeDelta.x) title->sizeDelta.x = 2 * half;
+        }
+    }
+}
+
 }  // namespace zarvel

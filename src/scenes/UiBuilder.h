@@ -30,6 +30,10 @@ public:
     static platform::Text* FitLabel(platform::GameObject* parent, const std::string& name,
                                     platform::Vec2 offset, platform::Vec2 size, float fontSize,
                                     platform::Color color, float minSize = 0);
+    // Narrows the title ("TextTitle") of every dialog panel under root that has a close
+    // button ("ButtonClose") beside it, keeping it centred, so that no title runs into its
+    // close button in any language (the titles shrink their text to fit).
+    static void ClearTitlesOfCloseButtons(platform::GameObject* root);
     // The transition curtain between scenes: two shutters, "Top" and "Bottom", that meet in
     // the middle when it closes and draw back to the edges when it opens.
     static platform::GameObject* Curtain(platform::GameObject* canvas, platform::Color color);

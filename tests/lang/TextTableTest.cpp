@@ -193,6 +193,40 @@ TEST(TextTable, ApplyAndCancelNeverShareAWording) {
             << apply;
 }
 
+// Friends come through the game's own friends service: no shown text sends the player to a
+// third-party network, and the sign-in button and the share note name the service, in the
+// word for friends of each language.
+TEST(TextTable, TheFriendsServiceIsTheGamesOwn) {
+    const std::regex network("facebook|фейсбук|فيسبوك|フェイスブック|페이스북|脸书|臉書",
+                             std::regex::icase);
+    ForEachList([&](const std::string& name, const TextList& list) {
+        for (size_t lang = 0; lang < list.size(); ++lang)
+            EXPECT_FALSE(std::regex_search(list[lang], network))
+                << name << " in " << LanguageName(lang) << ": " << list[lang];
+    });
+    // The service's name as each language writes it, in capitals on the button.
+    const std::vector<std::vector<std::string>> names = {{"Zarvel Friends", "ZARVEL FRIENDS"},
+                                                         {"Друзьях Zarvel", "ДРУЗЬЯ ZARVEL"},
+                                                         {"Amis Zarvel", "AMIS ZARVEL"},
+                                                         {"Zarvel-Freunde", "ZARVEL-FREUNDE"},
+                                                         {"Amigos Zarvel", "AMIGOS ZARVEL"},
+                                                         {"Amigos Zarvel", "AMIGOS ZARVEL"},
+                                                         {"أصدقاء Zarvel"},
+                                                         {"Zarvelフレンド"},
+                                                         {"Zarvel 친구"},
+                                                         {"Zarvel 好友"},
+                                                         {"Bạn bè Zarvel", "BẠN BÈ ZARVEL"}};
+    ASSERT_EQ(names.size(), kLanguages);
+    for (const TextList* list : {&AllLanguages::topLoginFacebook, &AllLanguages::menuNoteShare})
+        for (size_t lang = 0; lang < kLanguages; ++lang) {
+            const std::string& text = (*list)[lang];
+            EXPECT_TRUE(
+                std::any_of(names[lang].begin(), names[lang].end(),
+                            [&](const auto& n) { return text.find(n) != std::string::npos; }))
+                << LanguageName(lang) << ": " << text;
+        }
+}
+
 TEST(TextTable, DumpHoldsEveryKeyInBuildOrderAndLoadsBackToTheSameTable) {
     const std::string dump = AllLanguages::DumpTexts();
     auto doc = nlohmann::ordered_json::parse(dump);

@@ -1,6 +1,9 @@
 // The shop and the characters page through the real game, headless, by click paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,6 +66,103 @@ TEST_F(ShopScenario, AHoverboardIsBoughtWithEnoughCoinsAndRefusedWithTooFew) {
     s = Run(6, buy);
     EXPECT_EQ(Shown(s, row + "TextTotal"), "Total: 6") << "the count comes back after a second";
     EXPECT_EQ(s["Modules"]["totalCoin"], 500);
+}
+
+// A press the coins cannot pay for is seen and heard: the button shakes and its price turns
+// red for a second, beside the row's message; then everything is as it was.
+TEST_F(ShopScenario, ARefusedPurchaseShakesTheButtonAndReddensThePrice) {
+    Seed({{"SaveCoin", "400"}});
+    const std::string row = std::string(kShop) + "PanelBuyItem/ItemHoverboard/";
+    const std::string buy =
+        "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " + row + "ButtonBuy\n";
+    float maxOffset = 0;
+    for (double at : {4.58, 4.62, 4.66}) {
+        SCOPED_TRACE(at);
+        auto s = Run(at, buy);
+        const auto& refused = s["progression"]["purchase"]["refused"];
+        ASSERT_TRUE(refused.contains(row + "ButtonBuy")) << refused.dump();
+        const auto& b = refused[row + "ButtonBuy"];
+        EXPECT_EQ(b["refusals"], 1);
+        EXPECT_EQ(b["showing"], true);
+        EXPECT_GT(b["priceColor"][0].get<float>(), 0.8f) << "red";
+        EXPECT_LT(b["priceColor"][1].get<float>(), 0.5f) << "red";
+        maxOffset = std::max(maxOffset, std::abs(b["offsetX"].get<float>()));
+        EXPECT_EQ(s["Modules"]["totalCoin"], 400);
+    }
+    EXPECT_GT(maxOffset, 2.f) << "the button shakes";
+    auto s = Run(6, buy);
+    const auto& b = s["progression"]["purchase"]["refused"][row + "ButtonBuy"];
+    EXPECT_EQ(b["showing"], false);
+    EXPECT_FLOAT_EQ(b["offsetX"].get<float>(), 0.f) << "back in its place";
+    EXPECT_GT(b["priceColor"][1].get<float>(), 0.5f) << "the price in its own colour again";
+    EXPECT_EQ(Shown(s, row + "TextTotal").rfind("Total: ", 0), 0u) << "the row's count again";
+}
+
+// A costly purchase is asked for first: nothing is spent until BUY, Cancel and the back key
+// leave everything as it was; a cheap one goes through at once.
+TEST_F(ShopScenario, ACostlyUpgradeAsksBeforeSpending) {
+    Seed({{"SaveCoin", "40000"}, {"SaveLevelMagnet", "5"}});  // the next level costs 16000
+    const std::string up = std::string(kShop) + "PanelUpgrades/ScrollView/ListItems/ItemMagnet/";
+    const std::string ask = "4.0 click /Canvas/ContainUIMenu/ButtonShop\n4.5 click " +
+                            std::string(kShop) + "ButtonUpgrades\n5.0 click " + up +
+                            "AllElements/ButtonUpgrade\n";
+    const std::string box = std::string(kShop) + "ConfirmBuyBox/Panel/";
+    // With ZARVEL_SHOT_DIR set, the question is kept there as a picture.
+    std::vector<std::string> shot;
+    if (const char* keep = std::getenv("ZARVEL_SHOT_DIR"))
+        shot = {"--screenshot", std::string(keep) + "/shop-confirm.png"};
+    auto s = Run(5.8, ask, shot);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], true);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["price"], "16000");
+    EXPECT_EQ(s["layout"], nlohmann::json::array()) << "the question is laid out cleanly";
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000) << "nothing spent yet";
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 5);
+
+    s = Run(7, ask + "6.0 click " + box + "ButtonNo\n");
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000);
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 5);
+
+    s = Run(7, ask + "6.0 key back\n");
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
+    EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainShopItem"}))
+        << "the back key closed the question, not the shop";
+    EXPECT_EQ(s["Modules"]["totalCoin"], 40000);
+
+    s = Run(7, ask + "6.0 click " + box + "ButtonYes\n");
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], false);
+    EXPECT_EQ(s["Modules"]["totalCoin"], 24000);
+    EXPECT_EQ(s["Modules"]["levelUpgradeMagnet"], 6);
+    EXPECT_EQ(Shown(s, up + "AllElements/TextCost"), "32000");
+}
+
+// A costly character is asked for as well; the cheaper ones are bought at once (above).
+TEST_F(ShopScenario, ACostlyCharacterAsksBeforeSpending) {
+    Seed({{"SaveCoin", "15000"}});
+    const std::string heroes = std::string(kHero) + "PanelBuyHero/";
+    const std::string ask = "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
+                            "PanelList/ScrollView/Content/Item004\n5.0 click " + heroes +
+                            "ButtonCoin\n";
+    auto s = Run(5.8, ask);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["shown"], true);
+    EXPECT_EQ(s["progression"]["purchase"]["confirm"]["price"], "12000");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 15000);
+    s = Run(7, ask + "6.0 click " + std::string(kHero) + "ConfirmBuyBox/Panel/ButtonYes\n");
+    EXPECT_EQ(s["Modules"]["totalCoin"], 3000);
+    EXPECT_EQ(s["Modules"]["listHeroUnlock"], nlohmann::json::array({"001", "004"}));
+}
+
+// Too few coins for a character: its button shakes beside the page's message.
+TEST_F(ShopScenario, TooFewCoinsForACharacterShakesItsButton) {
+    Seed({{"SaveCoin", "100"}});
+    const std::string heroes = std::string(kHero) + "PanelBuyHero/";
+    auto s =
+        Run(5.1, "4.0 click /Canvas/ContainUIMenu/ButtonHero\n4.5 click " + heroes +
+                     "PanelList/ScrollView/Content/Item002\n5.0 click " + heroes + "ButtonCoin\n");
+    const auto& refused = s["progression"]["purchase"]["refused"];
+    ASSERT_TRUE(refused.contains(heroes + "ButtonCoin")) << refused.dump();
+    EXPECT_EQ(refused[heroes + "ButtonCoin"]["refusals"], 1);
+    EXPECT_EQ(refused[heroes + "ButtonCoin"]["showing"], true);
 }
 
 TEST_F(ShopScenario, AMagnetUpgradeLengthensTheNextRunsMagnet) {

@@ -26,7 +26,8 @@ endif()
 zarvel_game_scenario(test_scenarios
   SOURCES ${scenario_dir}/StartupScenarioTest.cpp ${scenario_dir}/RunScenarioTest.cpp
     ${scenario_dir}/CrashScenarioTest.cpp ${scenario_dir}/ShellScenarioTest.cpp
-    ${scenario_dir}/TextFitScenarioTest.cpp ${scenario_dir}/AutoplayScenarioTest.cpp
+    ${scenario_dir}/TextFitScenarioTest.cpp ${scenario_dir}/LayoutScenarioTest.cpp
+    ${scenario_dir}/AutoplayScenarioTest.cpp
     ${scenario_dir}/ShopScenarioTest.cpp ${scenario_dir}/RampScenarioTest.cpp
   LIBS zarvel_game)
 
@@ -47,6 +48,14 @@ zarvel_test(test_powerup_scenarios
   SOURCES ${scenario_dir}/PowerUpScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
   LIBS zarvel_game)
 target_include_directories(test_powerup_scenarios PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
+
+# The game as the player sees it, in this process: the chaser and the runner through the
+# main camera, and the pictures of the pages.
+zarvel_test(test_scene_view
+  SOURCES ${scenario_dir}/CameraViewScenarioTest.cpp ${scenario_dir}/PicturesScenarioTest.cpp
+    ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
+  LIBS zarvel_game)
+target_include_directories(test_scene_view PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)
 
 # Missions, boxes and free rewards through the real game, with a loopback web service.
 zarvel_game_scenario(test_progression_scenarios

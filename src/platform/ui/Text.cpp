@@ -69,6 +69,33 @@ const TextLayoutResult& Text::layout() {
     return LayoutFor(r, c ? c->scaleFactor() : 1);
 }
 
+namespace {
+
+float Luminance(const Color& c) {
+    auto lin = [](float v) {
+        return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+}  // namespace
+
+Color Text::ReadableMarkup(const Color& marked, const Color& own) {
+    const float ownLum = Luminance(own);
+    // Light text: keep marked colours at least this bright; dark text: at most this.
+    constexpr float kMinOnDark = 0.3f, kMaxOnLight = 0.12f;
+    Color c = marked;
+    if (ownLum >= 0.4f) {
+        for (float t = 0.05f; Luminance(c) < kMinOnDark && t <= 1.001f; t += 0.05f)
+            c = Color{marked.r + (1 - marked.r) * t, marked.g + (1 - marked.g) * t,
+                      marked.b + (1 - marked.b) * t, marked.a};
+    } else if (ownLum <= 0.1f) {
+        for (float t = 0.05f; Luminance(c) > kMaxOnLight && t <= 1.001f; t += 0.05f)
+            c = Color{marked.r * (1 - t), marked.g * (1 - t), marked.b * (1 - t), marked.a};
+    }
+    return c;
+}
+
 bool Text::Overflows() {
     auto* rt = gameObject()->GetComponent<RectTransform>();
     if (!rt || text.empty()) return false;
@@ -84,9 +111,11 @@ void Text::Populate(UiMesh& mesh, const Canvas::Node& node) {
     Vec4 base = VertexColor(color, node.alpha);
     std::vector<Vec4> marked;
     marked.reserve(lay.colors.size());
-    for (const Color& c : lay.colors)
+    for (const Color& marks : lay.colors) {
+        const Color c = ReadableMarkup(marks, color);
         marked.push_back(Vec4(c.r, c.g, c.b, c.a * color.a) * tint.ToVec4() *
                          Vec4(1, 1, 1, node.alpha));
+    }
     const auto& pages = GlyphAtlas::Shared().pages();
     Vec2 origin(r.min.x, r.max().y);  // layouts are placed from the top left corner
     for (const auto& q : lay.quads) {

@@ -43,6 +43,11 @@ public:
 
     void Populate(UiMesh& mesh, const Canvas::Node& node) override;
 
+    // The colour a mark-up colour is drawn in beside a text of the given own colour: a light
+    // text stands on a dark background, so a dark marked colour is lightened until it reads
+    // there (and a light one darkened beside a dark text); others are drawn as marked.
+    static Color ReadableMarkup(const Color& marked, const Color& own);
+
 private:
     const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale);
     bool cachedBestFit_ = false;

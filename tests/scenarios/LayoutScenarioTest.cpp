@@ -1,0 +1,99 @@
+// The shown layout of every page and dialog in every language: no text over another text
+// or into a button it is not on, no dialog button off its panel, no two panels or buttons
+// side by side overlapping, no coloured word faint on its panel, no blank white picture.
+// The real game, headless, on each screen in turn; the game's own check reads the screen.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+
+namespace {
+
+struct Screen {
+    const char* name;
+    double seconds;
+    const char* script;
+    std::vector<std::string> extra;
+};
+
+const std::vector<Screen>& Screens() {
+    static const std::vector<Screen> screens = {
+        {"menu", 6, "", {}},
+        {"settings", 6, "5.0 click /Canvas/ContainUIMenu/ButtonSetting\n", {}},
+        {"languages",
+         7,
+         "5.0 click /Canvas/ContainUIMenu/ButtonSetting\n"
+         "6.0 click /Canvas/MesSetting/Panel/RowLanguage/ButtonValue\n",
+         {}},
+        {"pause",
+         9,
+         "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
+         "8.0 click /Canvas/ContainUIPlay/ButtonPause\n",
+         {}},
+        {"free hoverboard", 6, "5.0 click /Canvas/ContainUIMenu/ButtonSkis\n", {}},
+        {"free keys", 6, "5.0 click /Canvas/ContainUIMenu/ButtonKey\n", {}},
+        {"find opponents", 6, "5.0 click /Canvas/ContainUIMenu/ButtonOnline\n", {}},
+        {"lobby",
+         7,
+         "5.0 click /Canvas/ContainUIMenu/ButtonOnline\n"
+         "5.8 click /Canvas/FindOpponentsBox/Panel/ButtonLobby\n",
+         {}},
+        {"share", 6, "5.0 click /Canvas/ContainUIMenu/ButtonShareFB\n", {}},
+        {"invite", 6, "5.0 click /Canvas/ContainUIMenu/ButtonInviteFB\n", {}},
+        {"missions", 6, "5.0 click /Canvas/ContainUIMenu/ButtonMissions\n", {}},
+        {"shop", 6, "5.0 click /Canvas/ContainUIMenu/ButtonShop\n", {}},
+        {"characters", 6.5, "5.0 click /Canvas/ContainUIMenu/ButtonHero\n", {}},
+        {"rankings", 7, "", {"--show-page", "ContainAchievement"}},
+        {"end of run", 8, "", {"--show-page", "ContainHighScore"}},
+        // The guide's last step, which points to the head-start button by its icon.
+        {"guide's last step", 11.4, "", {"--autoplay", "--seed", "2"}},
+    };
+    return screens;
+}
+
+const char* kLocales[] = {"en_US", "ru_RU", "fr_FR", "de_DE", "es_ES", "pt_BR",
+                          "ar_SA", "ja_JP", "ko_KR", "zh_CN", "vi_VN"};
+
+std::string CheckLanguage(int index) {
+    std::string failures;
+    for (const Screen& screen : Screens()) {
+        TempDir dir;
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         dir.path() + "/data",
+                                         "--seconds",
+                                         std::to_string(screen.seconds),
+                                         "--input",
+                                         dir.File("input.txt", screen.script),
+                                         "--dump-state"};
+        args.insert(args.end(), screen.extra.begin(), screen.extra.end());
+        auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                  std::string("LANG=") + kLocales[index] + ".UTF-8"});
+        const std::string where = std::string(kLocales[index]) + " " + screen.name + ": ";
+        if (run.status != 0) {
+            failures += where + "exit " + std::to_string(run.status) + " " + run.err + "\n";
+            continue;
+        }
+        auto state = run.State();
+        if (state["Modules"]["indexLanguage"] != index)
+            failures += where + "language " + state["Modules"]["indexLanguage"].dump() + "\n";
+        for (const auto& p : state["layout"])
+            failures += where + p["kind"].get<std::string>() + " " + p["a"].get<std::string>() +
+                        " " + p["b"].get<std::string>() + "\n";
+    }
+    return failures;
+}
+
+TEST(LayoutScenario, NoScreenShowsABrokenLayoutInAnyLanguage) {
+    std::vector<std::future<std::string>> languages;
+    for (int i = 0; i < 11; ++i)
+        languages.push_back(std::async(std::launch::async, CheckLanguage, i));
+    std::string failures;
+    for (auto& l : languages) failures += l.get();
+    EXPECT_EQ(failures, "");
+}
+
+}  // namespace
