@@ -240,7 +240,7 @@ void NetworkMagnager::OnRoomCreated() {
         return;
     }
     Modules::listNamePlayer = {Modules::namePlayOnline};
-    Log::Get().info("cretate");
+    Log::Get().debug("created a room");
 }
 
 void NetworkMagnager::OnCreateRoomFailed(const std::string& reason) {
@@ -263,7 +263,7 @@ void NetworkMagnager::OnRoomJoined() {
     }
     if (IsHost()) return;
     Client().RPC("AskJoinRoom", RpcTarget::Master, {Modules::namePlayOnline});
-    Log::Get().info("join room");
+    Log::Get().debug("joined a room");
 }
 
 void NetworkMagnager::OnJoinRoomFailed(const std::string& reason) {
@@ -276,11 +276,11 @@ void NetworkMagnager::OnRandomJoinFailed() {
 
 void NetworkMagnager::OnRoomLeft() {
     ResetRoom();
-    Log::Get().info("left room");
+    Log::Get().debug("left the room");
 }
 
 void NetworkMagnager::OnMemberLeft(const RoomMember&) {
-    Log::Get().info("dis room");
+    Log::Get().debug("the other racer left the room");
     if (Modules::startViewOnline) {
         if (auto* panel = ViewPanel()) panel->StartView(true);
     } else if (auto* box = FindBox(); box && !box->isClose) {
