@@ -86,3 +86,8 @@ zarvel_game_scenario(test_recording_sound_scenario
   LIBS zarvel_game
   DEPENDS zarvel_assets
   LABELS gl)
+
+# Replays: every run re-runs to its result at any frame clock; edited or bad files do not.
+zarvel_game_scenario(test_replay_scenarios
+  SOURCES ${scenario_dir}/ReplayScenarioTest.cpp
+  LIBS zarvel_game)

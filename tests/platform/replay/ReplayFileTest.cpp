@@ -258,8 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "run number"},
         BadBytes{"NumberThatNeverEnds",
                  EditPayload([](std::string& p) {
-                     const size_t at = FieldAfterResult(p) - 2;
-                     p = p.substr(0, at) + std::string(12, '\xff');
+                     const size_t at = FieldAfterResult(p);
+                     if (at == std::string::npos || at < 2) return;
+                     p.resize(at - 2);
+                     p.append(12, '\xff');
                  }),
                  "malformed number"}),
     [](const auto& info) { return info.param.name; });
