@@ -127,19 +127,23 @@ void ReplaySession::StoreOpened(const std::string& dataDir, const GameRuntime::O
     file_ = ReplayFile{};
     file_.gameVersion = ReplayFile::GameVersion();
     file_.seed = o.seed;
-    file_.screenWidth = Screen::width;
-    file_.screenHeight = Screen::height;
     file_.start = Device::Now();
     if (!file_.start.IsValid()) file_.start = DateTime{};
     file_.settings = {{"autoplay", Settings::Get("autoplay")}};
     file_.stored = StoredPlayValues::Read();
-    SetSessionClock(file_.start);
+    // A window's session time keeps step with the wall clock, so its game reads the clock as
+    // start + session time, as the replay's re-run will. A headless session outruns the wall
+    // clock and keeps the real one: its reminders and cooldowns are set against real time.
+    if (!o.headless) SetSessionClock(file_.start);
 }
 
 void ReplaySession::Attach(Application& app) {
     if (mode_ == Mode::Off) return;
     auto inner = app.afterFrame;
     if (mode_ == Mode::Record) {
+        // The window may have been given another size than asked for.
+        file_.screenWidth = Screen::width;
+        file_.screenHeight = Screen::height;
         file_.tickRate = app.tickRate();
         recorder_.Begin(file_);
         InputTap::SetListener([this](const InputEvent& e) { recorder_.Note(e); });
