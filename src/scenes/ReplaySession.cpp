@@ -25,6 +25,8 @@ namespace {
 // Played-back sessions are one device of their own, so the saved values decipher alike
 // wherever the replay was made.
 constexpr const char* kReplayDevice = "replay-device";
+// The settings that change play: the player who plays, and the adverts between runs.
+constexpr const char* kPlaySettings[] = {"autoplay", "ads"};
 
 DateTime AddSeconds(const DateTime& d, long long seconds) {
     std::tm tm{};
@@ -106,10 +108,12 @@ int ReplaySession::Prepare(GameRuntime::Options& o) {
     } else if (o.frames < 0 && o.seconds < 0) {
         o.frames = long(file_.frameTicks.size());
     }
-    if (auto err = Settings::Set("autoplay", file_.SettingOr("autoplay", "false")); !err.empty()) {
-        std::cerr << "zarvel: " << path_ << ": " << err << "\n";
-        return 2;
-    }
+    for (const char* key : kPlaySettings)
+        if (auto err = Settings::Set(key, file_.SettingOr(key, Settings::Get(key)));
+            !err.empty()) {
+            std::cerr << "zarvel: " << path_ << ": " << err << "\n";
+            return 2;
+        }
     Settings::Set("race", "false");
     Settings::Set("realtime", "false");
     Settings::Set("device-id", kReplayDevice);
@@ -129,7 +133,7 @@ void ReplaySession::StoreOpened(const std::string& dataDir, const GameRuntime::O
     file_.seed = o.seed;
     file_.start = Device::Now();
     if (!file_.start.IsValid()) file_.start = DateTime{};
-    file_.settings = {{"autoplay", Settings::Get("autoplay")}};
+    for (const char* key : kPlaySettings) file_.settings.emplace_back(key, Settings::Get(key));
     file_.stored = StoredPlayValues::Read();
     // A window's session time keeps step with the wall clock, so its game reads the clock as
     // start + session time, as the replay's re-run will. A headless session outruns the wall
