@@ -35,7 +35,8 @@ public:
     // Returns -1 to go on, or the exit status when the file or the options are refused.
     int Prepare(GameRuntime::Options& o);
     // Once the store is open, before start-up reads it: the saved values are taken
-    // (recording) or put in place (playing), and the game clock starts at the session's start.
+    // (recording) or put in place (playing), and the game's clock becomes the session's
+    // start plus session time (in the window and in a replay; see StoreOpened).
     void StoreOpened(const std::string& dataDir, const GameRuntime::Options& o);
     // Hooks the recorder or the player into the frame loop (after the loop's own hooks).
     void Attach(platform::Application& app);
