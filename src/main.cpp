@@ -63,6 +63,25 @@ int main(int argc, char** argv) {
                    "draw offscreen)");
     app.add_option("--show-page", o.showPage,
                    "show this page container once the menu is up, e.g. ContainHighScore");
+    auto* replayOpt = app.add_option("--replay", o.replayFile,
+                                     "play a replay back (in the window, or with --headless)");
+    auto* verifyOpt = app.add_option(
+        "--verify", o.verifyFile,
+        "re-run a replay headless and say whether its run ends as recorded (exit 0 when it "
+        "matches, 1 when not, 2 for a bad file)");
+    replayOpt->excludes(verifyOpt);
+    app.add_option_function<std::string>(
+           "--frame-time",
+           [&o](const std::string& v) {
+               if (auto err = GameRuntime::ParseFrameTimes(v, o); !err.empty())
+                   throw CLI::ValidationError("--frame-time", err);
+           },
+           "headless frame time in seconds or as 1/N, or a comma-separated list taken in turn "
+           "(an uneven clock); default 1/60")
+        ->check([](const std::string& v) {
+            GameRuntime::Options scratch;
+            return GameRuntime::ParseFrameTimes(v, scratch);
+        });
     app.add_flag("-v,--verbose", o.verbose, "debug lines in the log");
     bool dumpTexts = false;
     app.add_flag("--dump-texts", dumpTexts,

@@ -411,6 +411,7 @@ void TerrainController::LateUpdate() {
     if (listShowTerrain.empty()) return;
 
     const float d = numEditSpeed * Modules::speedGame * Modules::speedAddMoreUse * Time::deltaTime;
+    Modules::distanceRun += d;
     for (GameObject* segment : listShowTerrain)
         segment->transform().Translate(Vec3(0, 0, -float(runFront) * d));
 

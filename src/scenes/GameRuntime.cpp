@@ -46,6 +46,7 @@
 #include "scenes/GameBindings.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LayoutCheck.h"
+#include "scenes/ReplaySession.h"
 #include "scenes/ShellState.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
@@ -168,6 +169,39 @@ std::string GameRuntime::CheckRooms(const std::string& setting) {
     return {};
 }
 
+std::string GameRuntime::ParseFrameTimes(const std::string& s, Options& o) {
+    constexpr size_t kMaxTimes = 1000;
+    constexpr double kShortest = 0.001, kLongest = 0.25;
+    std::vector<double> times;
+    double single = 0;
+    std::stringstream in(s);
+    for (std::string item; std::getline(in, item, ',');) {
+        double t = 0;
+        int used = 0;
+        unsigned fps = 0;
+        if (std::sscanf(item.c_str(), "1/%u%n", &fps, &used) == 1 && used == int(item.size()) &&
+            fps > 0) {
+            t = 1.0 / fps;
+        } else if (std::sscanf(item.c_str(), "%lf%n", &t, &used) != 1 ||
+                   used != int(item.size())) {
+            return "frame time '" + item + "' is not seconds (0.0167) or 1/N (1/60)";
+        }
+        if (!(t >= kShortest && t <= kLongest))
+            return "frame time '" + item + "' must be from 0.001 to 0.25 s";
+        if (times.size() >= kMaxTimes) return "at most 1000 frame times";
+        if (times.empty() && fps > 0) single = t;
+        times.push_back(t);
+    }
+    if (times.empty()) return "frame time: at least one, for example 1/60";
+    if (times.size() == 1 && single > 0) {
+        o.frameTime = single;  // a whole number of frames a second, kept exact
+        o.frameTimes.clear();
+    } else {
+        o.frameTimes = times;
+    }
+    return {};
+}
+
 std::string GameRuntime::CheckScreen(const std::string& s) {
     int w = 0, h = 0;
     if (ParseScreen(s, w, h)) return {};
@@ -175,7 +209,8 @@ std::string GameRuntime::CheckScreen(const std::string& s) {
            " to " + std::to_string(kMaxScreen) + " pixels, for example 540x960";
 }
 
-int GameRuntime::Run(const Options& o) {
+int GameRuntime::Run(const Options& options) {
+    Options o = options;
     // The default file may be absent; a file named on the command line must exist.
     if (!o.configFile.empty() && !std::filesystem::is_regular_file(o.configFile)) {
         std::cerr << "zarvel: settings: no such file " << o.configFile << "\n";
@@ -201,6 +236,9 @@ int GameRuntime::Run(const Options& o) {
                   << ShellState::ShowablePages() << ")\n";
         return 2;
     }
+    // Replays: --replay and --verify take the session over; every other session records.
+    ReplaySession replay;
+    if (int refused = replay.Prepare(o); refused >= 0) return refused;
     if (!o.dataDir.empty()) Settings::Set("data-dir", o.dataDir);
     if (!o.screen.empty()) Settings::Set("screen", o.screen);
 
@@ -271,6 +309,7 @@ int GameRuntime::Run(const Options& o) {
         std::cerr << "zarvel: " << err << "\n";
         return 1;
     }
+    replay.StoreOpened(dataDir, o);
     // Headless runs never reach the desktop, as they make no sound.
     Notifications::Open(dataDir, reminders, !o.headless);
 
@@ -289,8 +328,9 @@ int GameRuntime::Run(const Options& o) {
     std::unique_ptr<Backend> backend;
     if (o.headless)
         backend = std::make_unique<HeadlessBackend>(HeadlessBackend::Options{
-            1.0 / 60, draws,
-            Settings::Get("race") == "true" || Settings::Get("realtime") == "true"});
+            o.frameTime, draws,
+            Settings::Get("race") == "true" || Settings::Get("realtime") == "true",
+            o.frameTimes});
     else
         backend = std::make_unique<SdlBackend>();
     if (auto err = backend->Init(); !err.empty()) {
@@ -378,6 +418,7 @@ int GameRuntime::Run(const Options& o) {
             }
         }
     };
+    replay.Attach(app);
     Application::Limits limits;
     limits.frames = o.frames;
     limits.seconds = o.seconds;
@@ -405,6 +446,7 @@ int GameRuntime::Run(const Options& o) {
             status = 1;
         }
     }
+    status = replay.Finish(status);
     if (o.dumpTree)
         for (auto& path : StateDump::ActiveTree()) std::cout << path << "\n";
     if (o.dumpState) std::cout << StateDump::Build().dump(2) << "\n";

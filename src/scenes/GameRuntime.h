@@ -29,6 +29,11 @@ public:
         // in the game yet, for screenshots and scenarios).
         std::string showPage;
         bool verbose = false;
+        // Replays: play one back (--replay) or check it (--verify).
+        std::string replayFile, verifyFile;
+        // Headless frame times: 1/60 s, or another fixed time, or a list taken in turn.
+        double frameTime = 1.0 / 60;
+        std::vector<double> frameTimes;
         std::vector<std::pair<std::string, std::string>> overrides;
     };
 
@@ -39,6 +44,8 @@ public:
     static std::string CheckProfile(const std::string& name);
     // Empty when the rooms setting is a comma-separated list of HOST:PORT, else why not.
     static std::string CheckRooms(const std::string& setting);
+    // Empty when s is a frame time or a list of them (--frame-time), which it then sets.
+    static std::string ParseFrameTimes(const std::string& s, Options& o);
     // Process exit status: 0 on a normal end, 1 on a start-up failure, 2 on bad input.
     static int Run(const Options& options);
 };

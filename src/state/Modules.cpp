@@ -362,12 +362,14 @@ void Modules::LoadDataSave() {
     dataChallengeOld = SaveLoadData::LoadData("SaveDataChallengeOld", true);
 
     // 19. Online names; generated ones are saved only when the player keeps them.
+    // Both numbers are drawn whether or not a name is saved, so the random source is at the
+    // same point afterwards either way (a replay's re-run has no saved names).
+    const int playNumber = platform::Random::Range(0, 1000);
+    const int roomNumber = platform::Random::Range(0, 1000);
     namePlayOnline = RemoveSpaces(SaveLoadData::LoadData("NetworkNamePlay", true));
-    if (namePlayOnline.empty())
-        namePlayOnline = "Play" + std::to_string(platform::Random::Range(0, 1000));
+    if (namePlayOnline.empty()) namePlayOnline = "Play" + std::to_string(playNumber);
     nameRoomOnline = RemoveSpaces(SaveLoadData::LoadData("NetworkNameRoom", true));
-    if (nameRoomOnline.empty())
-        nameRoomOnline = "Room" + std::to_string(platform::Random::Range(0, 1000));
+    if (nameRoomOnline.empty()) nameRoomOnline = "Room" + std::to_string(roomNumber);
 
     // 20. One-time bonus, online-win bonus and wins; missing pieces count as 0.
     const std::vector<std::string> bonus = Split(Read("SaveBonusWinFirst", "0;0;0"), ';');

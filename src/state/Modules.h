@@ -82,6 +82,7 @@ using FloatList = std::vector<float>;
     X(int, timePlayer, 0)                                                                     \
     X(int, coinPlayer, 0)                                                                     \
     X(float, scorePlayer, 0.0f)                                                               \
+    X(float, distanceRun, 0.0f) /* track run this run, in world units */                      \
     X(float, totalScoreNow, 0.0f)                                                             \
     X(int, xPointPlayer, 1)                                                                   \
     X(int, numberXpoint, 1)                                                                   \

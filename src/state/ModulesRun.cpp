@@ -30,6 +30,7 @@ void Modules::ResetGame() {
     timePlayer = 0;
     coinPlayer = 0;
     scorePlayer = 0;
+    distanceRun = 0;
     xPointPlayer = 1;
     numberXpoint = 1;
     useSkis = usePower = useMagnet = useRocket = useJumper = useXPoint = useCable = useBonus =

@@ -96,3 +96,14 @@ zarvel_game_scenario(test_recording_sound_scenario
   LIBS zarvel_game
   DEPENDS zarvel_assets
   LABELS gl)
+
+# Replays: every run re-runs to its result at any frame clock; edited or bad files do not.
+zarvel_game_scenario(test_replay_scenarios
+  SOURCES ${scenario_dir}/ReplayScenarioTest.cpp
+  LIBS zarvel_game)
+
+# A windowed run (under xvfb-run) and its headless re-run.
+zarvel_game_scenario(test_replay_window_scenario
+  SOURCES ${scenario_dir}/ReplayWindowScenarioTest.cpp
+  LIBS zarvel_game
+  LABELS gl)

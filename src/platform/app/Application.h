@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,14 @@ public:
     std::function<void()> beforeFrame;
     // Called after every frame; returning false ends the run.
     std::function<bool()> afterFrame;
+    // Called with each frame's time in ticks before the frame runs (a replay records it).
+    std::function<void(uint32_t ticks)> onFrameTicks;
+    // When set, frame times come from here instead of the backend's clock, in ticks of
+    // feedRate a second (a replay plays back); returning false ends the run.
+    std::function<bool(uint32_t& ticks)> feedTicks;
+    unsigned feedRate = 0;
+    // The tick rate of this run's frame times.
+    unsigned tickRate() const { return feedTicks && feedRate ? feedRate : backend_->TickRate(); }
 
     // Returns an empty string on a normal end, otherwise the error that stopped it.
     std::string Run(const Limits& limits);

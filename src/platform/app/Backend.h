@@ -16,6 +16,9 @@ public:
     virtual bool PumpEvents() = 0;
     // Seconds since the previous frame (fixed in headless runs).
     virtual double FrameDelta() = 0;
+    // Frame times reach the game as whole ticks of this many a second, so that a replay
+    // holds each one exactly: a tenth of a millisecond for the window's clock.
+    virtual unsigned TickRate() const { return 10000; }
     // Shows the drawn frame and waits for the next one when the frame was early.
     virtual void Present() = 0;
     virtual bool headless() const = 0;

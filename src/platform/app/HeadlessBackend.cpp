@@ -1,5 +1,6 @@
 #include "platform/app/HeadlessBackend.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -27,12 +28,28 @@ std::string HeadlessBackend::Init() {
     return {};
 }
 
+double HeadlessBackend::FrameDelta() {
+    if (options_.frameTimes.empty()) return lastDelta_ = options_.frameTime;
+    lastDelta_ = options_.frameTimes[nextTime_];
+    nextTime_ = (nextTime_ + 1) % options_.frameTimes.size();
+    return lastDelta_;
+}
+
+unsigned HeadlessBackend::TickRate() const {
+    if (options_.frameTimes.empty() && options_.frameTime > 0) {
+        const double fps = 1.0 / options_.frameTime;
+        if (fps >= 1 && fps <= 1e6 && std::fabs(fps - std::round(fps)) < 1e-6)
+            return unsigned(std::lround(fps));
+    }
+    return 1000000;
+}
+
 void HeadlessBackend::Present() {
     if (surface_) surface_->Present();
     if (!options_.paced) return;
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(options_.frameTime));
+        std::chrono::duration<double>(lastDelta_ > 0 ? lastDelta_ : options_.frameTime));
     const auto now = Clock::now();
     // A frame that ran late restarts the clock rather than racing to catch up.
     if (nextFrame_ == Clock::time_point{} || now > nextFrame_ + 4 * step) nextFrame_ = now;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputTap.h"
 
 namespace zarvel::platform {
 
@@ -12,6 +13,7 @@ void GestureSynth::At(size_t frame, Event e) {
 }
 
 void GestureSynth::QueueSwipe(Swipe dir) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::QueueSwipe, 0, 0, int(dir)})) return;
     Vec2 c(Screen::width * 0.5f, Screen::height * 0.5f);
     Vec2 d(0);
     switch (dir) {
@@ -36,6 +38,7 @@ void GestureSynth::QueueSwipe(Swipe dir) {
 }
 
 void GestureSynth::QueueTap(Vec2 at) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::QueueTap, at.x, at.y})) return;
     size_t base = frames_.size();
     At(base, {Event::Down, at});
     At(base + 1, {Event::Up, at});

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/input/InputTap.h"
+
 namespace zarvel::platform {
 
 void Input::BeginFrame() {
@@ -17,16 +19,19 @@ void Input::BeginFrame() {
 }
 
 void Input::PointerDown(Vec2 pos) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::PointerDown, pos.x, pos.y})) return;
     position_ = pos;
     down_ = true;
     held_ = true;
 }
 
 void Input::PointerMove(Vec2 pos) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::PointerMove, pos.x, pos.y})) return;
     position_ = pos;
 }
 
 void Input::PointerUp() {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::PointerUp})) return;
     if (!held_) return;
     if (down_) {
         pendingUp_ = true;  // pressed this very frame: release next frame
@@ -37,20 +42,24 @@ void Input::PointerUp() {
 }
 
 void Input::KeyDown(Key k) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::KeyDown, 0, 0, int(k)})) return;
     unsigned bit = 1u << unsigned(k);
     if (!(keysHeld_ & bit)) keysDown_ |= bit;
     keysHeld_ |= bit;
 }
 
 void Input::KeyUp(Key k) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::KeyUp, 0, 0, int(k)})) return;
     keysHeld_ &= ~(1u << unsigned(k));
 }
 
 void Input::TextTyped(const std::string& utf8) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::Text, 0, 0, 0, 0, utf8})) return;
     typed_ += utf8;
 }
 
 void Input::Scroll(float notches) {
+    if (!InputTap::Pass(InputEvent{InputEvent::Kind::Scroll, notches})) return;
     scroll_ += notches;
 }
 

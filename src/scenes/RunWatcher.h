@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/replay/ReplayFile.h"
+
+namespace zarvel {
+
+// Follows the runs of a session from the outside, after each frame: a run begins when the
+// game leaves the menu and ends when it is back there; its result is what the game showed
+// on the last frame of the run (score, coins, distance, and how the run ended).
+class RunWatcher {
+public:
+    using Result = platform::ReplayFile::Result;
+    // True when a run ended on this frame; its result is then result().
+    bool AfterFrame(uint32_t frame);
+    bool inRun() const { return inRun_; }
+    // The run in progress, as unfinished.
+    Result Unfinished() const;
+    const Result& result() const { return result_; }
+    // Whether the run (in progress or just ended) was an online race.
+    bool online() const { return online_; }
+    // Runs begun so far.
+    uint32_t runs() const { return runs_; }
+
+private:
+    bool inRun_ = false, online_ = false;
+    uint32_t runs_ = 0;
+    Result current_, result_;
+};
+
+}  // namespace zarvel
