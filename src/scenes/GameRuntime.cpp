@@ -276,9 +276,13 @@ int GameRuntime::Run(const Options& options) {
         std::cerr << "zarvel: device-id: " << err << "\n";
         return 2;
     }
-    // A given seed makes a run repeatable; otherwise every launch draws its own values.
-    Random::InitState(o.seedGiven ? o.seed
-                                  : Random::SeedFromClockAndDevice(Device::UniqueIdentifier()));
+    // A given seed makes a run repeatable; otherwise every launch draws its own values. The
+    // seed drawn is the session's seed from here on, so its replay starts from the same one.
+    if (!o.seedGiven) {
+        o.seed = Random::SeedFromClockAndDevice(Device::UniqueIdentifier());
+        o.seedGiven = true;
+    }
+    Random::InitState(o.seed);
     if (auto err = SaveLoadData::SetDefaultKey(Settings::Get("cipher-default-key")); !err.empty()) {
         std::cerr << "zarvel: cipher-default-key: " << err << "\n";
         return 2;

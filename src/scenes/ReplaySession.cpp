@@ -97,6 +97,7 @@ int ReplaySession::Prepare(GameRuntime::Options& o) {
     o.dataDir = tempDir_;
     o.profile.clear();
     o.seed = file_.seed;
+    o.seedGiven = true;
     o.screen = std::to_string(file_.screenWidth) + "x" + std::to_string(file_.screenHeight);
     if (verify) {
         // As fast as it goes: headless, nothing drawn, every frame of the replay.

@@ -59,8 +59,9 @@ std::string Field(const std::string& out, const std::string& prefix, const std::
     return "<none>";
 }
 
+// As the service or a player calls it: the replay brings its own seed.
 GameRun Verify(const std::string& path) {
-    return RunGame({"--verify", path});
+    return RunGameUnseeded({"--verify", path});
 }
 
 void ExpectVerifies(const std::string& path) {
@@ -197,6 +198,17 @@ TEST_P(AutoplayReplay, EveryRunReRunsToTheSameResult) {
     EXPECT_EQ(last.SettingOr("autoplay", ""), "true");
     EXPECT_NEAR(last.Seconds(), 184, 0.05);
     RecordProperty("replayBytes", int(std::filesystem::file_size(replays.back())));
+}
+
+// A session started without a seed draws its own from the clock; its replay keeps that one.
+TEST_F(ReplayScenario, AnUnseededSessionReRunsToTheSameResult) {
+    auto run = RunGameUnseeded({"--headless", "--data-dir", s.data(), "--device-id", kDevice,
+                                "--seconds", "40", "--autoplay", "--dump-state"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto replays = Replays(s.data());
+    ASSERT_GE(replays.size(), 1u);
+    ExpectRecordedAsPlayed(Read(replays.back()), run.State());
+    ExpectVerifies(replays.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, AutoplayReplay, ::testing::ValuesIn(kClocks),
