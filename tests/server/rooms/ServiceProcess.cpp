@@ -49,10 +49,11 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     }
     pid_ = fork();
     if (pid_ == 0) {
-        if (options.cpu >= 0) {
+        if (options.cpu >= 0 || !options.cpus.empty()) {
             cpu_set_t set;
             CPU_ZERO(&set);
-            CPU_SET(options.cpu, &set);
+            if (options.cpu >= 0) CPU_SET(options.cpu, &set);
+            for (int cpu : options.cpus) CPU_SET(cpu, &set);
             sched_setaffinity(0, sizeof set, &set);
         }
         dup2(out[1], STDOUT_FILENO);
