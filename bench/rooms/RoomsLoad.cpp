@@ -12,10 +12,12 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/rooms/RoomClient.h"
@@ -193,6 +196,21 @@ RelayTimes RelayBetween(const nlohmann::json& before, const nlohmann::json& afte
     return t;
 }
 
+// Sockets one process may open.
+size_t OpenFileLimit() {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    return files.rlim_cur == RLIM_INFINITY ? size_t(1) << 20 : size_t(files.rlim_cur);
+}
+
+// A process of load bots beyond the tool's own: 'c' on its commands asks its sent and
+// received frames (two counts back on its replies), 'q' stops it.
+struct BotChild {
+    pid_t pid;
+    int commands;
+    int replies;
+};
+
 double OwnCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -214,8 +232,8 @@ struct Result {
 };
 
 Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int threads, int probes,
-               const std::vector<int>& cpus, int serviceHz, bool probeRealtime, int botCpu,
-               int probeCpu, int shards) {
+               const std::vector<int>& cpus, int serviceHz, bool probeRealtime,
+               bool serviceRealtime, int botCpu, int probeCpu, int shards) {
     int total = races + probes;
     // Every bot on one address, as players meet one region's address.
     std::vector<std::string> flags{"--max-peers", std::to_string(2 * total)};
@@ -228,6 +246,7 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
     if (shards > 0) flags.insert(flags.end(), {"--shards", std::to_string(shards)});
     flags.insert(flags.end(), {"--threads", std::to_string(relayThreads)});
     options.cpus = cpus;
+    options.realtime = serviceRealtime;
     options.shortTimeouts = false;
     // Rewriting the stats file is work on the relay's thread: a few times a second will do.
     options.statsIntervalMs = 250;
@@ -241,14 +260,52 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
         return r;
     }
 
-    // Pairs 0..probes-1 are the probes, the rest load.
-    std::vector<std::unique_ptr<Bot>> bots;
-    for (int i = 0; i < total; ++i) {
+    // Pairs 0..probes-1 are the probes, the rest load. Each bot has a socket, and one
+    // process only so many: the load beyond runs in child processes of the tool, forked
+    // before any thread starts, each told over a pipe to count its frames and to stop.
+    size_t perProcess = std::max<size_t>(1000, OpenFileLimit() - 1000);
+    size_t processes = (2 * size_t(total) + perProcess - 1) / perProcess;
+    size_t loadPairs = size_t(total - probes);
+    auto sliceOf = [&](size_t k) {
+        return std::pair{size_t(probes) + loadPairs * k / processes,
+                         size_t(probes) + loadPairs * (k + 1) / processes};
+    };
+    auto [firstPair, lastPair] = sliceOf(0);
+    std::vector<BotChild> children;
+    bool child = false;
+    int commands = -1, replies = -1;
+    for (size_t k = 1; k < processes && !child; ++k) {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) break;
+        pid_t pid = fork();
+        if (pid == 0) {
+            child = true;
+            std::tie(firstPair, lastPair) = sliceOf(k);
+            commands = down[0];
+            replies = up[1];
+            close(down[1]);
+            close(up[0]);
+            for (const BotChild& c : children) close(c.commands), close(c.replies);
+            break;
+        }
+        close(down[0]);
+        close(up[1]);
+        if (pid < 0) break;
+        children.push_back({pid, down[1], up[0]});
+    }
+    if (!child && children.size() + 1 < processes)
+        std::fprintf(stderr, "only %zu of %zu bot processes started\n", children.size() + 1,
+                     processes);
+    std::vector<std::unique_ptr<Bot>> bots(2 * size_t(total));
+    auto make = [&](size_t i) {
         const std::string& address = service.address();
         std::string room = "race-" + std::to_string(i);
-        bots.push_back(std::make_unique<Bot>(address, "H" + std::to_string(i), true, room));
-        bots.push_back(std::make_unique<Bot>(address, "G" + std::to_string(i), false, room));
-    }
+        bots[2 * i] = std::make_unique<Bot>(address, "H" + std::to_string(i), true, room);
+        bots[2 * i + 1] = std::make_unique<Bot>(address, "G" + std::to_string(i), false, room);
+    };
+    if (!child)
+        for (size_t i = 0; i < size_t(probes); ++i) make(i);
+    for (size_t i = firstPair; i < lastPair; ++i) make(i);
     RoomValue::Bytes frame(size_t(frameBytes), 0xA5);
     std::atomic<bool> stop{false};
     std::atomic<bool> recording{false};
@@ -321,17 +378,32 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
     };
     std::vector<std::thread> workers;
     size_t probeEnd = size_t(2 * probes);
-    for (size_t i = 0; i < probeEnd; ++i) {
-        bots[i]->probe = true;
-        workers.emplace_back(runProbe, i);
-    }
-    size_t load = bots.size() - probeEnd;
+    if (!child)
+        for (size_t i = 0; i < probeEnd; ++i) {
+            bots[i]->probe = true;
+            workers.emplace_back(runProbe, i);
+        }
+    size_t pairs = lastPair - firstPair;
     for (int t = 0; t < threads; ++t) {
         // Whole pairs per thread: a guest looks at its host.
-        size_t pairs = load / 2;
-        size_t from = probeEnd + 2 * (pairs * size_t(t) / size_t(threads));
-        size_t to = probeEnd + 2 * (pairs * size_t(t + 1) / size_t(threads));
+        size_t from = 2 * (firstPair + pairs * size_t(t) / size_t(threads));
+        size_t to = 2 * (firstPair + pairs * size_t(t + 1) / size_t(threads));
         workers.emplace_back(runBots, from, to);
+    }
+    if (child) {
+        // Answers its frame counts until told to stop; never returns.
+        char command = 0;
+        while (read(commands, &command, 1) == 1 && command == 'c') {
+            std::array<uint64_t, 2> counts{};
+            for (auto& b : bots)
+                if (b) counts[0] += b->sent, counts[1] += b->received;
+            if (write(replies, counts.data(), sizeof counts) != sizeof counts) break;
+        }
+        stop = true;
+        for (auto& w : workers) w.join();
+        for (auto& b : bots)
+            if (b) b->client.Disconnect();
+        _exit(0);
     }
 
     // Wait for every race to stream, then warm up and measure.
@@ -348,13 +420,25 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
     std::this_thread::sleep_for(std::chrono::seconds(2));
     auto frames = [&] {
         uint64_t s = 0, v = 0;
-        for (auto& b : bots) s += b->sent, v += b->received;
+        for (auto& b : bots)
+            if (b) s += b->sent, v += b->received;
+        for (const BotChild& c : children) {
+            std::array<uint64_t, 2> counts{};
+            if (write(c.commands, "c", 1) == 1 &&
+                read(c.replies, counts.data(), sizeof counts) == sizeof counts)
+                s += counts[0], v += counts[1];
+        }
         return std::pair{s, v};
+    };
+    auto botSeconds = [&] {
+        double cpu = OwnCpuSeconds();
+        for (const BotChild& c : children) cpu += CpuSeconds(c.pid);
+        return cpu;
     };
     double cpu0 = CpuSeconds(service.pid());
     auto core0 = CpuTicks(cpus);
     auto stats0 = service.Stats();
-    double bots0 = OwnCpuSeconds();
+    double bots0 = botSeconds();
     auto [sent0, recv0] = frames();
     auto t0 = Clock::now();
     recording = true;
@@ -363,7 +447,7 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu1 = CpuSeconds(service.pid());
     auto core1 = CpuTicks(cpus);
-    double bots1 = OwnCpuSeconds();
+    double bots1 = botSeconds();
     // The stats file is rewritten four times a second: wait for one written after the window.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto stats1 = service.Stats();
@@ -387,7 +471,14 @@ Result RunOnce(int races, int relayThreads, int seconds, int frameBytes, int thr
     r.p50 = Percentile(probe, 0.50);
     r.p99 = Percentile(probe, 0.99);
     r.max = probe.empty() ? 0 : *std::max_element(probe.begin(), probe.end());
-    for (auto& b : bots) b->client.Disconnect();
+    for (auto& b : bots)
+        if (b) b->client.Disconnect();
+    for (const BotChild& c : children) {
+        (void)!write(c.commands, "q", 1);
+        close(c.commands);
+        close(c.replies);
+        waitpid(c.pid, nullptr, 0);
+    }
     return r;
 }
 
@@ -400,6 +491,7 @@ int main(int argc, char** argv) {
     std::vector<int> relayThreads{1};
     int serviceHz = 20;
     bool probeRealtime = false;
+    bool serviceRealtime = false;
     int botCpu = -1, probeCpu = -1;
     int shards = 0;
     CLI::App app{"Load of the room service: races of two bots streaming to each other"};
@@ -420,6 +512,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(10, 1000));
     app.add_flag("--probe-realtime", probeRealtime,
                  "run the probes at real-time priority, ahead of the load bots on a shared core");
+    app.add_flag("--service-realtime", serviceRealtime,
+                 "run the service at real-time priority, ahead of other work on its cores");
     app.add_option("--bot-cpu", botCpu, "pin the load bots' threads to this CPU");
     app.add_option("--probe-cpu", probeCpu,
                    "pin the probes to this CPU (to tell the relay's latency from the bots')");
@@ -428,10 +522,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 256));
     CLI11_PARSE(app, argc, argv);
 
+    // A socket per bot: 10,000 races are 20,000 sockets. Raised past the hard limit where
+    // the tool may (as root), else up to it.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+    rlimit wanted{1 << 16, 1 << 16};
+    if (files.rlim_max >= wanted.rlim_max || setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::string where = "free to move";
     if (!cpus.empty()) {
         where = "on CPU";
@@ -450,7 +549,7 @@ int main(int argc, char** argv) {
     for (int t : relayThreads) {
         for (int n : races) {
             Result r = RunOnce(n, t, seconds, frameBytes, threads, probes, cpus, serviceHz,
-                               probeRealtime, botCpu, probeCpu, shards);
+                               probeRealtime, serviceRealtime, botCpu, probeCpu, shards);
             std::string busy =
                 r.coreBusy < 0 ? "-" : std::to_string(int(100 * r.coreBusy + 0.5)) + "%";
             std::printf(

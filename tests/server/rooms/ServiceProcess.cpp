@@ -56,6 +56,12 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
             for (int cpu : options.cpus) CPU_SET(cpu, &set);
             sched_setaffinity(0, sizeof set, &set);
         }
+        if (options.realtime) {
+            sched_param param{};
+            param.sched_priority = 1;
+            if (sched_setscheduler(0, SCHED_FIFO, &param) != 0)
+                std::fprintf(stderr, "service priority not raised (needs CAP_SYS_NICE)\n");
+        }
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
