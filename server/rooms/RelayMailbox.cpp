@@ -24,11 +24,9 @@ RelayMailbox::~RelayMailbox() {
 
 void RelayMailbox::Post(Batch& batch) {
     if (batch.empty()) return;
-    bool wasEmpty;
     {
         std::lock_guard guard(lock_);
-        wasEmpty = pending_.empty();
-        if (wasEmpty) {
+        if (pending_.empty()) {
             std::swap(pending_, batch);
         } else {
             uint32_t base = uint32_t(pending_.bytes.size());
@@ -38,18 +36,30 @@ void RelayMailbox::Post(Batch& batch) {
                 pending_.mails.push_back(m);
             }
         }
+        hasMail_.store(true, std::memory_order_seq_cst);
     }
     batch.clear();
-    if (wasEmpty) Wake();
+    // Either the owner, going to sleep, sees the mail, or this sees it asleep: both flags
+    // are sequentially consistent. The first sender to see it asleep wakes it.
+    if (sleeping_.exchange(false, std::memory_order_seq_cst)) Wake();
 }
 
 void RelayMailbox::Take(Batch& into) {
     into.clear();
-    uint64_t count;
-    // Read before taking: a post after the take wakes the owner again.
-    if (event_ >= 0) (void)!read(event_, &count, sizeof count);
     std::lock_guard guard(lock_);
     std::swap(pending_, into);
+    hasMail_.store(false, std::memory_order_relaxed);
+}
+
+bool RelayMailbox::Sleep() {
+    sleeping_.store(true, std::memory_order_seq_cst);
+    return hasMail_.load(std::memory_order_seq_cst);
+}
+
+void RelayMailbox::Awake(bool woken) {
+    sleeping_.store(false, std::memory_order_relaxed);
+    uint64_t count;
+    if (woken && event_ >= 0) (void)!read(event_, &count, sizeof count);
 }
 
 void RelayMailbox::Wake() {

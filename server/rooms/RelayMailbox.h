@@ -2,8 +2,11 @@
 // A relay thread's inbox: what other relay threads hand it for its own peers (a stream
 // frame's copy, a room message, a room that ended). Each sender gathers what a round of its
 // own produced for this thread and posts it in one go, so the lock is taken once a round per
-// pair of threads, never per frame; the first post into an empty inbox wakes the thread
-// through an event descriptor it watches beside its sockets.
+// pair of threads, never per frame. A busy owner looks at its inbox after each of its own
+// rounds; only an owner asleep in its socket wait is woken, through an event descriptor it
+// watches beside its sockets (a wake-up is a system call and a switch of task on each side,
+// which on a busy service would cost more than the frames it carries).
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -42,18 +45,27 @@ public:
     RelayMailbox(const RelayMailbox&) = delete;
     RelayMailbox& operator=(const RelayMailbox&) = delete;
 
-    // The descriptor to watch; readable while mail waits. -1 when none could be made.
+    // The descriptor to watch; readable once the owner was woken. -1 when none could be made.
     int fd() const { return event_; }
-    // Appends a batch (left empty); wakes the owner when the inbox was empty.
+    // Appends a batch (left empty); wakes the owner when it is asleep.
     void Post(Batch& batch);
+    // Whether mail waits (the owner's quick look between rounds).
+    bool HasMail() const { return hasMail_.load(std::memory_order_acquire); }
     // Everything posted so far, in the order it was posted (`into` is swapped with it).
     void Take(Batch& into);
+    // The owner is about to wait on its descriptors: answers whether mail already waits
+    // (then it should not wait). Any post from here on wakes it.
+    bool Sleep();
+    // The owner is back from its wait; with `woken`, its descriptor was readable.
+    void Awake(bool woken);
     // Wakes the owner with no mail (to stop, say).
     void Wake();
 
 private:
     std::mutex lock_;
     Batch pending_;
+    std::atomic<bool> hasMail_{false};
+    std::atomic<bool> sleeping_{false};
     int event_ = -1;
 };
 

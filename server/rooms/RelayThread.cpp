@@ -117,17 +117,22 @@ bool RelayThread::AddHost(ENetHost* h, size_t address, size_t gateSlot, std::str
 
 void RelayThread::RunOnce(int waitMs) {
     ready_.resize(shards_.size() + 1);
-    int got = epoll_wait(epoll_, ready_.data(), int(ready_.size()), std::max(0, waitMs));
+    RelayMailbox& mailbox = *(*shared_.mailboxes)[index_];
+    bool mail = mailbox.Sleep();
+    int got = epoll_wait(epoll_, ready_.data(), int(ready_.size()), mail ? 0 : std::max(0, waitMs));
+    bool woken = false;
+    for (int i = 0; i < got; ++i) woken |= ready_[size_t(i)].data.u64 == kMailboxEvent;
+    mailbox.Awake(woken);
     auto now = Clock::now();
     for (int i = 0; i < got; ++i) {
         uint64_t which = ready_[size_t(i)].data.u64;
-        if (which == kMailboxEvent) {
-            ReadMail();
-            continue;
-        }
+        if (which == kMailboxEvent) continue;
         Shard& shard = shards_[which];
         Service(shard, now - shard.lastServiced >= kServiceInterval);
+        // What other threads handed over is sent between this thread's own rounds.
+        if (mailbox.HasMail()) ReadMail();
     }
+    if (mailbox.HasMail()) ReadMail();
     // Each ENet service call walks every peer of its host, so a quiet host is serviced only
     // when its resends and timeouts are due.
     for (Shard& shard : shards_) {

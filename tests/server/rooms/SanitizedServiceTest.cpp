@@ -97,7 +97,9 @@ TEST(SanitizedService, RoomsAcrossRelayThreadsRunFreeOfUndefinedBehaviour) {
     std::vector<std::unique_ptr<Player>> players;
     std::vector<Player*> all;
     for (int i = 0; i < 2 * kPairs; ++i) {
-        players.push_back(std::make_unique<Player>(service.address(), "P" + std::to_string(i)));
+        std::string name = "P";
+        name += std::to_string(i);
+        players.push_back(std::make_unique<Player>(service.address(), name));
         all.push_back(players.back().get());
         ASSERT_TRUE(all.back()->client.Connect("v1.0"));
     }
