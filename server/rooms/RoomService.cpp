@@ -134,6 +134,9 @@ void RoomService::RunOnce(int waitMs) {
 ServiceStats RoomService::stats() const {
     ServiceStats sum;
     for (const auto& relay : relays_) sum.Add(relay->Snapshot());
+    // What the threads share is as it is now (each thread's copy is of its own moment).
+    if (directory_) sum.rooms = directory_->rooms();
+    sum.halfOpen = gate_.halfOpen();
     return sum;
 }
 

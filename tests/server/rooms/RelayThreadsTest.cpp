@@ -124,8 +124,18 @@ TEST_F(RelayThreads, RoomsSpanningThreadsCarryCallsObjectsAndFramesBothWays) {
             EXPECT_EQ(heard.items[1].AsBytes(), RoomValue::Bytes(600, uint8_t(partner)));
         }
     }
-    auto stats = service.WaitForStats(
-        [&](const auto& s) { return Count(s, "framesRelayed") >= uint64_t(kFrames) * all.size(); });
+    // A copy is timed by the thread that sends it, which publishes its counters on its own
+    // beat: wait until every thread's are in.
+    auto timedIn = [](const nlohmann::json& s) {
+        uint64_t n = 0;
+        if (s.contains("relayUs"))
+            for (uint64_t b : s["relayUs"].get<std::vector<uint64_t>>()) n += b;
+        return n;
+    };
+    auto stats = service.WaitForStats([&](const auto& s) {
+        return Count(s, "framesRelayed") >= uint64_t(kFrames) * all.size() &&
+               timedIn(s) >= Count(s, "framesRelayed");
+    });
     EXPECT_EQ(Count(stats, "framesRelayed"), uint64_t(kFrames) * all.size());
     // The work was spread: several threads took frames, and copies crossed between them.
     auto perThread = stats["threadFrames"].get<std::vector<uint64_t>>();
@@ -134,9 +144,7 @@ TEST_F(RelayThreads, RoomsSpanningThreadsCarryCallsObjectsAndFramesBothWays) {
               2);
     EXPECT_GT(Count(stats, "framesHandedOver"), 0u);
     // A copy handed over keeps the time its frame reached the machine: every one is timed.
-    uint64_t timed = 0;
-    for (uint64_t n : stats["relayUs"].get<std::vector<uint64_t>>()) timed += n;
-    EXPECT_EQ(timed, Count(stats, "framesRelayed"));
+    EXPECT_EQ(timedIn(stats), Count(stats, "framesRelayed"));
 }
 
 TEST_F(RelayThreads, AMasterLeavingOnAnyThreadEndsItsRoomForTheOther) {
@@ -205,6 +213,62 @@ TEST_F(RelayThreads, TheLobbyAndTheQuickMatchSeeEveryThreadsRooms) {
     EXPECT_EQ(stats["members"], 2 * kHosts);
     EXPECT_EQ(stats["largestRoom"], 2);
     EXPECT_EQ(stats["rooms"], kHosts);
+}
+
+// The caps on an address's players and on one source address's count the players of every
+// thread together: players spread over the threads still meet them exactly.
+TEST(RelayThreadsCaps, AnAddresssAndASourcesCapsHoldOverEveryThread) {
+    struct Case {
+        const char* name;
+        int maxPeers;
+        int perSource;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Address", 5, 100000, "full"},
+        {"Source", 1000, 5, "one address"},
+    };
+    constexpr int kPlayers = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceOptions options;
+        options.peersPerSource = c.perSource;
+        ServiceProcess service(
+            {"--threads", std::to_string(kThreads), "--max-peers", std::to_string(c.maxPeers)},
+            options);
+        ASSERT_TRUE(service.running());
+        std::vector<std::unique_ptr<Player>> players;
+        std::vector<Player*> all;
+        for (int i = 0; i < kPlayers; ++i) {
+            std::string name = "P";
+            name += std::to_string(i);
+            players.push_back(std::make_unique<Player>(service.address(), name));
+            all.push_back(players.back().get());
+            ASSERT_TRUE(all.back()->client.Connect("v1.0"));
+        }
+        ASSERT_TRUE(PumpUntil(
+            all,
+            [&] {
+                return std::all_of(all.begin(), all.end(), [](Player* p) {
+                    return p->client.InLobby() || p->Heard("disconnected");
+                });
+            },
+            10000));
+        int in = 0;
+        for (Player* p : all) {
+            if (p->client.InLobby()) {
+                ++in;
+                continue;
+            }
+            EXPECT_NE(p->disconnectReason.find(c.reason), std::string::npos) << p->disconnectReason;
+        }
+        EXPECT_EQ(in, 5);
+        // Each thread publishes its counters on its own beat: wait for all of them.
+        auto stats = service.WaitForStats(
+            [](const auto& s) { return s["peers"] == 5 && Count(s, "refused") == kPlayers - 5; });
+        EXPECT_EQ(stats["peers"], 5);
+        EXPECT_EQ(Count(stats, "refused"), uint64_t(kPlayers - 5));
+    }
 }
 
 }  // namespace
