@@ -105,7 +105,7 @@ private:
     // One ENet host: a listen address has several, sharing its port.
     struct Shard {
         ENetHost* host = nullptr;
-        size_t address = 0;  // index into addresses_
+        size_t address = 0;  // index of its listen address
         size_t slots = 0;    // peer slots it was created with
         Clock::time_point lastServiced{};
         bool dirty = false;  // packets queued since its last flush

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "DatagramBatch.h"
 #include "ListenShards.h"
@@ -115,10 +116,15 @@ bool RoomService::Start(std::string& error) {
         }
         addresses_.push_back(AddressText(hosts.front()->address));
     }
-    for (size_t t = 1; t < threads; ++t)
-        threads_.emplace_back([this, t] {
-            while (!stopping_) relays_[t]->RunOnce(5);
-        });
+    try {
+        for (size_t t = 1; t < threads; ++t)
+            threads_.emplace_back([this, t] {
+                while (!stopping_) relays_[t]->RunOnce(5);
+            });
+    } catch (const std::system_error& e) {
+        error = std::string("cannot start a relay thread: ") + e.what();
+        return false;  // the destructor stops those that started
+    }
     return true;
 }
 
