@@ -37,11 +37,14 @@ struct Batched {
     size_t pending = 0;
 };
 
-Counters counters_;
-// By descriptor; a socket's entry exists while it is adopted.
+// Each relay thread reads and writes its own sockets only: the counters and the list of
+// sockets with datagrams gathered are the calling thread's.
+thread_local Counters counters_;
+// By descriptor; a socket's entry exists while it is adopted. Sockets are adopted before
+// the relay threads start and released after they stopped.
 std::vector<std::unique_ptr<Batched>> sockets_;
 // Adopted sockets with datagrams gathered since they were last written.
-std::vector<ENetSocket> pendingSockets_;
+thread_local std::vector<ENetSocket> pendingSockets_;
 
 Batched* Find(ENetSocket socket) {
     if (socket < 0 || size_t(socket) >= sockets_.size()) return nullptr;

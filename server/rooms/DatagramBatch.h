@@ -48,11 +48,13 @@ int64_t LastArrivalNs(ENetSocket socket);
 // ENet's address (host in network order) as the socket calls take it.
 sockaddr_in ToSocketAddress(const ENetAddress& address);
 
-// Counters of the layer, for the service's stats.
+// Counters of the layer, for the service's stats: those of the calling thread's sockets.
+// A socket is read and written by one thread only; Adopt and Release are called while no
+// other thread uses the layer.
 struct Counters {
-    uint64_t reads = 0;    // recvmmsg calls
-    uint64_t writes = 0;   // sendmmsg calls
-    uint64_t dropped = 0;  // datagrams the kernel would not take (its buffer full)
+    uint64_t reads = 0;     // recvmmsg calls
+    uint64_t writes = 0;    // sendmmsg calls
+    uint64_t dropped = 0;   // datagrams the kernel would not take (its buffer full)
     uint64_t unusable = 0;  // datagrams read that no ENet could use: empty, or too long
 };
 const Counters& counters();

@@ -1,6 +1,6 @@
 // The relay's own path for stream frames, beside ENet: a datagram that is one frame of a
-// player in a room is taken as it is read (RoomService::Take), and each copy leaves as a
-// datagram of the service's making (RoomService::SendDirect). Everything else is ENet's.
+// player in a room is taken as it is read (RelayThread::Take), and each copy leaves as a
+// datagram of the service's making (RelayThread::SendDirect). Everything else is ENet's.
 #include <enet/enet.h>
 #include <enet/protocol.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "DatagramBatch.h"
-#include "RoomService.h"
+#include "RelayThread.h"
 
 // This path reads ENet's peers, channels and headers as ENet 1.3 lays them out, and the
 // socket layer stands in for ENet 1.3's own socket calls: built against any other ENet it
@@ -19,13 +19,13 @@
 
 namespace zarvel::roomservice {
 
-int RoomService::Intercept(ENetHost* host, ENetEvent*) {
+int RelayThread::Intercept(ENetHost* host, ENetEvent*) {
     if (!servicing_) return 0;
     std::span<const uint8_t> datagram(host->receivedData, host->receivedDataLength);
     return servicing_->Screen(host, datagram, host->receivedAddress) ? 1 : 0;
 }
 
-bool RoomService::Screen(ENetHost* host, std::span<const uint8_t> datagram,
+bool RelayThread::Screen(ENetHost* host, std::span<const uint8_t> datagram,
                          const ENetAddress& from) {
     switch (Classify(*host, datagram, from)) {
         case Datagram::Garbage:
@@ -43,8 +43,7 @@ bool RoomService::Screen(ENetHost* host, std::span<const uint8_t> datagram,
     return Take(host, datagram, from, batch::LastArrivalNs(host->socket));
 }
 
-RoomService::Datagram RoomService::Classify(const ENetHost& host,
-                                            std::span<const uint8_t> data,
+RelayThread::Datagram RelayThread::Classify(const ENetHost& host, std::span<const uint8_t> data,
                                             const ENetAddress& from) {
     // What ENet would drop before acting on any command of the datagram is garbage: dropped
     // here, and counted. The checks are ENet's own, in its order.
@@ -77,18 +76,18 @@ RoomService::Datagram RoomService::Classify(const ENetHost& host,
     if (command >= ENET_PROTOCOL_COMMAND_COUNT) return Datagram::Garbage;
     size_t size = enet_protocol_command_size(enet_uint8(command));
     if (size == 0 || data.size() < head + size) return Datagram::Garbage;
-    if (!peer) return command == ENET_PROTOCOL_COMMAND_CONNECT ? Datagram::Connect
-                                                               : Datagram::Garbage;
+    if (!peer)
+        return command == ENET_PROTOCOL_COMMAND_CONNECT ? Datagram::Connect : Datagram::Garbage;
     return Datagram::Other;
 }
 
-bool RoomService::TakeReadAhead(void* shard, std::span<const uint8_t> datagram,
+bool RelayThread::TakeReadAhead(void* shard, std::span<const uint8_t> datagram,
                                 const ENetAddress& from, int64_t arrivalNs) {
     return servicing_ &&
            servicing_->Take(static_cast<Shard*>(shard)->host, datagram, from, arrivalNs);
 }
 
-bool RoomService::Take(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from,
+bool RelayThread::Take(ENetHost* host, std::span<const uint8_t> datagram, const ENetAddress& from,
                        int64_t arrivalNs) {
     // The header's first word carries the sender's slot.
     if (datagram.size() < 2) return false;
@@ -111,7 +110,7 @@ bool RoomService::Take(ENetHost* host, std::span<const uint8_t> datagram, const 
     return true;
 }
 
-bool RoomService::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
+bool RelayThread::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from,
                                       std::span<const uint8_t> data) {
     // Most of what racers send is one stream frame a datagram. Such a datagram is taken
     // whole, after ENet's own checks (its peer, in its session, one whole command of the
@@ -140,7 +139,7 @@ bool RoomService::IsLoneStreamCommand(const ENetHost& host, const ENetPeer& from
                channel.incomingReliableSequenceNumber;
 }
 
-bool RoomService::SendDirect(Peer& to, std::span<const uint8_t> prefix,
+bool RelayThread::SendDirect(Peer& to, std::span<const uint8_t> prefix,
                              std::span<const uint8_t> items) {
     // An unreliable message of the stream channel (a frame's copy, a pong) goes out as the
     // one command of a datagram of its own, numbered as ENet numbers its own. Only when

@@ -5,6 +5,7 @@
 namespace zarvel::roomservice {
 
 size_t HandshakeGate::AddHost(size_t slots, size_t halfOpenSlots) {
+    std::lock_guard guard(lock_);
     Host h;
     h.slots.resize(slots);
     h.cap = std::max<size_t>(1, std::min(slots, halfOpenSlots));
@@ -27,6 +28,7 @@ bool HandshakeGate::IsHalfOpen(const ENetPeer& peer) {
 }
 
 bool HandshakeGate::Admit(size_t host, uint32_t source) {
+    std::lock_guard guard(lock_);
     Host& h = hosts_[host];
     auto countOf = [](const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
         auto it = m.find(key);
@@ -55,6 +57,7 @@ void HandshakeGate::Count(Host& h, Slot& slot, int delta) {
 }
 
 size_t HandshakeGate::Review(size_t host, ENetHost& enet, Clock::time_point now, bool expire) {
+    std::lock_guard guard(lock_);
     Host& h = hosts_[host];
     // What this host let on is in its slots now (or was dropped by ENet).
     admitted_ -= h.admitted;
@@ -66,8 +69,8 @@ size_t HandshakeGate::Review(size_t host, ENetHost& enet, Clock::time_point now,
         Slot& slot = h.slots[i];
         ENetPeer* peer = i < n ? &enet.peers[i] : nullptr;
         bool open = peer && IsHalfOpen(*peer);
-        if (slot.halfOpen && (!open || peer->connectID != slot.connectId ||
-                              peer->address.host != slot.source)) {
+        if (slot.halfOpen &&
+            (!open || peer->connectID != slot.connectId || peer->address.host != slot.source)) {
             Count(h, slot, -1);
             slot.halfOpen = false;
         }

@@ -4,12 +4,14 @@
 // connects that are never acknowledged, sent by the thousand, would take every slot. The
 // gate lets a connect request on to ENet only while its source address and the service
 // have few such connections, keeps a share of each host's slots for completed handshakes,
-// and gives a slot back once its handshake has taken too long.
+// and gives a slot back once its handshake has taken too long. The relay threads share one
+// gate; each host is only ever admitted to and reviewed by the thread that owns it.
 #include <enet/enet.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +38,13 @@ public:
     // batch of its datagrams; with `expire`, those older than the timeout are reset (their
     // slots are free again, and no event is ever reported for them). Answers how many.
     size_t Review(size_t host, ENetHost& enet, Clock::time_point now, bool expire);
-    // Whether requests were let on to the host since its last Review.
+    // Whether requests were let on to the host since its last Review (only the host's own
+    // thread changes that, so it asks without the lock).
     bool Admitted(size_t host) const { return hosts_[host].admitted > 0; }
-    size_t halfOpen() const { return total_; }
+    size_t halfOpen() const {
+        std::lock_guard guard(lock_);
+        return total_;
+    }
 
 private:
     struct Slot {
@@ -58,7 +64,8 @@ private:
     void Count(Host& h, Slot& slot, int delta);
 
     Limits limits_;
-    std::vector<Host> hosts_;
+    mutable std::mutex lock_;
+    std::vector<Host> hosts_;  // made before the threads start
     size_t total_ = 0;
     size_t admitted_ = 0;
     // Half-open connections by source address, counted (settled) and let on this round.

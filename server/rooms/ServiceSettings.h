@@ -14,7 +14,11 @@ struct ServiceSettings {
     // Players one address takes at once; more are refused as "full".
     size_t maxPeersPerAddress = 4000;
     // ENet hosts sharing each address's port; 0 picks one per 256 of maxPeersPerAddress.
+    // Rounded up to a multiple of the relay threads.
     size_t shards = 0;
+    // Relay threads, each with its share of every address's hosts and the players the
+    // kernel hands to them.
+    size_t threads = 1;
     // Silence after which a peer counts as gone: no message of its own for that long, whatever
     // state ENet holds it in, and it is dropped.
     int peerTimeoutMs = 10000;

@@ -11,6 +11,33 @@ void ServiceStats::AddRelayTime(int64_t ns) {
     ++relayUs[size_t(bucket - kRelayBoundsUs.begin())];
 }
 
+void ServiceStats::Add(const ServiceStats& o) {
+    peers += o.peers;
+    welcomed += o.welcomed;
+    refused += o.refused;
+    rooms = o.rooms;
+    roomsCreated += o.roomsCreated;
+    members += o.members;
+    largestRoom = std::max(largestRoom, o.largestRoom);
+    unknown += o.unknown;
+    malformed += o.malformed;
+    outOfState += o.outOfState;
+    denied += o.denied;
+    cutOff += o.cutOff;
+    idleClosed += o.idleClosed;
+    idleDropped += o.idleDropped;
+    garbage += o.garbage;
+    connectsRefused += o.connectsRefused;
+    handshakesExpired += o.handshakesExpired;
+    halfOpen = o.halfOpen;
+    callsRelayed += o.callsRelayed;
+    framesRelayed += o.framesRelayed;
+    framesHandedOver += o.framesHandedOver;
+    datagramsDropped += o.datagramsDropped;
+    for (size_t i = 0; i < relayUs.size(); ++i) relayUs[i] += o.relayUs[i];
+    threadFrames.push_back(o.framesRelayed);
+}
+
 std::string ServiceStats::ToJson() const {
     nlohmann::json j = {
         {"peers", peers},
@@ -33,6 +60,8 @@ std::string ServiceStats::ToJson() const {
         {"halfOpen", halfOpen},
         {"callsRelayed", callsRelayed},
         {"framesRelayed", framesRelayed},
+        {"framesHandedOver", framesHandedOver},
+        {"threadFrames", threadFrames},
         {"datagramsDropped", datagramsDropped},
         {"relayBoundsUs", kRelayBoundsUs},
         {"relayUs", relayUs},

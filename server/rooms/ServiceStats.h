@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zarvel::roomservice {
 
@@ -27,6 +28,7 @@ struct ServiceStats {
     uint64_t halfOpen = 0;           // connections shaking hands now
     uint64_t callsRelayed = 0;
     uint64_t framesRelayed = 0;
+    uint64_t framesHandedOver = 0;  // copies handed to the relay thread of the receiver
     uint64_t datagramsDropped = 0;  // the kernel would not take them (its buffer full)
 
     // How long relayed frames stayed in the service: from reaching the machine to being
@@ -36,6 +38,12 @@ struct ServiceStats {
         25, 50, 75, 100, 150, 200, 300, 400, 500, 750, 1000, 2000, 5000, 10000, 50000, 1000000};
     std::array<uint64_t, kRelayBoundsUs.size() + 1> relayUs{};
     void AddRelayTime(int64_t ns);
+    // Frames each relay thread took from its players, in thread order (the service's sum).
+    std::vector<uint64_t> threadFrames;
+
+    // Adds another relay thread's counters. What they share (rooms, connections shaking
+    // hands) is the same in each and is taken as it is; the largest room is the largest.
+    void Add(const ServiceStats& other);
 
     std::string ToJson() const;
 };

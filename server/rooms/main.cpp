@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
                    "ENet hosts sharing each address's port (0: one per 256 of --max-peers)")
         ->capture_default_str()
         ->check(CLI::Range(0, 256));
+    app.add_option("--threads", s.threads,
+                   "relay threads (one per core to use); each serves its share of the shards")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
     app.add_option("--peer-timeout-ms", s.peerTimeoutMs,
                    "a peer that sends nothing of use for this long is dropped")
         ->capture_default_str();
@@ -88,8 +92,8 @@ int main(int argc, char** argv) {
     // The admin line: tells a caller (a test, a script) where the service listens.
     for (const auto& address : service.addresses()) std::printf("listening %s\n", address.c_str());
     std::fflush(stdout);
-    spdlog::info("serving game version {} on {} address(es)", s.gameVersion,
-                 service.addresses().size());
+    spdlog::info("serving game version {} on {} address(es) with {} relay thread(s)", s.gameVersion,
+                 service.addresses().size(), s.threads);
 
     while (!stopRequested) service.RunOnce(5);
 

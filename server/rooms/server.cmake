@@ -10,6 +10,9 @@ set(zarvel_rooms_service_sources
   ${CMAKE_CURRENT_LIST_DIR}/DirectFrames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandshakeGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListenShards.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RelayMailbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RelayThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomDirectory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceStats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatsWriter.cpp

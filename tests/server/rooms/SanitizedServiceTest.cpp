@@ -3,6 +3,7 @@
 // datagrams dropped unread) run through, and it still stops cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "server/rooms/RawPeer.h"
@@ -82,6 +83,49 @@ TEST(SanitizedService, PongsFramesAndStrayDatagramsRunFreeOfUndefinedBehaviour) 
     Player late(service.address(), "Late");
     ASSERT_TRUE(late.client.Connect("v1.0"));
     EXPECT_TRUE(PumpUntil({&late}, [&] { return late.client.InLobby(); }));
+    EXPECT_EQ(service.Stop(), 0) << "the sanitizer ended the service";
+}
+
+// Rooms whose members are on different relay threads: frames, room messages and rooms that
+// end cross between the threads' mailboxes, and the threads stop cleanly.
+TEST(SanitizedService, RoomsAcrossRelayThreadsRunFreeOfUndefinedBehaviour) {
+    ServiceOptions options;
+    options.binary = ZARVEL_ROOMS_UBSAN_BIN;
+    ServiceProcess service({"--threads", "3"}, options);
+    ASSERT_TRUE(service.running());
+    constexpr int kPairs = 8;
+    std::vector<std::unique_ptr<Player>> players;
+    std::vector<Player*> all;
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        std::string name = "P";
+        name += std::to_string(i);
+        players.push_back(std::make_unique<Player>(service.address(), name));
+        all.push_back(players.back().get());
+        ASSERT_TRUE(all.back()->client.Connect("v1.0"));
+    }
+    auto everyone = [&](auto check) {
+        return PumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), check); }, 10000);
+    };
+    ASSERT_TRUE(everyone([](Player* p) { return p->client.InLobby(); }));
+    for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(all[size_t(2 * i)]->client.CreateRoom(""));
+    for (int i = 0; i < kPairs; ++i) {
+        Player& host = *all[size_t(2 * i)];
+        ASSERT_TRUE(PumpUntil(all, [&] { return host.client.InRoom(); }));
+        ASSERT_TRUE(all[size_t(2 * i + 1)]->client.JoinRoom(host.client.CurrentRoom()->name));
+    }
+    ASSERT_TRUE(everyone([](Player* p) { return p->client.Members().size() == 2; }));
+    std::vector<std::optional<uint32_t>> objects;
+    for (Player* p : all) objects.push_back(p->client.CreateObject("Runner"));
+    ASSERT_TRUE(everyone([](Player* p) { return p->Heard("object:Runner(Clone)"); }));
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = 0; i < all.size(); ++i)
+            ASSERT_TRUE(all[i]->client.SendStream(*objects[i], std::vector<uint8_t>(500, 7)));
+        PumpFor(all, 110);
+    }
+    for (Player* p : all) ASSERT_TRUE(p->client.RPC("Lap", platform::RpcTarget::Others));
+    ASSERT_TRUE(everyone([](Player* p) { return !p->calls.empty() && !p->streams.empty(); }));
+    for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(all[size_t(2 * i)]->client.LeaveRoom());
+    ASSERT_TRUE(everyone([](Player* p) { return p->client.InLobby(); }));
     EXPECT_EQ(service.Stop(), 0) << "the sanitizer ended the service";
 }
 

@@ -49,11 +49,18 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     }
     pid_ = fork();
     if (pid_ == 0) {
-        if (options.cpu >= 0) {
+        if (options.cpu >= 0 || !options.cpus.empty()) {
             cpu_set_t set;
             CPU_ZERO(&set);
-            CPU_SET(options.cpu, &set);
+            if (options.cpu >= 0) CPU_SET(options.cpu, &set);
+            for (int cpu : options.cpus) CPU_SET(cpu, &set);
             sched_setaffinity(0, sizeof set, &set);
+        }
+        if (options.realtime) {
+            sched_param param{};
+            param.sched_priority = 1;
+            if (sched_setscheduler(0, SCHED_FIFO, &param) != 0)
+                std::fprintf(stderr, "service priority not raised (needs CAP_SYS_NICE)\n");
         }
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);

@@ -9,8 +9,12 @@
 namespace zarvel::testing {
 
 struct ServiceOptions {
-    int addresses = 1;          // loopback listen addresses, each on a free port
-    int cpu = -1;               // pin the service to this CPU
+    int addresses = 1;      // loopback listen addresses, each on a free port
+    int cpu = -1;           // pin the service to this CPU
+    std::vector<int> cpus;  // or to these
+    // Real-time priority (SCHED_FIFO) for every thread of the service, ahead of whatever
+    // else runs on its cores: a load run on a shared machine stands in for cores of its own.
+    bool realtime = false;
     bool shortTimeouts = true;  // peers time out after 1.5 s, the lobby hears every 50 ms
     int statsIntervalMs = 20;   // how often the service rewrites its stats file
     // Every test client comes from 127.0.0.1, so tests of many players raise the caps of one

@@ -13,6 +13,7 @@ zarvel_test(test_server_rooms
     ${rooms_test_dir}/DatagramTap.cpp
     ${rooms_test_dir}/HostileTrafficTest.cpp
     ${rooms_test_dir}/SanitizedServiceTest.cpp
+    ${rooms_test_dir}/RelayThreadsTest.cpp
   LIBS zarvel_platform PkgConfig::ZARVEL_ENET nlohmann_json::nlohmann_json)
 target_compile_definitions(test_server_rooms PRIVATE ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>"
   ZARVEL_ROOMS_UBSAN_BIN="$<TARGET_FILE:zarvel-rooms-ubsan>")
