@@ -14,6 +14,7 @@
 #include "platform/app/DataDirLock.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
+#include "platform/core/Allocator.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/assets/GltfModel.h"
@@ -48,6 +49,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
+#include "startup/StartupTiming.h"
 #include "state/SaveLoadData.h"
 #include "ui/PageMainMenu.h"
 
@@ -171,6 +173,7 @@ std::string GameRuntime::CheckScreen(const std::string& s) {
 }
 
 int GameRuntime::Run(const Options& o) {
+    Allocator::Configure();
     // The default file may be absent; a file named on the command line must exist.
     if (!o.configFile.empty() && !std::filesystem::is_regular_file(o.configFile)) {
         std::cerr << "zarvel: settings: no such file " << o.configFile << "\n";
@@ -327,6 +330,7 @@ int GameRuntime::Run(const Options& o) {
     FriendsPages::Install(Settings::Get("graph"), dataDir);
     ShellState::Install(o.headless);
     GameScenes::RegisterAll();
+    StartupTiming::Mark("loading-scene");
     SceneManager::LoadScene(GameScenes::kLoading);
 
     Application app(std::move(backend));
@@ -334,12 +338,19 @@ int GameRuntime::Run(const Options& o) {
     std::string scriptError;
     std::string showPage = o.showPage;
     bool openRace = Settings::Get("race") == "true";
+    bool menuShown = false;
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
             scriptError = err;
             app.Quit();
         }
         if (script.TakeSettle()) SettleNetwork();
+        if (!menuShown && ShellState::MenuIsUp()) {
+            menuShown = true;
+            StartupTiming::MenuShown();
+            // Loading is over: what it freed goes back.
+            Allocator::ReleaseFree();
+        }
         if (!showPage.empty() && ShellState::MenuIsUp()) {
             if (!ShellState::ShowPage(showPage))
                 Log::Get().warn("--show-page {}: no such page", showPage);
