@@ -21,7 +21,8 @@ std::shared_ptr<Sprite> UiArt::Get(const std::string& name) {
     std::string path = AssetPaths::FindGenerated("ui/" + name + ".png");
     auto image = std::make_shared<CpuImage>();
     std::string err;
-    if (!path.empty() && ImageCodec::LoadFile(path, image.get(), &err))
+    // Only the renderer reads these pixels: they are decoded when it uploads them, not kept.
+    if (!path.empty() && ImageCodec::LoadPngOnDemand(path, image.get(), &err))
         sprite = std::make_shared<Sprite>(image);
     else
         Log::Get().warn("interface picture {} unavailable: {}", name,
