@@ -6,7 +6,8 @@
 //    headless game of --headless-seconds of game time;
 //  - start-up: wall time from launching the windowed game until its menu shows, less the
 //    loading scene's fixed waits (its pause before the pool build and its transition), as
-//    the game's log reports the moment.
+//    the game's log reports the moment; split into the pool build (one segment a physics
+//    step, so paced by the step) and the rest (the work of loading).
 // Prints each run and then min / median / max of each figure.
 #include <fcntl.h>
 #include <signal.h>
@@ -144,8 +145,13 @@ long PrivateKb(pid_t pid) {
     return any ? total : -1;
 }
 
-// The moment the game logged its menu, on the monotonic clock; nullopt while not logged.
-std::optional<double> MenuMoment(const fs::path& log) {
+struct MenuLine {
+    double monotonic = 0;  // when the menu showed
+    double poolBuild = -1;  // the pool build's own time, from its start to the transition
+};
+
+// What the game logged when its menu showed; nullopt while not logged.
+std::optional<MenuLine> MenuMoment(const fs::path& log) {
     std::ifstream in(log);
     std::string line;
     while (std::getline(in, line)) {
@@ -153,7 +159,17 @@ std::optional<double> MenuMoment(const fs::path& log) {
         if (at == std::string::npos) continue;
         auto mono = line.find("monotonic ", at);
         if (mono == std::string::npos) continue;
-        return std::strtod(line.c_str() + mono + 10, nullptr);
+        MenuLine m;
+        m.monotonic = std::strtod(line.c_str() + mono + 10, nullptr);
+        auto step = [&](const char* name) {
+            auto p = line.find(std::string(" ") + name + " ", mono);
+            return p == std::string::npos ? -1.0
+                                          : std::strtod(line.c_str() + p + std::strlen(name) + 2,
+                                                        nullptr);
+        };
+        double build = step("build"), transition = step("transition");
+        if (build >= 0 && transition >= build) m.poolBuild = transition - build;
+        return m;
     }
     return std::nullopt;
 }
@@ -170,6 +186,7 @@ fs::path FreshDir(const std::string& name) {
 struct WindowRun {
     long privateKb = -1;
     double beyondWaits = -1;
+    double poolBuild = -1;
 };
 
 WindowRun RunWindowed(const Options& o, const std::vector<std::string>& env) {
@@ -182,7 +199,7 @@ WindowRun RunWindowed(const Options& o, const std::vector<std::string>& env) {
                      env);
     int status = 0;
     bool ended = false;
-    std::optional<double> menu;
+    std::optional<MenuLine> menu;
     while (!ended) {
         if (waitpid(game.pid, &status, WNOHANG) == game.pid) {
             ended = true;
@@ -200,7 +217,8 @@ WindowRun RunWindowed(const Options& o, const std::vector<std::string>& env) {
         Fail("the windowed game did not end well (status " + std::to_string(status) + ")");
     if (!menu) Fail("the windowed game never showed its menu");
     if (r.privateKb < 0) Fail("the windowed game ended before its memory could be read");
-    r.beyondWaits = *menu - launched - kFixedWaits;
+    r.beyondWaits = menu->monotonic - launched - kFixedWaits;
+    r.poolBuild = menu->poolBuild;
     return r;
 }
 
@@ -286,20 +304,25 @@ int main(int argc, char** argv) {
     std::cout << "game " << o.game << ", window on " << display << ", " << o.runs
               << " runs, headless games of " << o.headlessSeconds << " s\n";
     std::vector<long> privates, peaks;
-    std::vector<double> beyond;
+    std::vector<double> beyond, pool, rest;
     for (int run = 1; run <= o.runs; ++run) {
         WindowRun w = RunWindowed(o, env);
         long peak = RunHeadless(o);
         privates.push_back(w.privateKb);
         beyond.push_back(w.beyondWaits);
+        pool.push_back(w.poolBuild);
+        rest.push_back(w.beyondWaits - w.poolBuild);
         peaks.push_back(peak);
         std::printf("run %d: windowed private %.1f MB, headless peak %.1f MB, menu %.3f s after "
-                    "the fixed waits\n",
-                    run, double(w.privateKb) / 1024, double(peak) / 1024, w.beyondWaits);
+                    "the fixed waits (pool build %.3f s, the rest %.3f s)\n",
+                    run, double(w.privateKb) / 1024, double(peak) / 1024, w.beyondWaits,
+                    w.poolBuild, w.beyondWaits - w.poolBuild);
         std::fflush(stdout);
     }
     std::cout << "windowed private memory:  " << Spread(privates, 1.0 / 1024, 1, "MB") << "\n"
               << "headless peak (VmHWM):    " << Spread(peaks, 1.0 / 1024, 1, "MB") << "\n"
-              << "menu after fixed waits:   " << Spread(beyond, 1.0, 3, "s") << "\n";
+              << "menu after fixed waits:   " << Spread(beyond, 1.0, 3, "s") << "\n"
+              << "  of which the pool build " << Spread(pool, 1.0, 3, "s") << "\n"
+              << "  and the rest            " << Spread(rest, 1.0, 3, "s") << "\n";
     return 0;
 }

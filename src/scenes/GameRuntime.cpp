@@ -287,6 +287,7 @@ int GameRuntime::Run(const Options& o) {
         PlayerPrefs::Close();
         return 1;
     }
+    StartupTiming::Mark("window");
     if (auto err = Renderer::Install(draws); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         PlayerPrefs::Close();
