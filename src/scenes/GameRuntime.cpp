@@ -263,6 +263,7 @@ int GameRuntime::Run(const Options& o) {
     // Headless runs never reach the desktop, as they make no sound.
     Notifications::Open(dataDir, reminders, !o.headless);
 
+    StartupTiming::Mark("store");
     ScriptedInput script;
     if (!o.inputFile.empty()) {
         if (auto err = script.Load(o.inputFile); !err.empty()) {
