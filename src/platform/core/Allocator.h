@@ -7,8 +7,7 @@ namespace zarvel::platform {
 // the process and each thread that allocates gets an arena of its own.
 class Allocator {
 public:
-    // Once, before the first large allocation: few arenas, and large blocks kept in their
-    // own mappings so that freeing them gives the pages back.
+    // Once, before the threads start: few arenas.
     static void Configure();
     // Gives the pages that hold only freed memory back to the system; after loading.
     static void ReleaseFree();
