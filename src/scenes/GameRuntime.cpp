@@ -14,6 +14,7 @@
 #include "platform/app/DataDirLock.h"
 #include "platform/app/HeadlessBackend.h"
 #include "platform/app/SdlBackend.h"
+#include "platform/core/Allocator.h"
 #include "platform/app/Settings.h"
 #include "platform/app/StateDump.h"
 #include "platform/assets/GltfModel.h"
@@ -51,6 +52,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/ModulesToJson.h"
+#include "startup/StartupTiming.h"
 #include "state/SaveLoadData.h"
 #include "ui/PageMainMenu.h"
 
@@ -210,6 +212,7 @@ std::string GameRuntime::CheckScreen(const std::string& s) {
 }
 
 int GameRuntime::Run(const Options& options) {
+    Allocator::Configure();
     Options o = options;
     // The default file may be absent; a file named on the command line must exist.
     if (!o.configFile.empty() && !std::filesystem::is_regular_file(o.configFile)) {
@@ -317,6 +320,7 @@ int GameRuntime::Run(const Options& options) {
     // Headless runs never reach the desktop, as they make no sound.
     Notifications::Open(dataDir, reminders, !o.headless);
 
+    StartupTiming::Mark("store");
     ScriptedInput script;
     if (!o.inputFile.empty()) {
         if (auto err = script.Load(o.inputFile); !err.empty()) {
@@ -342,6 +346,7 @@ int GameRuntime::Run(const Options& options) {
         PlayerPrefs::Close();
         return 1;
     }
+    StartupTiming::Mark("window");
     if (auto err = Renderer::Install(draws); !err.empty()) {
         std::cerr << "zarvel: " << err << "\n";
         PlayerPrefs::Close();
@@ -387,6 +392,7 @@ int GameRuntime::Run(const Options& options) {
     FriendsPages::Install(Settings::Get("graph"), dataDir);
     ShellState::Install(o.headless);
     GameScenes::RegisterAll();
+    StartupTiming::Mark("loading-scene");
     SceneManager::LoadScene(GameScenes::kLoading);
 
     Application app(std::move(backend));
@@ -394,12 +400,19 @@ int GameRuntime::Run(const Options& options) {
     std::string scriptError;
     std::string showPage = o.showPage;
     bool openRace = Settings::Get("race") == "true";
+    bool menuShown = false;
     app.beforeFrame = [&] {
         if (auto err = script.Apply(Time::unscaledTime); !err.empty()) {
             scriptError = err;
             app.Quit();
         }
         if (script.TakeSettle()) SettleNetwork();
+        if (!menuShown && ShellState::MenuIsUp()) {
+            menuShown = true;
+            StartupTiming::MenuShown();
+            // Loading is over: what it freed goes back.
+            Allocator::ReleaseFree();
+        }
         if (!showPage.empty() && ShellState::MenuIsUp()) {
             if (!ShellState::ShowPage(showPage))
                 Log::Get().warn("--show-page {}: no such page", showPage);

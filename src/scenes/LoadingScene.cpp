@@ -34,6 +34,7 @@
 #include "startup/LoadDataGame.h"
 #include "startup/RunEffectPanel.h"
 #include "startup/SplashManager.h"
+#include "startup/StartupTiming.h"
 
 namespace zarvel {
 
@@ -139,14 +140,18 @@ void LoadingScene::Build(Scene&) {
         listResources->listFontLangA.push_back(pair.headings);
         listResources->listFontLangB.push_back(pair.notes);
     }
+    StartupTiming::Mark("fonts");
     LoadSounds(listResources);
+    StartupTiming::Mark("sounds");
     GameContent::Load();
+    StartupTiming::Mark("content");
     auto* characters = resources->AddComponent<ListCharacterUse>();
     characters->listHeroUse = GameContent::characters().MakeTemplates(&resources->transform());
     characters->listSkisUse = GameContent::characters().MakeBoardTemplates(&resources->transform());
     characters->CopyToModules();  // the menus are built before it starts
     auto* pool = GameObject::Create("PoolTerrains");
     GameContent::track().FillPool(*pool->AddComponent<CreatePoolTerrains>());
+    StartupTiming::Mark("characters");
     auto* others = GameObject::Create("PoolOthers");
     SceneManager::DontDestroyOnLoad(others);
 

@@ -27,7 +27,8 @@ std::shared_ptr<Sprite> LoadPicture(const std::string& file) {
     std::string path = AssetPaths::FindGenerated(file);
     auto image = std::make_shared<CpuImage>();
     std::string err;
-    if (!path.empty() && ImageCodec::LoadFile(path, image.get(), &err))
+    // Only the renderer reads these pixels: they are decoded when it uploads them, not kept.
+    if (!path.empty() && ImageCodec::LoadPngOnDemand(path, image.get(), &err))
         return std::make_shared<Sprite>(image);
     Log::Get().warn("interface picture {} unavailable: {}", file, path.empty() ? "not found" : err);
     MissingList().push_back(file);

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "run/CreatePoolTerrains.h"
 #include "startup/RunEffectPanel.h"
+#include "startup/StartupTiming.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -22,10 +23,12 @@ LoadController::LoadController() {
 void LoadController::CallStart() {
     Modules::poolTerrains = poolTerrains;
     Modules::poolOthers = poolOthers;
-    Invoke("CallRun", 1.0);
+    StartupTiming::Mark("pause");
+    Invoke("CallRun", kPauseBeforeBuild);
 }
 
 void LoadController::CallRun() {
+    StartupTiming::Mark("build");
     if (auto* pool = Modules::poolTerrains
                          ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
                          : nullptr)
@@ -52,11 +55,13 @@ void LoadController::CheckProgress() {
         effectPanel->SetActive(true);
         if (auto* panel = effectPanel->GetComponent<RunEffectPanel>()) panel->CallClose();
     }
-    Invoke("NextScene", 1.2);
+    StartupTiming::Mark("transition");
+    Invoke("NextScene", kTransition);
 }
 
 void LoadController::NextScene() {
     CancelInvoke();
+    StartupTiming::Mark("main-scene");
     SceneManager::LoadSceneAsync(nameSceneLoad);
 }
 

@@ -22,6 +22,11 @@ public:
     platform::Color colorEnd{1, 1, 1, 1};
     platform::GameObject* effectPanel = nullptr;
 
+    // The loading scene's fixed waits, in game seconds: the pause before the pool build
+    // and the closing transition before the scene change.
+    static constexpr double kPauseBeforeBuild = 1.0;
+    static constexpr double kTransition = 1.2;
+
     LoadController();
     void CallStart();
     void CallRun();

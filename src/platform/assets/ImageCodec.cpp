@@ -168,6 +168,41 @@ bool ImageCodec::LoadFile(const std::string& path, CpuImage* out, std::string* e
     return true;
 }
 
+bool ImageCodec::LoadPngOnDemand(const std::string& path, CpuImage* out, std::string* error,
+                                 const Limits& limits) {
+    // Signature, then the first chunk, which must be IHDR: length, type, width, height.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(error, path + ": cannot open");
+    uint8_t head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+        return Fail(error, path + ": too short for a PNG picture");
+    if (Sniff(std::span<const uint8_t>(head, 8)) != Format::Png)
+        return Fail(error, path + ": not a PNG picture");
+    if (std::memcmp(head + 12, "IHDR", 4) != 0) return Fail(error, path + ": PNG without IHDR");
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+               (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w > uint32_t(limits.maxWidth) || h > uint32_t(limits.maxHeight))
+        return Fail(error, path + ": picture too large");
+    std::string why;
+    if (!CheckSize(long(w), long(h), limits, &why)) return Fail(error, path + ": " + why);
+    out->width = int(w);
+    out->height = int(h);
+    out->channels = 4;
+    out->rgba.clear();
+    out->pixelsOnDemand = [path, limits, w, h](std::vector<uint8_t>& rgba) {
+        CpuImage full;
+        if (!LoadFile(path, &full, nullptr, limits) || full.width != int(w) ||
+            full.height != int(h))
+            return false;
+        rgba = std::move(full.rgba);
+        return true;
+    };
+    return true;
+}
+
 bool ImageCodec::SavePng(const std::string& path, const CpuImage& image, std::string* error) {
     std::vector<uint8_t> bytes;
     if (!EncodePng(image, &bytes, error)) return false;

@@ -43,6 +43,11 @@ public:
 
     static bool LoadFile(const std::string& path, CpuImage* out, std::string* error,
                          const Limits& limits = {});
+    // A PNG file's size only, read from its header; the pixels are decoded from the file
+    // each time they are asked for (CpuImage::pixelsOnDemand). For pictures that only the
+    // renderer reads.
+    static bool LoadPngOnDemand(const std::string& path, CpuImage* out, std::string* error,
+                                const Limits& limits = {});
     // Written to a temporary file beside the target and renamed, so a reader never sees
     // half a picture.
     static bool SavePng(const std::string& path, const CpuImage& image, std::string* error);

@@ -245,10 +245,20 @@ struct Event {
     uint32_t first, count;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, some 4 MB
+// written at start-up; a street has a few hundred pairs at most, and past its pool Bullet
+// takes what it needs from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -441,19 +441,37 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::MeshFor(const Mesh& m) {
 }
 
 GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const CpuImage>& img, bool uiTexture) {
-    if (!img || img->width <= 0 || img->height <= 0 ||
-        img->rgba.size() < size_t(img->width) * size_t(img->height) * 4)
+    if (!img || img->width <= 0 || img->height <= 0 || (img->channels != 1 && img->channels != 4) ||
+        (img->rgba.size() < img->ByteSize() && !img->pixelsOnDemand))
         return white;
     GpuTexture& t = textures[img.get()];
     t.lastUsed = frame;
     auto owner = t.owner.lock();
     if (t.tex && owner == img && t.version == img->version) return t.tex;
+    // Pictures made on demand are decoded for the upload alone.
+    std::vector<uint8_t> scratch;
+    const uint8_t* pixels = img->Pixels(scratch);
+    if (!pixels) {
+        if (!t.tex) textures.erase(img.get());
+        return white;
+    }
     if (!t.tex) glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Rows go up first-row-first, so v = 0 is the picture's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img->rgba.data());
+    if (img->channels == 1) {
+        // Coverage: one byte a pixel on both sides, read back as white with that alpha.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, pixels);
+        const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        for (int i = 0; i < 4; ++i)
+            glTexParameteri(GL_TEXTURE_2D, GLenum(GL_TEXTURE_SWIZZLE_R + i), swizzle[i]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels);
+    }
     if (uiTexture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

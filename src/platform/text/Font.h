@@ -6,7 +6,9 @@
 namespace zarvel::platform {
 
 // One face of a font file, shared by every text that uses it. Opened through Load, which
-// keeps one instance per file and face index.
+// keeps one instance per file and face index. Load reads the face's names and metrics and
+// lets it go again: the face itself (its tables, the mapped file) is held only from the
+// first shaping or drawing on, so the languages nobody reads cost nothing.
 class Font {
 public:
     // Null when the file cannot be read as a font.
@@ -30,10 +32,15 @@ public:
     float lineHeight() const { return lineHeight_; }
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
+    // The open face, opened on first use.
+    Impl& impl() const;
+    bool isOpen() const;
 
 private:
     Font() = default;
+    // Opens the face; false when the file no longer reads as a font.
+    bool Open() const;
+    void Release() const;
     std::string path_;
     int faceIndex_ = 0;
     std::string family_;

@@ -14,6 +14,7 @@ struct Font::Impl {
     hb_font_t* hbFont = nullptr;  // scaled in font units (upem)
     int upem = 1000;
     int ftPixelSize = 0;  // the size FreeType was last set to
+    bool failed = false;  // the file did not open again: the face stays empty
 };
 
 // The one FreeType library of the process.

@@ -29,9 +29,8 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
             return true;
         }
     }
-    auto img = std::make_shared<CpuImage>(kPageSize, kPageSize);
-    for (size_t i = 0; i < img->rgba.size(); i += 4)
-        img->rgba[i] = img->rgba[i + 1] = img->rgba[i + 2] = 255;
+    // Coverage only: the colour is white everywhere, drawn so by the renderer.
+    auto img = std::make_shared<CpuImage>(kPageSize, kPageSize, 1);
     pages_.push_back(img);
     shelves_.push_back({{0, h, w}});
     page = int(pages_.size() - 1), x = 0, y = 0;
@@ -64,7 +63,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(const Font& font, uint32_t glyphId, int
             for (int row = 0; row < g.height; ++row) {
                 const unsigned char* src = bm.buffer + row * bm.pitch;
                 for (int col = 0; col < g.width; ++col)
-                    img.Pixel(x + 1 + col, y + 1 + row)[3] = src[col];
+                    img.Pixel(x + 1 + col, y + 1 + row)[0] = src[col];
             }
             ++img.version;
             g.page = page;

@@ -10,8 +10,8 @@
 
 namespace zarvel::platform {
 
-// Glyph pictures drawn by FreeType, packed into pages of white pixels whose alpha is the
-// coverage; texts tint them with their vertex colour. Pages only grow, and each page's
+// Glyph pictures drawn by FreeType, packed into coverage pages (white pixels whose alpha is
+// the coverage, one byte a pixel); texts tint them with their vertex colour. Pages only grow, and each page's
 // version moves whenever a glyph is added to it.
 class GlyphAtlas {
 public:

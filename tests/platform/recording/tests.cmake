@@ -18,3 +18,7 @@ zarvel_test(test_recording_gles
   LIBS zarvel_platform SDL2::SDL2 PkgConfig::ZARVEL_FFMPEG
   ENV SDL_VIDEODRIVER=offscreen ZARVEL_TEST_GLES=1
   LABELS gl)
+# FFmpeg opened on first use: a binary of its own that, like the game, links no FFmpeg.
+zarvel_test(test_recording_library SOURCES ${rec_test_dir}/FfmpegLibraryTest.cpp
+  LIBS zarvel_platform)
+target_include_directories(test_recording_library PRIVATE ${ZARVEL_FFMPEG_INCLUDE_DIRS})

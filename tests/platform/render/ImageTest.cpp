@@ -95,6 +95,76 @@ TEST(ImageTest, FilesAreWrittenWholeAndReadBack) {
     EXPECT_NE(err.find("zarvel-image-test.png"), std::string::npos);
 }
 
+// Interface pictures keep only their size; the pixels come from the file when asked for.
+TEST(ImageTest, PngOnDemandReadsTheSizeAndDecodesWhenAsked) {
+    auto dir = std::filesystem::temp_directory_path() / "zarvel-image-on-demand";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "picture.png").string();
+    CpuImage img = Gradient(23, 11);
+    std::string err;
+    ASSERT_TRUE(ImageCodec::SavePng(path, img, &err)) << err;
+    CpuImage lazy;
+    ASSERT_TRUE(ImageCodec::LoadPngOnDemand(path, &lazy, &err)) << err;
+    EXPECT_EQ(lazy.width, 23);
+    EXPECT_EQ(lazy.height, 11);
+    EXPECT_TRUE(lazy.rgba.empty());
+    std::vector<uint8_t> scratch;
+    const uint8_t* px = lazy.Pixels(scratch);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + lazy.ByteSize()), img.rgba);
+    EXPECT_TRUE(lazy.rgba.empty()) << "made into the scratch, not kept";
+
+    // A file that changed size or went away gives no pixels rather than wrong ones.
+    ASSERT_TRUE(ImageCodec::SavePng(path, Gradient(5, 5), &err)) << err;
+    scratch.clear();
+    EXPECT_EQ(lazy.Pixels(scratch), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_EQ(lazy.Pixels(scratch), nullptr);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ImageLimits limits;
+    };
+    auto png = Png(Gradient(40, 30));
+    ImageLimits narrow;
+    narrow.maxWidth = 39;
+    ImageLimits few;
+    few.maxPixels = 40 * 30 - 1;
+    auto noHeader = png;
+    std::memcpy(&noHeader[12], "IDAT", 4);
+    auto empty = png;
+    Put32(empty, 16, 0);
+    const Case cases[] = {
+        {"missing", {}, {}},
+        {"not a png", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0},
+         {}},
+        {"truncated", std::vector<uint8_t>(png.begin(), png.begin() + 20), {}},
+        {"no IHDR first", noHeader, {}},
+        {"no pixels", empty, {}},
+        {"too wide", png, narrow},
+        {"too many pixels", png, few},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (dir / "case.png").string();
+        std::filesystem::remove(file);
+        if (!c.bytes.empty() || std::string(c.name) != "missing") {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        }
+        CpuImage out;
+        out.width = 7;
+        err.clear();
+        EXPECT_FALSE(ImageCodec::LoadPngOnDemand(file, &out, &err, c.limits));
+        EXPECT_FALSE(err.empty());
+        EXPECT_FALSE(out.pixelsOnDemand);
+        EXPECT_EQ(out.width, 7) << "left untouched";
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ImageTest, EncodersRefuseEmptyOrInconsistentPictures) {
     std::vector<uint8_t> out;
     std::string err;

@@ -445,4 +445,55 @@ TEST_F(RenderSceneTest, ChangedMeshDataIsUploadedAgain) {
     EXPECT_TRUE(Near(Draw(), 16, 16, {0, 255, 0}));
 }
 
+// The glyph atlas's coverage pages (one byte a pixel) draw as white with that alpha, tinted
+// by the vertex colour; a picture whose pixels are made on demand draws like one that keeps
+// them, and keeps none after the upload.
+TEST_F(RenderSceneTest, CoverageAndOnDemandPicturesDrawAsKeptOnes) {
+    auto* cam = GameObject::Create("Main")->AddComponent<Camera>();
+    cam->clearFlags = Camera::ClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto coverage = std::make_shared<CpuImage>(2, 1, 1);
+    coverage->rgba = {255, 0};  // left covered, right clear
+    coverage->version = 1;
+    int made = 0;
+    auto onDemand = std::make_shared<CpuImage>();
+    onDemand->width = 2;
+    onDemand->height = 2;
+    onDemand->version = 1;
+    onDemand->pixelsOnDemand = [&made](std::vector<uint8_t>& rgba) {
+        ++made;
+        rgba.assign(2 * 2 * 4, 0);
+        for (size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = rgba[i + 3] = 255;  // green
+        return true;
+    };
+    DrawList list;
+    auto quad = [&](float x0, float y0, float x1, float y1, Vec4 col,
+                    std::shared_ptr<const CpuImage> tex) {
+        auto b = uint32_t(list.vertices.size());
+        list.vertices.push_back({{x0, y0}, {0, 1}, col});
+        list.vertices.push_back({{x1, y0}, {1, 1}, col});
+        list.vertices.push_back({{x1, y1}, {1, 0}, col});
+        list.vertices.push_back({{x0, y1}, {0, 0}, col});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(b + i);
+        list.batches.push_back({std::move(tex), {0, 0, -1, -1}, b / 4 * 6, 6});
+    };
+    quad(10, 10, 90, 50, {1, 0, 0, 1}, coverage);
+    quad(150, 10, 190, 50, {1, 1, 1, 1}, onDemand);
+    struct TestOverlay : EngineSystem, UiOverlay {
+        const DrawList* list = nullptr;
+        const DrawList* Overlay() const override { return list; }
+    };
+    Engine::Get().AddSystem<TestOverlay>().list = &list;
+    Engine::Get().Frame(1.0 / 60);
+    CpuImage img = Renderer::Current()->ReadPixels();
+    int bottom = img.height - 1;
+    EXPECT_TRUE(Near(img, 20, bottom - 30, {255, 0, 0}, 20)) << "covered: the vertex colour";
+    EXPECT_TRUE(Near(img, 80, bottom - 30, {0, 0, 255}, 20)) << "clear: the background";
+    EXPECT_TRUE(Near(img, 170, bottom - 30, {0, 255, 0}, 20)) << "made on demand";
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(onDemand->rgba.empty()) << "the pixels live on the GPU side only";
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(made, 1) << "an uploaded picture is not made again";
+}
+
 }  // namespace zarvel::test

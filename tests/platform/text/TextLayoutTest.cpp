@@ -22,6 +22,30 @@ TextLayoutSettings Settings(int language, float width = 0, bool headings = true)
     return s;
 }
 
+// Every language's fonts are chosen at start-up, but a face holds its tables and its mapped
+// file only once a text is shaped in it: the Korean faces stay closed while nothing Korean
+// is shown, and the metrics read at loading are those of the open face.
+TEST(FontLibrary, FacesOpenOnlyForTheTextsShown) {
+    constexpr int kKorean = 8;
+    auto korean = FontLibrary::ForLanguage(kKorean).notes;
+    ASSERT_TRUE(korean);
+    EXPECT_FALSE(korean->isOpen());
+    const float ascender = korean->ascender(), lineHeight = korean->lineHeight();
+    EXPECT_GT(ascender, 0.f);
+    EXPECT_FALSE(korean->isOpen()) << "metrics come from loading, without opening";
+
+    TextLayoutSettings s;
+    s.font = korean;
+    s.fontSize = 24;
+    TextLayoutResult layout = TextLayout::Build("잠시 기다립니다", s);
+    EXPECT_FALSE(layout.glyphs.empty());
+    EXPECT_TRUE(korean->isOpen());
+    EXPECT_FLOAT_EQ(korean->ascender(), ascender);
+    EXPECT_FLOAT_EQ(korean->lineHeight(), lineHeight);
+    EXPECT_FALSE(FontLibrary::ForLanguage(kKorean).headings->isOpen())
+        << "the other style is a face of its own";
+}
+
 TEST(FontLibrary, EveryLanguageHasHeadingAndNoteFontsCoveringItsSample) {
     auto listA = FontLibrary::ListFontLangA();
     auto listB = FontLibrary::ListFontLangB();
