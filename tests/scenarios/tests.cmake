@@ -86,3 +86,9 @@ zarvel_game_scenario(test_recording_sound_scenario
   LIBS zarvel_game
   DEPENDS zarvel_assets
   LABELS gl)
+
+# The record button through pauses, crashes and the revive dialog (headless, no drawing).
+zarvel_game_scenario(test_recording_scenario
+  SOURCES ${scenario_dir}/RecordingScenarioTest.cpp
+  LIBS zarvel_game
+  DEPENDS zarvel_assets)
