@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps bench clean
+.PHONY: play test build deps bench soak clean
 
 deps:
 	@bash scripts/install-deps
@@ -23,6 +23,11 @@ test: build
 
 bench: build
 	bash scripts/bench $(BUILD_DIR)
+
+# An hour of play under AddressSanitizer and UBSan (build-asan), windowed and headless;
+# SOAK_ARGS="--minutes 30 --windowed 2 --headless 2" changes it. Not part of `make test`.
+soak: deps
+	bash scripts/soak $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
