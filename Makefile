@@ -24,7 +24,8 @@ test: build
 bench: build
 	bash scripts/bench $(BUILD_DIR)
 
-# An hour of play under AddressSanitizer and UBSan (build-asan), windowed and headless;
+# An hour of play under AddressSanitizer and UBSan (build-asan), windowed and headless
+# (the in-process soak without sanitizers is the CMake target `soak`);
 # SOAK_ARGS="--minutes 30 --windowed 2 --headless 2" changes it. Not part of `make test`.
 soak: deps
 	bash scripts/soak $(SOAK_ARGS)
