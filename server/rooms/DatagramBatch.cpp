@@ -177,7 +177,7 @@ bool Queue(ENetSocket socket, const ENetAddress& to, std::span<const uint8_t> he
     if (!b || head.size() + body.size() > kDatagram) return false;
     uint8_t* slot = NextSlot(socket, *b, to, head.size() + body.size());
     std::memcpy(slot, head.data(), head.size());
-    std::memcpy(slot + head.size(), body.data(), body.size());
+    if (!body.empty()) std::memcpy(slot + head.size(), body.data(), body.size());
     return true;
 }
 

@@ -109,7 +109,9 @@ bool RoomService::SendDirect(Peer& to, std::span<const uint8_t> prefix,
     head[0] = uint8_t(word >> 8);
     head[1] = uint8_t(word);
     std::memcpy(head.data() + kHead, &command, kCommand);
-    std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
+    // An empty prefix may come without storage: memcpy must not be handed its null.
+    if (!prefix.empty())
+        std::memcpy(head.data() + kHead + kCommand, prefix.data(), prefix.size());
     const auto& sockets = sendSockets_[shards_[to.shard].address];
     if (!batch::Queue(sockets[to.shard % sockets.size()], e->address,
                       std::span(head.data(), kHead + kCommand + prefix.size()), items))

@@ -623,8 +623,9 @@ void RoomService::OnStream(Peer& p, std::span<const uint8_t> raw) {
             ENetPacket* packet = enet_packet_create(nullptr, prefix.size() + items.size(),
                                                     ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
             if (!packet) continue;
-            std::memcpy(packet->data, prefix.data(), prefix.size());
-            std::memcpy(packet->data + prefix.size(), items.data(), items.size());
+            if (!prefix.empty()) std::memcpy(packet->data, prefix.data(), prefix.size());
+            if (!items.empty())
+                std::memcpy(packet->data + prefix.size(), items.data(), items.size());
             if (enet_peer_send(member->enet, wire::kStreamChannel, packet) != 0) {
                 enet_packet_destroy(packet);
                 continue;
