@@ -82,7 +82,8 @@ protected:
     // The headless game in real time (the service's sign-in polls by the clock), while
     // `browser` plays the other side.
     nlohmann::json Run(double seconds, const std::string& script,
-                       const std::function<void(size_t&)>& browser = {}) {
+                       const std::function<void(size_t&)>& browser = {},
+                       const std::vector<std::string>& moreEnv = {}) {
         auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
         args.insert(args.end(),
                     {"--score-url", Url(), "--graph", Url() + "/graph", "--realtime", "true"});
@@ -91,9 +92,9 @@ protected:
             in.seekg(0, std::ios::end);
             from = size_t(in.tellg());
         }
-        auto game = std::async(std::launch::async, [&] {
-            return RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
-        });
+        std::vector<std::string> env{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        auto game = std::async(std::launch::async, [&] { return RunGame(args, env); });
         if (browser) browser(from);
         auto run = game.get();
         EXPECT_EQ(run.status, 0) << run.err;
@@ -230,7 +231,8 @@ TEST_F(FriendsScenario, TheRankingsComeBackAfterARecordedRunEndsInTheReviveDialo
     // The revive dialog opens about a second after the crash; declined as soon as it shows.
     for (double t = 46.0; t < 52.0; t += 0.25)
         script += std::to_string(t) + " tryclick /Canvas/MesSaveMeBox/PanelOutside\n";
-    auto s = Run(56, script, [&](size_t& from) { ConfirmSignIn(from); });
+    // The run's video goes to this test's own home.
+    auto s = Run(56, script, [&](size_t& from) { ConfirmSignIn(from); }, {"HOME=" + dir.path()});
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     EXPECT_EQ(s["recording"]["availableVideo"], true) << "the run was recorded";
     EXPECT_EQ(s["recording"]["recording"], false) << "and its recording ended with the crash";
