@@ -10,7 +10,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_afte
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
 
-.PHONY: play test test-sanitize build deps bench clean
+.PHONY: play test test-sanitize build deps bench soak clean
 
 deps:
 	@bash scripts/install-deps
@@ -37,6 +37,12 @@ test-sanitize: deps
 
 bench: build
 	bash scripts/bench $(BUILD_DIR)
+
+# An hour of play under AddressSanitizer and UBSan (build-asan), windowed and headless
+# (the in-process soak without sanitizers is the CMake target `soak`);
+# SOAK_ARGS="--minutes 30 --windowed 2 --headless 2" changes it. Not part of `make test`.
+soak: deps
+	bash scripts/soak $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

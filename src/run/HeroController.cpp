@@ -1402,6 +1402,9 @@ void HeroController::ClearSurroundings() {
 
 void HeroController::ShowBoxSaveMe() {
     if (Modules::statusGame == StatusGame::stop) return;
+    // The run's recording ends with the crash, a race's too; its video can be shared from
+    // the revive dialog.
+    if (auto* page = PageMainGame::Current()) page->ButtonStopRecord();
     if (Modules::startViewOnline) {
         Modules::Race().CancelRoom();
         return;
@@ -1421,6 +1424,7 @@ void HeroController::SetStopGame() {
     CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1, 0, 1.0f);
     statusHero = StatusHero::fallB;
     Modules::statusGame = StatusGame::stop;
+    if (auto* page = PageMainGame::Current()) page->ButtonStopRecord();
     CancelInvoke();
 }
 

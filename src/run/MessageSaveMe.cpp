@@ -7,7 +7,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "run/PageMainGame.h"
 #include "state/DialogBehaviour.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -21,8 +20,6 @@ long long MessageSaveMe::Price() {
 }
 
 void MessageSaveMe::StartShowMessage() {
-    // The run's recording ends with the crash; its video can be shared from here.
-    if (auto* page = PageMainGame::Current()) page->ButtonStopRecord();
     Modules::SetStatusButShareVideo(butShareVideo);
     LocalText::SetA(textSaveMe, AllLanguages::playSaveMe);
     LocalText::SetA(textButUpVideo, AllLanguages::menuUpVideo);

@@ -352,8 +352,9 @@ int GameRuntime::Run(const Options& options) {
         PlayerPrefs::Close();
         return 1;
     }
-    // Recording is possible wherever frames are drawn; it costs nothing until it starts.
-    if (draws) ScreenRecorder::Install();
+    // Recording is possible in every run, the record button's too; it costs nothing until
+    // it starts. A headless run that draws nothing films the null renderer's pictures.
+    ScreenRecorder::Install().realTime = !o.headless;
     if (!o.record.empty()) {
         // A headless run is not in real time: every frame is waited for.
         if (auto err = ScreenRecorder::Install().Start(o.record, true, 30, o.headless);
@@ -450,12 +451,18 @@ int GameRuntime::Run(const Options& options) {
     }
 
     int status = 0;
-    if (auto* recorder = ScreenRecorder::Current(); recorder && !o.record.empty())
+    auto* recorder = ScreenRecorder::Current();
+    if (recorder && !o.record.empty()) {
         for (const auto& done : recorder->StopAndWait())
             if (!done.ok()) {
                 std::cerr << "zarvel: record: " << done.error << "\n";
                 status = 1;
             }
+    } else if (recorder) {
+        // The record button's videos stopped during the run are written before the state
+        // is dumped; one still running is finished after it (below).
+        recorder->WaitStopped();
+    }
     if (!o.screenshot.empty()) {
         std::string err;
         if (!SaveScreenshot(o.screenshot, &err)) {
@@ -467,6 +474,8 @@ int GameRuntime::Run(const Options& options) {
     if (o.dumpTree)
         for (auto& path : StateDump::ActiveTree()) std::cout << path << "\n";
     if (o.dumpState) std::cout << StateDump::Build().dump(2) << "\n";
+    // A video the player left running when the game ended is completed, not lost.
+    if (recorder && o.record.empty()) recorder->StopAndWait();
     Engine::Shutdown();
     PlayerPrefs::Close();
     return status;

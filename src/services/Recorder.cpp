@@ -2,6 +2,7 @@
 
 #include "lang/AllLanguages.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/recording/RecordingFolder.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "state/Modules.h"
@@ -68,7 +69,7 @@ bool Recorder::StartRecord() {
         lastError_ = err;
         return false;
     }
-    if (auto e = s->Start(path, true); !e.empty()) {
+    if (auto e = s->Start(path, true, 30, !s->realTime); !e.empty()) {
         lastError_ = e;
         return false;
     }
@@ -81,17 +82,51 @@ bool Recorder::StopRecord() {
     auto* s = Screen();
     if (!own_ || !s || !s->recording() || !s->Stop()) return false;
     own_ = false;
+    pausedByGame_ = false;
     return true;
 }
 
 bool Recorder::PauseRecord() {
     auto* s = Screen();
-    return own_ && s && s->recording() && !s->paused() && s->Pause();
+    if (!own_ || !s || !s->recording()) return false;
+    // Already held by the game's pause: from now on it is the player's pause too.
+    if (pausedByGame_) {
+        pausedByGame_ = false;
+        return true;
+    }
+    return !s->paused() && s->Pause();
 }
 
 bool Recorder::ResumeRecord() {
     auto* s = Screen();
-    return own_ && s && s->paused() && s->Resume();
+    if (!own_ || !s || !s->paused()) return false;
+    // While the game's time stands still the recording waits for it.
+    if (GameStopped()) {
+        pausedByGame_ = true;
+        return true;
+    }
+    return s->Resume();
+}
+
+bool Recorder::GameStopped() {
+    return Time::timeScale <= 0;
+}
+
+// Runs after the frame's input and updates and before its picture is read: the frame in
+// which the pause dialog opens is the first one left out, and the one in which the game's
+// time goes on again is the first one filmed.
+void Recorder::LateUpdate() {
+    auto* s = Screen();
+    if (!own_ || !s || !s->recording()) {
+        pausedByGame_ = false;
+        return;
+    }
+    if (GameStopped()) {
+        if (!pausedByGame_ && !s->paused() && s->Pause()) pausedByGame_ = true;
+    } else if (pausedByGame_) {
+        pausedByGame_ = false;
+        s->Resume();
+    }
 }
 
 bool Recorder::TakeThumbnail() {
@@ -127,6 +162,7 @@ bool Recorder::ShareRecord() {
     if (auto* s = Screen(); own_ && s && s->recording()) {
         s->StopAndWait();
         own_ = false;
+        pausedByGame_ = false;
     }
     share_.Open({lastVideo_, thumbnailTarget_.empty() ? lastThumbnail_ : thumbnailTarget_,
                  metaName_, metaScore_});

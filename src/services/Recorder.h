@@ -25,6 +25,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     bool StartRecord();
@@ -50,12 +51,16 @@ public:
 
 private:
     platform::ScreenRecorder* Screen() const;
+    static bool GameStopped();
     void ReadyForRecording(bool enabled);
 
     std::string lastVideo_, lastThumbnail_, lastError_, thumbnailTarget_;
     std::string metaName_, metaScore_;
     platform::ShareWindow share_;
     bool own_ = false;  // the recording running now is the player's
+    // The game stopped its time (the pause dialog and its countdown) and the recording
+    // with it; it goes on when the game does, unless the player paused it meanwhile.
+    bool pausedByGame_ = false;
 };
 
 }  // namespace zarvel

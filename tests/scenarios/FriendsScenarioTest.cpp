@@ -82,7 +82,8 @@ protected:
     // The headless game in real time (the service's sign-in polls by the clock), while
     // `browser` plays the other side.
     nlohmann::json Run(double seconds, const std::string& script,
-                       const std::function<void(size_t&)>& browser = {}) {
+                       const std::function<void(size_t&)>& browser = {},
+                       const std::vector<std::string>& moreEnv = {}) {
         auto args = ScriptedRunArgs(data(), kDevice, seconds, dir.File("input.txt", script));
         args.insert(args.end(),
                     {"--score-url", Url(), "--graph", Url() + "/graph", "--realtime", "true"});
@@ -91,9 +92,9 @@ protected:
             in.seekg(0, std::ios::end);
             from = size_t(in.tellg());
         }
-        auto game = std::async(std::launch::async, [&] {
-            return RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"});
-        });
+        std::vector<std::string> env{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG=en_US.UTF-8"};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        auto game = std::async(std::launch::async, [&] { return RunGame(args, env); });
         if (browser) browser(from);
         auto run = game.get();
         EXPECT_EQ(run.status, 0) << run.err;
@@ -208,3 +209,32 @@ TEST_F(FriendsScenario, InvitedFriendsPayAndSharingUnlocksTheRewardCharacter) {
 }
 
 }  // namespace
+
+// The friends board is built anew at every visit of the rankings page, its old rows going
+// away while the friends tab still shows. Here the page comes back after a run that was
+// recorded, paused for 20 s and resumed, and that ended in the revive dialog: declined, the
+// run's end opens the rankings again. (Seed 1: the runner, left alone, crashes at about
+// 10.3 s of game time, 6.3 s after the tap; the pause holds the game from 21 s to about
+// 44 s.) The game goes on showing the new board: no frame reaches into the old one.
+TEST_F(FriendsScenario, TheRankingsComeBackAfterARecordedRunEndsInTheReviveDialog) {
+    Prepare({{"SaveScore", "100000"}});  // no new best: the run's end opens the rankings
+    AddFriend("Bea Lopez Friend", 5000);
+    std::string script =
+        "4.0 click /Canvas/ContainUIMenu/ButtonTopRun\n"
+        "4.5 click /ContainAchievement/Canvas/ButtonTopFriend\n"
+        "5.0 click /ContainAchievement/Canvas/ParentListFriend/PanelFBLogin/ButtonLoginFacebook\n"
+        "16.0 click /ContainAchievement/Canvas/ButtonHome\n"
+        "17.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
+        "20.0 click /Canvas/ContainUIPlay/ButtonRecord\n"
+        "21.0 click /Canvas/ContainUIPlay/ButtonPause\n"
+        "41.0 click /Canvas/MesPauseGame/Panel/ButtonResume\n";
+    // The revive dialog opens about a second after the crash; declined as soon as it shows.
+    for (double t = 46.0; t < 52.0; t += 0.25)
+        script += std::to_string(t) + " tryclick /Canvas/MesSaveMeBox/PanelOutside\n";
+    // The run's video goes to this test's own home.
+    auto s = Run(56, script, [&](size_t& from) { ConfirmSignIn(from); }, {"HOME=" + dir.path()});
+    EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
+    EXPECT_EQ(s["recording"]["availableVideo"], true) << "the run was recorded";
+    EXPECT_EQ(s["recording"]["recording"], false) << "and its recording ended with the crash";
+    EXPECT_EQ(Row(s["rankings"]["friends"], "Bea")["score"], "5000") << "the board is built again";
+}

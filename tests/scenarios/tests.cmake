@@ -107,3 +107,15 @@ zarvel_game_scenario(test_replay_window_scenario
   SOURCES ${scenario_dir}/ReplayWindowScenarioTest.cpp
   LIBS zarvel_game
   LABELS gl)
+
+# The record button through pauses, crashes and the revive dialog (headless, no drawing).
+zarvel_game_scenario(test_recording_scenario
+  SOURCES ${scenario_dir}/RecordingScenarioTest.cpp
+  LIBS zarvel_game
+  DEPENDS zarvel_assets)
+
+# The race's end with the record button's recording running, in this process.
+zarvel_test(test_race_recording_scenario
+  SOURCES ${scenario_dir}/RaceRecordingScenarioTest.cpp ${CMAKE_SOURCE_DIR}/bench/game/GameBoot.cpp
+  LIBS zarvel_game)
+target_include_directories(test_race_recording_scenario PRIVATE ${CMAKE_SOURCE_DIR}/bench/game)

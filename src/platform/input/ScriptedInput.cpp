@@ -42,8 +42,9 @@ std::string Check(const ScriptedInput::Event& e) {
             return "key needs back, tab, enter, space, left, right, up or down";
     } else if (e.kind == "wheel") {
         if (!need(1) || !ParseNumber(e.args[0], x)) return "wheel needs a number of notches";
-    } else if (e.kind == "click") {
-        if (!need(1) || e.args[0].empty() || e.args[0][0] != '/') return "click needs a /PATH";
+    } else if (e.kind == "click" || e.kind == "tryclick") {
+        if (!need(1) || e.args[0].empty() || e.args[0][0] != '/')
+            return e.kind + " needs a /PATH";
     } else if (e.kind == "disk") {
         if (!need(1) || (e.args[0] != "full" && e.args[0] != "free"))
             return "disk needs full or free";
@@ -126,13 +127,18 @@ std::string ScriptedInput::Apply(double now) {
             Input::Scroll(num(0));
         } else if (e.kind == "disk") {
             PlayerPrefs::SimulateFullDisk(e.args[0] == "full");
-        } else if (e.kind == "click") {
+        } else if (e.kind == "click" || e.kind == "tryclick") {
+            // A soak script presses buttons at moments the game does not wait for: its
+            // tryclick on a button that is not up at that moment is simply not made.
+            const bool optional = e.kind == "tryclick";
             GameObject* target = GameObject::Find(e.args[0]);
+            if (!target && optional) continue;
             if (!target)
                 return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
                        " is not an active object";
             const auto* locator = Engine::Get().GetSystem<ScreenLocator>();
             std::optional<Vec2> at = locator ? locator->ScreenCentreOf(target) : std::nullopt;
+            if (!at && optional) continue;
             if (!at)
                 return "line " + std::to_string(e.line) + ": click: " + e.args[0] +
                        " is not an interface object";

@@ -13,11 +13,12 @@ class GameObject;
 
 // A script of input events for headless runs, one a line: "<seconds> <event> [args]".
 // Events: down X Y, move X Y, up, swipe left|right|up|down, tap X Y, doubletap, key back,
-// click PATH, settle (the run waits, in real time, until the network requests in flight
-// have been answered: a headless run's frames outrun any server), disk full|free (from then
-// on the preference store's writes fail as on a full disk, or land again). Lines starting with '#' and blank
-// lines are skipped. Times are seconds of real (unscaled) run time, so a paused game still reads
-// its script.
+// click PATH, tryclick PATH (a click that is skipped when the object is not up), settle
+// (the run waits, in real time, until the network requests in flight have been answered:
+// a headless run's frames outrun any server), disk full|free (from then on the preference
+// store's writes fail as on a full disk, or land again). Lines starting with '#' and blank
+// lines are skipped. Times are seconds of real (unscaled) run time, so a paused game still
+// reads its script.
 class ScriptedInput {
 public:
     struct Event {

@@ -93,6 +93,14 @@ std::vector<ScreenRecorder::Finished> ScreenRecorder::StopAndWait() {
     return done;
 }
 
+std::vector<ScreenRecorder::Finished> ScreenRecorder::WaitStopped() {
+    if (stopping_) FinishStop(true);
+    auto done = video_.Wait();
+    for (const Finished& f : done)
+        if (onFinished) onFinished(f);
+    return done;
+}
+
 void ScreenRecorder::FinishStop(bool wait) {
     if (readback_) {
         if (wait) readback_->Drain(ToVideo(video_));

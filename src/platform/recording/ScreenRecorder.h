@@ -47,11 +47,18 @@ public:
     // Stops (waiting for the reads in flight) and waits until every stopped recording is
     // written; each is also handed to onFinished. For the end of the game.
     std::vector<Finished> StopAndWait();
+    // Waits until the stopped recordings are written (the one running goes on); each is
+    // handed to onFinished.
+    std::vector<Finished> WaitStopped();
     bool recording() const;
     bool paused() const;
     // Sound for the video, as VideoRecorder::PushAudio. Each frame's mix is pushed here by
     // the recorder itself.
     void PushAudio(std::span<const float> samples);
+
+    // False for runs whose frames do not follow the wall clock (headless): recordings
+    // started without saying otherwise then keep every frame.
+    bool realTime = true;
 
     // Called on the main thread once a recording's file is complete or has failed.
     std::function<void(const Finished&)> onFinished;

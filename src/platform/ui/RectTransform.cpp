@@ -3,8 +3,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectReferrer.h"
 
 namespace zarvel::platform {
+
+RectTransform::~RectTransform() {
+    RectReferrer::RectDeleted(this);
+}
 
 void RectTransform::Stretch(float left, float bottom, float right, float top) {
     anchorMin = Vec2(0);

@@ -17,6 +17,10 @@ class GameObject;
 // animations can use either.
 class RectTransform : public Component {
 public:
+    RectTransform() = default;
+    // The widgets that pointed here (RectReferrer) drop this rectangle.
+    ~RectTransform() override;
+
     Vec2 anchorMin{0.5f};
     Vec2 anchorMax{0.5f};
     Vec2 pivot{0.5f};

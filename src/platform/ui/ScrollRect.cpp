@@ -105,6 +105,15 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
     dragging_ = false;
 }
 
+void ScrollRect::ForgetRect(const RectTransform* gone) {
+    if (content == gone) {
+        content = nullptr;
+        dragging_ = false;
+        velocity_ = Vec2(0);
+    }
+    if (viewport == gone) viewport = nullptr;
+}
+
 void ScrollRect::LateUpdate() {
     if (!content) return;
     float dt = Time::unscaledDeltaTime;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/PointerTarget.h"
+#include "platform/ui/RectReferrer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvent.h"
 
@@ -8,8 +9,9 @@ namespace zarvel::platform {
 // A vertical list that the pointer drags, that keeps gliding after release (inertia)
 // and springs back inside its bounds; what lies outside the viewport is cut away. The
 // content is a child of the viewport (by default the scroll rect itself), usually
-// anchored at the top.
-class ScrollRect : public PointerTarget {
+// anchored at the top. A content or viewport that is destroyed is dropped (the list then
+// stands still until it is given another).
+class ScrollRect : public PointerTarget, public RectReferrer {
 public:
     enum class Movement { Elastic, Clamped };
 
@@ -37,6 +39,7 @@ public:
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;
+    void ForgetRect(const RectTransform* gone) override;
 
 private:
     RectTransform* view() const;

@@ -72,4 +72,9 @@ void Slider::OnDrag(const PointerEventData& e) {
     FromPointer(e.position);
 }
 
+void Slider::ForgetRect(const RectTransform* gone) {
+    if (fillRect == gone) fillRect = nullptr;
+    if (handleRect == gone) handleRect = nullptr;
+}
+
 }  // namespace zarvel::platform

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/PointerTarget.h"
+#include "platform/ui/RectReferrer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvent.h"
 
@@ -8,7 +9,7 @@ namespace zarvel::platform {
 // A value between minValue and maxValue, set by pressing or dragging along the slider
 // from left to right. The fill rectangle's right anchor and the handle's anchors follow
 // the value. The value is always clamped (and rounded with wholeNumbers).
-class Slider : public PointerTarget {
+class Slider : public PointerTarget, public RectReferrer {
 public:
     float minValue = 0;
     float maxValue = 1;
@@ -29,6 +30,7 @@ public:
     void Awake() override;
     void OnPointerDown(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
+    void ForgetRect(const RectTransform* gone) override;
 
 private:
     float Clamp(float v) const;

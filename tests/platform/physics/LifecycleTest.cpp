@@ -128,20 +128,43 @@ TEST_F(LifecycleTest, EveryEnterIsMatchedByAnExitThroughRandomChanges) {
     EXPECT_EQ(log->triggerEnters, log->triggerExits);
 }
 
-// Destruction in every order, with contacts alive; the sanitiser build catches dangling
-// bookkeeping.
+// Destruction in every order, with contacts alive: the contacts of what went away vanish
+// (no callback reaches or names a destroyed object, no pair is left touching it), what
+// stood on a destroyed floor falls, and the world is torn down with contacts still alive.
+// The sanitiser build also catches dangling bookkeeping.
 TEST_F(LifecycleTest, DestroyingTouchingObjectsInAnyOrderIsSafe) {
+    struct Case {
+        const char* what;
+        int pairsAfter;     // pairs still touching once the world has settled
+        bool runnerFalls;   // its floor went away under it
+        bool runnerHears;   // the runner's behaviour is still there to hear anything
+    } cases[] = {
+        {"the runner", 0, false, false},
+        {"the floor and the coin", 0, true, true},
+        {"the runner's body and collider", 0, false, true},
+        {"the floor under a hidden runner", 0, false, true},
+    };
     for (int order = 0; order < 4; ++order) {
+        const Case& c = cases[order];
+        SCOPED_TRACE(c.what);
         GameObject* floor = Box("Floor", {0, 0, 0}, {4, 1, 4});
+        auto* floorLog = floor->AddComponent<Recorder>();
         GameObject* coin = Sphere("Coin", {0, 1.2f, 0}, 0.5f);
         coin->GetComponent<Collider>()->SetTrigger(true);
+        auto* coinLog = coin->AddComponent<Recorder>();
         GameObject* runner = GameObject::Create("Runner");
         runner->transform().SetPosition({0, 1.1f, 0});
         auto* child = GameObject::Create("Collider", &runner->transform());
         child->AddComponent<BoxCollider>();
         auto* rb = Body(runner);
-        runner->AddComponent<Recorder>();
-        Steps(5);
+        auto* log = runner->AddComponent<Recorder>();
+        Steps(30);  // landed
+        ASSERT_EQ(log->collisionEnters, 1) << "standing on the floor";
+        ASSERT_EQ(log->triggerEnters, 1) << "inside the coin";
+        ASSERT_GE(Engine::Get().GetSystem<PhysicsWorld>()->lastStep().touchingPairs, 2);
+        const float y = runner->transform().position().y;
+        const auto heardBefore = log->log.size();
+        const auto floorBefore = floorLog->log.size(), coinBefore = coinLog->log.size();
         switch (order) {
             case 0:
                 GameObject::Destroy(runner);
@@ -157,7 +180,24 @@ TEST_F(LifecycleTest, DestroyingTouchingObjectsInAnyOrderIsSafe) {
                 break;
         }
         Engine::Get().Frame(1.0 / 60);
-        Steps(3);
+        Steps(30);
+        EXPECT_EQ(Engine::Get().GetSystem<PhysicsWorld>()->lastStep().touchingPairs,
+                  c.pairsAfter);
+        if (c.runnerHears) {
+            // Whatever the runner heard afterwards names only objects that are still there.
+            for (size_t i = heardBefore; i < log->log.size(); ++i)
+                EXPECT_EQ(log->log[i].find("Floor"), std::string::npos) << log->log[i];
+            if (order == 1 || order == 2) EXPECT_EQ(log->log.size(), heardBefore);
+            if (c.runnerFalls)
+                EXPECT_LT(runner->transform().position().y, y - 1) << "nothing holds it up";
+            else
+                EXPECT_NEAR(runner->transform().position().y, y, 0.05f);
+        }
+        // The survivors hear nothing of the destroyed runner.
+        if (order == 0) {
+            EXPECT_EQ(floorLog->log.size(), floorBefore);
+            EXPECT_EQ(coinLog->log.size(), coinBefore);
+        }
         Engine::Shutdown();  // with whatever is left still touching
         Engine::Get().AddSystem<PhysicsWorld>();
     }

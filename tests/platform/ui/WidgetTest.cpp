@@ -260,6 +260,51 @@ TEST_F(Widgets, HierarchyOrderIsDrawingOrderAndListsAreClipped) {
     EXPECT_EQ(dl.batches[1].clip, glm::ivec4(190, 450, 100, 100));
 }
 
+// A board rebuilt by its page: the old rows' content goes away while the list still shows
+// (the page sets the new content only when its rows arrive). The list stands still until
+// then, and a slider whose fill is replaced keeps working, instead of either reaching into
+// the deleted rectangle on the frames in between.
+TEST_F(Widgets, ListsAndSlidersDropRectanglesThatAreDestroyed) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* list = MakeRect("List", canvas, Vec2(0, 100), Vec2(100, 100));
+    auto* scroll = list->AddComponent<ScrollRect>();
+    GameObject* rows = MakeRect("Content", list, Vec2(0, 0), Vec2(100, 400));
+    scroll->content = rows->GetComponent<RectTransform>();
+    GameObject* slider = MakeRect("Slider", canvas, Vec2(0, -200), Vec2(200, 20));
+    slider->AddComponent<Image>();
+    auto* s = slider->AddComponent<Slider>();
+    GameObject* fill = MakeFull("Fill", slider);
+    s->fillRect = fill->GetComponent<RectTransform>();
+    // The wheel over the list: it glides and measures its content every frame.
+    auto wheel = [] {
+        Input::BeginFrame();
+        Input::PointerMove(Vec2(240, 500));
+        Input::Scroll(-1);
+        Frame();
+    };
+    Step();
+    wheel();
+
+    GameObject::Destroy(rows);
+    GameObject::Destroy(fill);
+    wheel();  // deleted at the end of this frame
+    EXPECT_EQ(scroll->content, nullptr);
+    EXPECT_EQ(s->fillRect, nullptr);
+    for (int i = 0; i < 3; ++i) wheel();  // the list and the slider run on without them
+    s->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(s->value(), 0.5f);
+
+    // A new board and a new fill are taken up as before.
+    GameObject* fresh = MakeRect("Content", list, Vec2(0, 0), Vec2(100, 400));
+    scroll->content = fresh->GetComponent<RectTransform>();
+    GameObject* fill2 = MakeFull("Fill", slider);
+    s->fillRect = fill2->GetComponent<RectTransform>();
+    s->SetValue(0.25f);
+    EXPECT_NEAR(s->fillRect->anchorMax.x, 0.25f, 1e-4);
+    Step();
+    EXPECT_EQ(scroll->content, fresh->GetComponent<RectTransform>());
+}
+
 TEST_F(Widgets, GradientBlendsFromTopToBottom) {
     GameObject* canvas = MakeCanvas();
     MakeGradientBar(canvas, {1, 1, 0, 1}, {0, 0, 1, 1});
