@@ -187,7 +187,9 @@ TEST_F(LifecycleTest, DestroyingTouchingObjectsInAnyOrderIsSafe) {
             // Whatever the runner heard afterwards names only objects that are still there.
             for (size_t i = heardBefore; i < log->log.size(); ++i)
                 EXPECT_EQ(log->log[i].find("Floor"), std::string::npos) << log->log[i];
-            if (order == 1 || order == 2) EXPECT_EQ(log->log.size(), heardBefore);
+            if (order == 1 || order == 2) {
+                EXPECT_EQ(log->log.size(), heardBefore);
+            }
             if (c.runnerFalls)
                 EXPECT_LT(runner->transform().position().y, y - 1) << "nothing holds it up";
             else

@@ -32,7 +32,9 @@ TEST_F(Lifecycle, MasterLeavingEndsTheRoomForTheOtherMember) {
     EXPECT_LT(at("member-left:Host"), at("left"));
     EXPECT_LT(at("left"), at("lobby"));
     EXPECT_EQ(guest->Count("left"), 1u);
-    auto stats = service.WaitForStats([](const auto& s) { return s["rooms"] == 0; });
+    // The counters of each relay thread reach the stats file within a stats interval.
+    auto stats = service.WaitForStats(
+        [](const auto& s) { return s["rooms"] == 0 && s["members"] == 0; });
     EXPECT_EQ(stats["rooms"], 0);
     EXPECT_EQ(stats["members"], 0);
     EXPECT_EQ(stats["outOfState"], 0) << "no stray leave reached the service";
