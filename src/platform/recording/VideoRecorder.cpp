@@ -199,6 +199,11 @@ std::string VideoRecorder::Start(const Options& options) {
     std::error_code ec;
     if (options.path.back() == '/' || fs::is_directory(options.path, ec))
         return "cannot record to " + options.path + ": it is a folder";
+    // The finished video replaces its name by a rename: never a device, a pipe or a link
+    // (as root, --record /dev/null would have put a plain file in the device's place).
+    if (const auto st = fs::symlink_status(options.path, ec);
+        !ec && st.type() != fs::file_type::not_found && st.type() != fs::file_type::regular)
+        return "cannot record to " + options.path + ": it is not a plain file";
     Options o = options;
     // H.264 in 4:2:0 needs even sizes; the odd last column or row is left out.
     o.width &= ~1;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -317,6 +318,24 @@ TEST_F(VideoRecorderTest, AVideoThatCannotTakeItsNameIsReportedAsFailed) {
     EXPECT_NE(fin.error.find(o.path), std::string::npos) << fin.error;
     EXPECT_EQ(fin.path, "");
     EXPECT_EQ(fin.thumbnailPath, "");
+}
+
+// The finished video takes its name by a rename, which would put a plain file in place of
+// a device, a pipe or a link there: such a name is refused before anything is written.
+TEST_F(VideoRecorderTest, ANameThatIsNotAPlainFileIsRefused) {
+    const fs::path pipe = dir / "pipe", link = dir / "link", target = dir / "target";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, link);
+    for (const fs::path& name : {pipe, link}) {
+        VideoRecorder::Options o = Options(name.filename().string(), 64, 64, false);
+        const std::string err = rec.Start(o);
+        EXPECT_NE(err.find("not a plain file"), std::string::npos) << name << ": " << err;
+        EXPECT_FALSE(fs::exists(o.path + ".part")) << name;
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(target), 4u);
 }
 
 TEST_F(VideoRecorderTest, BottomUpPicturesAreTurnedUpright) {
