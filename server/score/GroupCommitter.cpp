@@ -1,5 +1,6 @@
 #include "GroupCommitter.h"
 
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -9,7 +10,11 @@ namespace zarvel::score {
 GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
     : store_(store), ledger_(ledger), afterCommit_(std::move(afterCommit)) {
     for (size_t i = 0; i < std::max<size_t>(1, store.Writers()); ++i)
-        writers_.emplace_back([this] { Run(); });
+        writers_.emplace_back([this] {
+            // Named for top, perf and the load tool's processor count per post.
+            pthread_setname_np(pthread_self(), "score-writer");
+            Run();
+        });
 }
 
 GroupCommitter::~GroupCommitter() {
@@ -17,18 +22,26 @@ GroupCommitter::~GroupCommitter() {
 }
 
 std::future<std::string> GroupCommitter::Submit(ScorePost post) {
-    Pending pending{std::move(post), {}};
-    auto future = pending.reply.get_future();
+    auto reply = std::make_shared<std::promise<std::string>>();
+    auto future = reply->get_future();
+    Submit(std::move(post), [reply](std::string answer) { reply->set_value(std::move(answer)); });
+    return future;
+}
+
+void GroupCommitter::Submit(ScorePost post, Answer answer) {
+    bool first = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
-            pending.reply.set_value(kStopping);
-            return future;
+            answer(kStopping);
+            return;
         }
-        queue_.push_back(std::move(pending));
+        queue_.push_back({std::move(post), std::move(answer)});
+        first = queue_.size() == 1;
     }
-    wake_.notify_one();
-    return future;
+    // A writer is woken by the first post of a batch only: the others join the queue it
+    // takes whole.
+    if (first) wake_.notify_one();
 }
 
 void GroupCommitter::Stop() {
@@ -96,7 +109,7 @@ void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
         ++batches_;
         posts_ += batch.size();
     }
-    for (size_t i = 0; i < batch.size(); ++i) batch[i].reply.set_value(std::move(replies[i]));
+    for (size_t i = 0; i < batch.size(); ++i) batch[i].answer(std::move(replies[i]));
 }
 
 }  // namespace zarvel::score

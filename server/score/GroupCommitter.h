@@ -26,6 +26,9 @@ public:
     static constexpr const char* kStopping = "Service stopping";
 
     using AfterCommit = std::function<void(const std::vector<ScoreStore::Delta>&)>;
+    // Gets the answer to a post, on the writer's thread: it should hand the answer on
+    // and return, as the rest of the batch waits for it.
+    using Answer = std::function<void(std::string)>;
 
     // afterCommit (may be empty) gets what each durable commit wrote, before its posts
     // are answered.
@@ -34,6 +37,8 @@ public:
 
     // The answer to the post, once its batch is committed (or has failed).
     std::future<std::string> Submit(ScorePost post);
+    // The same, handed to answer (at once when stopping) rather than waited for.
+    void Submit(ScorePost post, Answer answer);
     // Answers everything already submitted, then ends the writer. Later posts are
     // answered kStopping.
     void Stop();
@@ -45,7 +50,7 @@ public:
 private:
     struct Pending {
         ScorePost post;
-        std::promise<std::string> reply;
+        Answer answer;
     };
 
     void Run();

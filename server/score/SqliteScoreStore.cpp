@@ -1,5 +1,6 @@
 #include "SqliteScoreStore.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -101,7 +102,10 @@ public:
         }
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "score-checkpt");
+            Run();
+        });
     }
     ~Checkpointer() {
         {
@@ -291,9 +295,10 @@ public:
         try {
             StoredKeys keys;
             known_.clear();
+            known_.reserve(ids.size());
             for (const std::string& id : ids) {
-                const Stored found = Find(id);
-                if (found.exists) known_.emplace(id, found);
+                // Kept found or not: a new player's insert needs no second look.
+                const Stored& found = known_.emplace(id, Find(id)).first->second;
                 if (!found.key.empty()) keys.emplace(id, StoredPlayer{found.key, found.postSeq});
             }
             int64_t batch = 0;
@@ -347,7 +352,8 @@ private:
     // stored device key is never replaced.
     void Write(const Delta& d) {
         const auto it = known_.find(d.idUser);
-        const Stored stored = it != known_.end() ? it->second : Find(d.idUser);
+        Stored looked;
+        const Stored& stored = it != known_.end() ? it->second : (looked = Find(d.idUser));
         sqlite3_stmt* s = insert_;
         if (stored.exists) {
             unsigned change = 0;
@@ -391,7 +397,8 @@ private:
     sqlite3_stmt* stored_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* updates_[kChanges] = {};
-    std::unordered_map<std::string, Stored> known_;  // the players of the batch being written
+    // The players of the batch being written, as stored before it (exists false for new ones).
+    std::unordered_map<std::string, Stored> known_;
     sqlite3_stmt* nextBatch_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
