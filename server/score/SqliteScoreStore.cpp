@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "WalWriteBuffer.h"
+
 namespace zarvel::score {
 namespace {
 
@@ -175,8 +177,8 @@ public:
     Connection(const std::string& path, bool writer) {
         const int flags =
             writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX,
+                            writer ? WalWriteBuffer::Vfs() : nullptr) != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw std::runtime_error("cannot open " + path + ": " + message);
@@ -187,12 +189,15 @@ public:
             if (JournalMode() != "wal")
                 throw std::runtime_error(path + " cannot be put in WAL mode");
             Exec("PRAGMA synchronous = FULL");
-            Exec("PRAGMA cache_size = -262144");
+            Exec("PRAGMA cache_size = -32768");
             Exec(kSchema);
             if (!HasColumn("players", "post_seq")) Exec(kAddPostSeq);
             // Every post looks its player up: read the players' pages into the cache at
             // once rather than one post at a time over the first minute of service.
             Exec("SELECT max(length(avatar)) FROM players");
+            // Each commit's log frames go to the file in one write before its sync.
+            if (!WalWriteBuffer::Gather(db_))
+                throw std::runtime_error(path + ": the log is not open for writing");
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
         anyKey_ = Prepare("SELECT id, device_key FROM players WHERE device_key IS NOT NULL LIMIT 1");
@@ -310,6 +315,9 @@ public:
             Run(commit_);
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Frames of the rolled-back batch (if a large one spilled) go out now, not
+            // later over another writer's.
+            WalWriteBuffer::Flush(db_);
             throw;
         }
     }
