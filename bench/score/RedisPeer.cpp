@@ -5,6 +5,7 @@
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,8 @@ bool RedisPeer::Start(const std::string& dir, std::string* why) {
         const pid_t pid = fork();
         if (pid < 0) break;
         if (pid == 0) {
+            // Goes with the load tool, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int null = open("/dev/null", O_RDWR);
             if (null >= 0) {
                 dup2(null, 0);

@@ -491,16 +491,24 @@ int main(int argc, char** argv) {
             std::printf("Redis peer on 127.0.0.1:%d, %lld players, appendfsync always\n",
                         redis.Port(), (long long)o.players);
     }
-    if (o.backend != "postgresql")
-        RunBackend("SQLite (WAL, synchronous=FULL)", "sqlite:" + dir + "/sqlite/score.sqlite3",
-                   dir + "/sqlite", peer, o);
-    if (o.backend != "sqlite") {
-        std::string error;
-        if (PostgresCluster* cluster = PostgresCluster::Shared(&error))
-            RunBackend("PostgreSQL (synchronous commit)", cluster->CreateDatabase(),
-                       dir + "/postgresql", peer, o);
-        else
-            std::printf("PostgreSQL: not measured (%s)\n", error.c_str());
+    try {
+        if (o.backend != "postgresql")
+            RunBackend("SQLite (WAL, synchronous=FULL)", "sqlite:" + dir + "/sqlite/score.sqlite3",
+                       dir + "/sqlite", peer, o);
+        if (o.backend != "sqlite") {
+            std::string error;
+            if (PostgresCluster* cluster = PostgresCluster::Shared(&error))
+                RunBackend("PostgreSQL (synchronous commit)", cluster->CreateDatabase(),
+                           dir + "/postgresql", peer, o);
+            else
+                std::printf("PostgreSQL: not measured (%s)\n", error.c_str());
+        }
+    } catch (const std::exception& e) {
+        // The peer and the service stop, and the folder goes, all the same.
+        std::fprintf(stderr, "the load stopped: %s\n", e.what());
+        redis.Stop();
+        std::filesystem::remove_all(dir);
+        return 1;
     }
     redis.Stop();
     std::printf("load averages at the end: %s\n", LoadAverages().c_str());
