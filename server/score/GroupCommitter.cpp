@@ -9,6 +9,10 @@ namespace zarvel::score {
 
 GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
     : store_(store), ledger_(ledger), afterCommit_(std::move(afterCommit)) {
+    deliverer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "score-answers");
+        Deliver();
+    });
     for (size_t i = 0; i < std::max<size_t>(1, store.Writers()); ++i)
         writers_.emplace_back([this] {
             // Named for top, perf and the load tool's processor count per post.
@@ -52,6 +56,27 @@ void GroupCommitter::Stop() {
     wake_.notify_all();
     for (auto& w : writers_)
         if (w.joinable()) w.join();
+    {
+        std::lock_guard lock(deliveryMutex_);
+        delivered_ = true;
+    }
+    deliveryWake_.notify_all();
+    if (deliverer_.joinable()) deliverer_.join();
+}
+
+void GroupCommitter::Deliver() {
+    std::vector<Delivery> taken;
+    for (;;) {
+        {
+            std::unique_lock lock(deliveryMutex_);
+            deliveryWake_.wait(lock, [this] { return delivered_ || !deliveries_.empty(); });
+            if (deliveries_.empty()) return;
+            taken.swap(deliveries_);
+        }
+        for (Delivery& d : taken)
+            for (size_t i = 0; i < d.answers.size(); ++i) d.answers[i](std::move(d.replies[i]));
+        taken.clear();
+    }
 }
 
 size_t GroupCommitter::Batches() const {
@@ -109,7 +134,17 @@ void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
         ++batches_;
         posts_ += batch.size();
     }
-    for (size_t i = 0; i < batch.size(); ++i) batch[i].answer(std::move(replies[i]));
+    Delivery delivery;
+    delivery.answers.reserve(batch.size());
+    for (Pending& p : batch) delivery.answers.push_back(std::move(p.answer));
+    delivery.replies = std::move(replies);
+    bool first = false;
+    {
+        std::lock_guard lock(deliveryMutex_);
+        deliveries_.push_back(std::move(delivery));
+        first = deliveries_.size() == 1;
+    }
+    if (first) deliveryWake_.notify_one();
 }
 
 }  // namespace zarvel::score

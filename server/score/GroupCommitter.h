@@ -53,8 +53,16 @@ private:
         Answer answer;
     };
 
+    // A committed batch's answers, handed on by a thread of their own so that the writer
+    // goes on to the next batch while they go out.
+    struct Delivery {
+        std::vector<Answer> answers;
+        std::vector<std::string> replies;
+    };
+
     void Run();
     void CommitBatch(std::vector<Pending>& batch);
+    void Deliver();
 
     ScoreStore& store_;
     const PostLedger& ledger_;
@@ -66,6 +74,11 @@ private:
     size_t batches_ = 0;
     size_t posts_ = 0;
     std::vector<std::thread> writers_;
+    std::mutex deliveryMutex_;
+    std::condition_variable deliveryWake_;
+    std::vector<Delivery> deliveries_;
+    bool delivered_ = false;  // the writers are done: deliver what is left and end
+    std::thread deliverer_;
 };
 
 }  // namespace zarvel::score
