@@ -33,7 +33,6 @@ std::future<std::string> GroupCommitter::Submit(ScorePost post) {
 }
 
 void GroupCommitter::Submit(ScorePost post, Answer answer) {
-    bool first = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
@@ -41,11 +40,10 @@ void GroupCommitter::Submit(ScorePost post, Answer answer) {
             return;
         }
         queue_.push_back({std::move(post), std::move(answer)});
-        first = queue_.size() == 1;
     }
-    // A writer is woken by the first post of a batch only: the others join the queue it
-    // takes whole.
-    if (first) wake_.notify_one();
+    // Every post may wake an idle writer: a store with several commits at once keeps
+    // them all busy (with no writer waiting this costs no system call).
+    wake_.notify_one();
 }
 
 void GroupCommitter::Stop() {
