@@ -8,8 +8,9 @@
 
 namespace zarvel::score {
 
-GraphAccounts::GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t tokenLifetime)
-    : db_(db), iterations_(iterations), tokenLifetime_(tokenLifetime) {}
+GraphAccounts::GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t tokenLifetime,
+                             std::chrono::milliseconds tokenCache)
+    : db_(db), iterations_(iterations), tokenLifetime_(tokenLifetime), tokens_(tokenCache) {}
 
 std::variant<GraphAccounts::Account, GraphAccounts::Refusal> GraphAccounts::SignIn(
     const std::string& name, const std::string& password) {
@@ -82,17 +83,26 @@ std::optional<GraphAccounts::Account> GraphAccounts::Find(const std::string& id)
 
 GraphAccounts::Caller GraphAccounts::Authenticate(std::string_view token, int64_t now) {
     if (token.empty() || token.size() > 128) return {};
+    const std::string hash = GraphSecrets::Sha256Hex(token);
+    if (const auto held = tokens_.Find(hash)) {
+        if (held->expires <= now) return {TokenState::Expired, {}};
+        return {TokenState::Good, {held->account, held->name}};
+    }
     const auto rows = db_.Query(
         "SELECT t.account, t.expires, a.name FROM graph_tokens t JOIN graph_accounts a ON a.id "
         "= t.account WHERE t.token_hash = $1",
-        {GraphSecrets::Sha256Hex(token)});
+        {hash});
     if (rows.empty()) return {};
-    if (std::stoll(rows[0][1]) <= now) return {TokenState::Expired, {}};
+    const int64_t expires = std::stoll(rows[0][1]);
+    if (expires <= now) return {TokenState::Expired, {}};
+    tokens_.Keep(hash, {rows[0][0], rows[0][2], expires});
     return {TokenState::Good, {rows[0][0], rows[0][2]}};
 }
 
 void GraphAccounts::RevokeToken(std::string_view token) {
-    db_.Query("DELETE FROM graph_tokens WHERE token_hash = $1", {GraphSecrets::Sha256Hex(token)});
+    const std::string hash = GraphSecrets::Sha256Hex(token);
+    tokens_.Forget(hash);
+    db_.Query("DELETE FROM graph_tokens WHERE token_hash = $1", {hash});
 }
 
 std::string GraphAccounts::IssueToken(GraphDatabase::Session& session, const std::string& account,

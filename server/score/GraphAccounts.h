@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "GraphDatabase.h"
+#include "TokenCache.h"
 
 namespace zarvel::score {
 
@@ -42,7 +43,10 @@ public:
     // A name's count is forgotten a day after its last failure.
     static constexpr int64_t kForgetMs = 86400 * 1000;
 
-    GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t tokenLifetime);
+    // Token holders are kept for tokenCache after each read (0: every check reads the
+    // database); a token revoked on another instance works here for that long at most.
+    GraphAccounts(GraphDatabase& db, int64_t iterations, int64_t tokenLifetime,
+                  std::chrono::milliseconds tokenCache = std::chrono::milliseconds(0));
 
     // The account of that name when the password is its own, or a new account of that
     // name when there is none yet.
@@ -52,7 +56,8 @@ public:
     std::optional<Account> Find(const std::string& id);
     // Who holds the token.
     Caller Authenticate(std::string_view token, int64_t now);
-    // Forgets the token: it is refused from now on, as an unknown one.
+    // Forgets the token: it is refused from now on, as an unknown one (at once on this
+    // instance; on others once their cache has let it go).
     void RevokeToken(std::string_view token);
     // Stores a new token for account (inside the caller's transaction); the token itself.
     std::string IssueToken(GraphDatabase::Session& session, const std::string& account,
@@ -68,6 +73,7 @@ private:
     GraphDatabase& db_;
     int64_t iterations_;
     int64_t tokenLifetime_;
+    TokenCache tokens_;
 };
 
 }  // namespace zarvel::score

@@ -1,5 +1,6 @@
 #include "GroupCommitter.h"
 
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -8,8 +9,16 @@ namespace zarvel::score {
 
 GroupCommitter::GroupCommitter(ScoreStore& store, const PostLedger& ledger, AfterCommit afterCommit)
     : store_(store), ledger_(ledger), afterCommit_(std::move(afterCommit)) {
+    deliverer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "score-answers");
+        Deliver();
+    });
     for (size_t i = 0; i < std::max<size_t>(1, store.Writers()); ++i)
-        writers_.emplace_back([this] { Run(); });
+        writers_.emplace_back([this] {
+            // Named for top, perf and the load tool's processor count per post.
+            pthread_setname_np(pthread_self(), "score-writer");
+            Run();
+        });
 }
 
 GroupCommitter::~GroupCommitter() {
@@ -17,18 +26,24 @@ GroupCommitter::~GroupCommitter() {
 }
 
 std::future<std::string> GroupCommitter::Submit(ScorePost post) {
-    Pending pending{std::move(post), {}};
-    auto future = pending.reply.get_future();
+    auto reply = std::make_shared<std::promise<std::string>>();
+    auto future = reply->get_future();
+    Submit(std::move(post), [reply](std::string answer) { reply->set_value(std::move(answer)); });
+    return future;
+}
+
+void GroupCommitter::Submit(ScorePost post, Answer answer) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
-            pending.reply.set_value(kStopping);
-            return future;
+            answer(kStopping);
+            return;
         }
-        queue_.push_back(std::move(pending));
+        queue_.push_back({std::move(post), std::move(answer)});
     }
+    // Every post may wake an idle writer: a store with several commits at once keeps
+    // them all busy (with no writer waiting this costs no system call).
     wake_.notify_one();
-    return future;
 }
 
 void GroupCommitter::Stop() {
@@ -39,6 +54,27 @@ void GroupCommitter::Stop() {
     wake_.notify_all();
     for (auto& w : writers_)
         if (w.joinable()) w.join();
+    {
+        std::lock_guard lock(deliveryMutex_);
+        delivered_ = true;
+    }
+    deliveryWake_.notify_all();
+    if (deliverer_.joinable()) deliverer_.join();
+}
+
+void GroupCommitter::Deliver() {
+    std::vector<Delivery> taken;
+    for (;;) {
+        {
+            std::unique_lock lock(deliveryMutex_);
+            deliveryWake_.wait(lock, [this] { return delivered_ || !deliveries_.empty(); });
+            if (deliveries_.empty()) return;
+            taken.swap(deliveries_);
+        }
+        for (Delivery& d : taken)
+            for (size_t i = 0; i < d.answers.size(); ++i) d.answers[i](std::move(d.replies[i]));
+        taken.clear();
+    }
 }
 
 size_t GroupCommitter::Batches() const {
@@ -96,7 +132,17 @@ void GroupCommitter::CommitBatch(std::vector<Pending>& batch) {
         ++batches_;
         posts_ += batch.size();
     }
-    for (size_t i = 0; i < batch.size(); ++i) batch[i].reply.set_value(std::move(replies[i]));
+    Delivery delivery;
+    delivery.answers.reserve(batch.size());
+    for (Pending& p : batch) delivery.answers.push_back(std::move(p.answer));
+    delivery.replies = std::move(replies);
+    bool first = false;
+    {
+        std::lock_guard lock(deliveryMutex_);
+        deliveries_.push_back(std::move(delivery));
+        first = deliveries_.size() == 1;
+    }
+    if (first) deliveryWake_.notify_one();
 }
 
 }  // namespace zarvel::score

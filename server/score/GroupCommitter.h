@@ -26,6 +26,9 @@ public:
     static constexpr const char* kStopping = "Service stopping";
 
     using AfterCommit = std::function<void(const std::vector<ScoreStore::Delta>&)>;
+    // Gets the answer to a post, on the writer's thread: it should hand the answer on
+    // and return, as the rest of the batch waits for it.
+    using Answer = std::function<void(std::string)>;
 
     // afterCommit (may be empty) gets what each durable commit wrote, before its posts
     // are answered.
@@ -34,6 +37,8 @@ public:
 
     // The answer to the post, once its batch is committed (or has failed).
     std::future<std::string> Submit(ScorePost post);
+    // The same, handed to answer (at once when stopping) rather than waited for.
+    void Submit(ScorePost post, Answer answer);
     // Answers everything already submitted, then ends the writer. Later posts are
     // answered kStopping.
     void Stop();
@@ -45,11 +50,19 @@ public:
 private:
     struct Pending {
         ScorePost post;
-        std::promise<std::string> reply;
+        Answer answer;
+    };
+
+    // A committed batch's answers, handed on by a thread of their own so that the writer
+    // goes on to the next batch while they go out.
+    struct Delivery {
+        std::vector<Answer> answers;
+        std::vector<std::string> replies;
     };
 
     void Run();
     void CommitBatch(std::vector<Pending>& batch);
+    void Deliver();
 
     ScoreStore& store_;
     const PostLedger& ledger_;
@@ -61,6 +74,11 @@ private:
     size_t batches_ = 0;
     size_t posts_ = 0;
     std::vector<std::thread> writers_;
+    std::mutex deliveryMutex_;
+    std::condition_variable deliveryWake_;
+    std::vector<Delivery> deliveries_;
+    bool delivered_ = false;  // the writers are done: deliver what is left and end
+    std::thread deliverer_;
 };
 
 }  // namespace zarvel::score

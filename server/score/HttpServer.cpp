@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -257,6 +258,7 @@ private:
         parser_.reset();
         ++server_.loops_->inFlight;
         const Route* route = server_.Find(*req);
+        if (route && route->deferred) return Defer(route, std::move(req), keepAlive, head);
         if (!route || route->runs == Runs::OnLoop) {
             httplib::Response res;
             server_.Handle(route, *req, res);
@@ -269,6 +271,30 @@ private:
             net::post(self->stream_.get_executor(),
                       [self, wire, keepAlive] { self->Write(std::move(*wire), keepAlive); });
         });
+    }
+
+    // Starts a deferred route on the loop; its reply comes back to the loop to be sent.
+    void Defer(const Route* route, std::shared_ptr<httplib::Request> req, bool keepAlive,
+               bool head) {
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        HttpServer::Respond respond = [self = shared_from_this(), req, keepAlive, head,
+                                       once](httplib::Response res) {
+            if (once->exchange(true)) return;
+            net::post(self->stream_.get_executor(),
+                      [self, req, keepAlive, head, res = std::move(res)]() mutable {
+                          if (res.status < 0) res.status = 200;
+                          self->server_.Finish(*req, res);
+                          self->Write(Wire(res, keepAlive, head), keepAlive);
+                      });
+        };
+        try {
+            route->deferred(*req, respond);
+        } catch (...) {
+            if (once->load()) return;  // answered already; what failed after is its own
+            httplib::Response res;
+            server_.Failed(*req, res);
+            respond(std::move(res));
+        }
     }
 
     void Write(std::string wire, bool keepAlive) {
@@ -334,13 +360,18 @@ HttpServer::~HttpServer() {
 void HttpServer::Get(const std::string& pattern, Handler handler, Runs runs) {
     const bool plain = pattern.find_first_of("()[]|*+?\\^$.{}") == std::string::npos;
     routes_.push_back({"GET", pattern, plain ? std::regex() : std::regex(pattern), plain, runs,
-                       std::move(handler)});
+                       std::move(handler), {}});
 }
 
 void HttpServer::Post(const std::string& pattern, Handler handler, Runs runs) {
     const bool plain = pattern.find_first_of("()[]|*+?\\^$.{}") == std::string::npos;
     routes_.push_back({"POST", pattern, plain ? std::regex() : std::regex(pattern), plain, runs,
-                       std::move(handler)});
+                       std::move(handler), {}});
+}
+
+void HttpServer::PostDeferred(const std::string& pattern, Deferred handler) {
+    Post(pattern, {}, Runs::OnLoop);
+    routes_.back().deferred = std::move(handler);
 }
 
 void HttpServer::SetErrorHandler(Handler handler) {
@@ -374,14 +405,18 @@ void HttpServer::Handle(const Route* route, httplib::Request& req, httplib::Resp
             route->handler(req, res);
         } catch (...) {
             res = httplib::Response();
-            if (exceptionHandler_)
-                exceptionHandler_(req, res, std::current_exception());
-            else
-                res.status = 500;
+            Failed(req, res);
         }
         if (res.status < 0) res.status = 200;
     }
     Finish(req, res);
+}
+
+void HttpServer::Failed(const httplib::Request& req, httplib::Response& res) const {
+    if (exceptionHandler_)
+        exceptionHandler_(req, res, std::current_exception());
+    else
+        res.status = 500;
 }
 
 void HttpServer::Finish(const httplib::Request& req, httplib::Response& res) const {

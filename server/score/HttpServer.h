@@ -30,6 +30,12 @@ namespace zarvel::score {
 class HttpServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Sends the reply of a request; callable once, from any thread.
+    using Respond = std::function<void(httplib::Response)>;
+    // A handler that answers later: it starts on the event loop, must not wait there, and
+    // calls respond exactly once, at once or from another thread (a score post answers
+    // from the commit that made it durable, holding no thread while it waits).
+    using Deferred = std::function<void(const httplib::Request&, Respond respond)>;
     using ExceptionHandler =
         std::function<void(const httplib::Request&, httplib::Response&, std::exception_ptr)>;
 
@@ -61,6 +67,7 @@ public:
     // groups in Request::matches).
     void Get(const std::string& pattern, Handler handler, Runs runs = Runs::OnWorker);
     void Post(const std::string& pattern, Handler handler, Runs runs = Runs::OnWorker);
+    void PostDeferred(const std::string& pattern, Deferred handler);
     // Sees every reply of status 400 and above whose body is empty, the server's own (no
     // route, refused request) among them.
     void SetErrorHandler(Handler handler);
@@ -85,6 +92,7 @@ private:
         bool plain = true;
         Runs runs = Runs::OnWorker;
         Handler handler;
+        Deferred deferred;  // set for a route that answers later
     };
     class Connection;
     class Loops;
@@ -95,6 +103,8 @@ private:
     // Fills the reply of a whole request: the route's handler, or 404.
     void Handle(const Route* route, httplib::Request& req, httplib::Response& res) const;
     void Finish(const httplib::Request& req, httplib::Response& res) const;
+    // The exception handler's reply to what a handler threw.
+    void Failed(const httplib::Request& req, httplib::Response& res) const;
     // A connection from the address may open; false when a cap is reached.
     bool Open(const std::string& address, int* status);
     void Close(const std::string& address);

@@ -123,11 +123,12 @@ void ScoreService::Stop() {
 void ScoreService::Routes() {
     using httplib::Request;
     using httplib::Response;
-    server_->Post("/PostScoreZarvel.php",
-                  [this](const Request& q, Response& s) { PostScore(q, s); });
-    // What answers from memory or from one indexed read runs on the event loop; posts
-    // (they wait for their commit) and geocoding (the first waits for the borders) on a
-    // worker.
+    server_->PostDeferred("/PostScoreZarvel.php", [this](const Request& q, HttpServer::Respond r) {
+        PostScore(q, std::move(r));
+    });
+    // What answers from memory or from one indexed read runs on the event loop, and so
+    // are posts checked there (their answers come from the commit, which no thread waits
+    // for); geocoding (the first waits for the borders) runs on a worker.
     constexpr auto kAtOnce = HttpServer::Runs::OnLoop;
     server_->Post(
         "/GetScoreZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 0); }, kAtOnce);
@@ -222,25 +223,37 @@ bool ScoreService::Admit(const httplib::Request& req, httplib::Response& res) {
     return true;
 }
 
-void ScoreService::PostScore(const httplib::Request& req, httplib::Response& res) {
-    if (!Admit(req, res)) return;
+void ScoreService::PostScore(const httplib::Request& req, HttpServer::Respond respond) {
+    httplib::Response res;
+    if (!Admit(req, res)) return respond(std::move(res));
     std::string why;
     const auto form = FormFields::Parse(req.body, &why);
-    if (!form) return Answer(res, 400, "Bad form: " + why);
+    if (!form) {
+        Answer(res, 400, "Bad form: " + why);
+        return respond(std::move(res));
+    }
     auto checked = validator_.Validate(*form);
     if (auto* reason = std::get_if<std::string>(&checked)) {
         spdlog::debug("post refused from {}: {}", ClientAddress(req), *reason);
-        return Answer(res, 400, *reason);
+        Answer(res, 400, *reason);
+        return respond(std::move(res));
     }
     ScorePost& post = std::get<ScorePost>(checked);
     // Spent by the ledger once the post has proved to be the player's own: someone else's
     // refused posts cost the player nothing.
     if (userLimit_.Enabled()) post.allowance = &userLimit_;
-    const std::string reply = committer_.Submit(std::move(post)).get();
-    if (reply == PostLedger::kDone) return Answer(res, 200, reply);
-    if (reply == PostLedger::kTooMany) return Answer(res, 429, reply);
-    const bool ours = reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping;
-    Answer(res, ours ? 503 : 403, reply);
+    committer_.Submit(std::move(post), [respond = std::move(respond)](std::string reply) {
+        httplib::Response out;
+        int status = 403;
+        if (reply == PostLedger::kDone)
+            status = 200;
+        else if (reply == PostLedger::kTooMany)
+            status = 429;
+        else if (reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping)
+            status = 503;
+        Answer(out, status, reply);
+        respond(std::move(out));
+    });
 }
 
 void ScoreService::Board(const httplib::Request& req, httplib::Response& res, int which) {

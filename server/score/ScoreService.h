@@ -49,7 +49,8 @@ private:
     void Routes();
     std::string ClientAddress(const httplib::Request& req) const;
     bool Admit(const httplib::Request& req, httplib::Response& res);
-    void PostScore(const httplib::Request& req, httplib::Response& res);
+    // Checks the post on the event loop and answers it from its commit.
+    void PostScore(const httplib::Request& req, HttpServer::Respond respond);
     void Board(const httplib::Request& req, httplib::Response& res, int which);
     void Record(const httplib::Request& req, httplib::Response& res, bool mission);
     void Geocode(const httplib::Request& req, httplib::Response& res);

@@ -88,6 +88,11 @@ void ScoreSettings::AddTo(CLI::App& app) {
     app.add_option("--token-lifetime", tokenLifetime, "seconds a friends-service token lasts")
         ->capture_default_str()
         ->check(CLI::Range(int64_t(1), int64_t(365) * 86400));
+    app.add_option("--token-cache-ms", tokenCacheMs,
+                   "milliseconds a token's holder is kept after a read; a token revoked on "
+                   "another instance works here that long at most (0: read every time)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 60'000));
     app.add_option("--device-code-lifetime", deviceCodeLifetime,
                    "seconds a device login code can be confirmed")
         ->capture_default_str()

@@ -35,6 +35,7 @@ struct ScoreSettings {
     // The friends service under /graph.
     std::string publicUrl;  // default: http:// and the bound listen address
     int64_t tokenLifetime = 30 * 86400;
+    int tokenCacheMs = 1000;  // how long a token's holder is kept after a read (0: off)
     int64_t deviceCodeLifetime = 600;
     int64_t passwordIterations = 600'000;
     std::string rateLogin = "0.2:10";

@@ -1,5 +1,6 @@
 #include "SqliteScoreStore.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+
+#include "WalWriteBuffer.h"
 
 namespace zarvel::score {
 namespace {
@@ -101,7 +104,10 @@ public:
         }
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "score-checkpt");
+            Run();
+        });
     }
     ~Checkpointer() {
         {
@@ -171,8 +177,8 @@ public:
     Connection(const std::string& path, bool writer) {
         const int flags =
             writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX,
+                            writer ? WalWriteBuffer::Vfs() : nullptr) != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw std::runtime_error("cannot open " + path + ": " + message);
@@ -183,12 +189,15 @@ public:
             if (JournalMode() != "wal")
                 throw std::runtime_error(path + " cannot be put in WAL mode");
             Exec("PRAGMA synchronous = FULL");
-            Exec("PRAGMA cache_size = -262144");
+            Exec("PRAGMA cache_size = -32768");
             Exec(kSchema);
             if (!HasColumn("players", "post_seq")) Exec(kAddPostSeq);
             // Every post looks its player up: read the players' pages into the cache at
             // once rather than one post at a time over the first minute of service.
             Exec("SELECT max(length(avatar)) FROM players");
+            // Each commit's log frames go to the file in one write before its sync.
+            if (!WalWriteBuffer::Gather(db_))
+                throw std::runtime_error(path + ": the log is not open for writing");
         }
         for (int i = 0; i < 3; ++i) boards_[i] = Prepare(kBoards[i]);
         anyKey_ = Prepare("SELECT id, device_key FROM players WHERE device_key IS NOT NULL LIMIT 1");
@@ -291,9 +300,10 @@ public:
         try {
             StoredKeys keys;
             known_.clear();
+            known_.reserve(ids.size());
             for (const std::string& id : ids) {
-                const Stored found = Find(id);
-                if (found.exists) known_.emplace(id, found);
+                // Kept found or not: a new player's insert needs no second look.
+                const Stored& found = known_.emplace(id, Find(id)).first->second;
                 if (!found.key.empty()) keys.emplace(id, StoredPlayer{found.key, found.postSeq});
             }
             int64_t batch = 0;
@@ -305,6 +315,9 @@ public:
             Run(commit_);
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Frames of the rolled-back batch (if a large one spilled) go out now, not
+            // later over another writer's.
+            WalWriteBuffer::Flush(db_);
             throw;
         }
     }
@@ -347,7 +360,8 @@ private:
     // stored device key is never replaced.
     void Write(const Delta& d) {
         const auto it = known_.find(d.idUser);
-        const Stored stored = it != known_.end() ? it->second : Find(d.idUser);
+        Stored looked;
+        const Stored& stored = it != known_.end() ? it->second : (looked = Find(d.idUser));
         sqlite3_stmt* s = insert_;
         if (stored.exists) {
             unsigned change = 0;
@@ -391,7 +405,8 @@ private:
     sqlite3_stmt* stored_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* updates_[kChanges] = {};
-    std::unordered_map<std::string, Stored> known_;  // the players of the batch being written
+    // The players of the batch being written, as stored before it (exists false for new ones).
+    std::unordered_map<std::string, Stored> known_;
     sqlite3_stmt* nextBatch_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

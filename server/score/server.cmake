@@ -24,6 +24,8 @@ add_library(zarvel_score STATIC
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp
   ${score_dir}/SqliteScoreStore.cpp
+  ${score_dir}/WalWriteBuffer.cpp
+  ${score_dir}/TokenCache.cpp
   ${score_dir}/AppActivations.cpp ${score_dir}/AppRequests.cpp ${score_dir}/DeviceFlow.cpp
   ${score_dir}/FriendPicture.cpp ${score_dir}/GraphAccounts.cpp ${score_dir}/GraphDatabase.cpp
   ${score_dir}/GraphFriends.cpp ${score_dir}/GraphInput.cpp ${score_dir}/GraphRoutes.cpp

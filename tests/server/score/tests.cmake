@@ -8,6 +8,7 @@ zarvel_test(test_score_units
     ${score_tests}/RateLimiterTest.cpp ${score_tests}/DailyRecordsTest.cpp
     ${score_tests}/LatLngTest.cpp ${score_tests}/BoardCacheTest.cpp
     ${score_tests}/ConnectionPoolTest.cpp ${score_tests}/GraphInputTest.cpp
+    ${score_tests}/TokenCacheTest.cpp ${score_tests}/WalWriteBufferTest.cpp
   LIBS zarvel_score)
 target_compile_definitions(test_score_units PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
