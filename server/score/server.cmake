@@ -33,11 +33,6 @@ target_include_directories(zarvel_score PUBLIC ${score_dir})
 target_link_libraries(zarvel_score PUBLIC zarvel_score_signature spdlog::spdlog
   nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CPPHTTPLIB SQLite::SQLite3
   PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Boost::headers Threads::Threads)
-# Boost.Beast's parser and std::regex (through cpp-httplib) are system headers, but once GCC
-# inlines them here it reports their -Wmaybe-uninitialized false positives against this file
-# anyway (seen with the sanitizers on); that one warning is off for this one file.
-set_source_files_properties(${score_dir}/HttpServer.cpp PROPERTIES
-  COMPILE_OPTIONS -Wno-maybe-uninitialized)
 target_compile_definitions(zarvel_score PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
