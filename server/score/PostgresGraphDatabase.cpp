@@ -12,7 +12,7 @@ constexpr Oid kInt8 = 20;
 constexpr const char* kRetryStates[] = {"40P01", "40001"};
 
 struct PgError : std::runtime_error {
-    PgError(const std::string& what, bool retry) : std::runtime_error(what), retry(retry) {}
+    PgError(const std::string& what, bool canRetry) : std::runtime_error(what), retry(canRetry) {}
     bool retry;
 };
 

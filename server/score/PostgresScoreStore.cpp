@@ -64,7 +64,7 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // A failed statement; retry says whether running the transaction again may succeed.
 struct PgError : std::runtime_error {
-    PgError(const std::string& what, bool retry) : std::runtime_error(what), retry(retry) {}
+    PgError(const std::string& what, bool canRetry) : std::runtime_error(what), retry(canRetry) {}
     bool retry;
 };
 

@@ -71,10 +71,10 @@ void FacebookController::Awake() {
     }
     client->Init([self = self_] {
         FacebookController* c = *self;
-        SocialClient* client = c ? c->Client() : nullptr;
-        if (!client) return;
-        client->ActivateApp();
-        if (client->IsLoggedIn()) {
+        SocialClient* social = c ? c->Client() : nullptr;
+        if (!social) return;
+        social->ActivateApp();
+        if (social->IsLoggedIn()) {
             c->seenLoggedIn_ = true;
             c->DealWithFBMenus(true);
         }

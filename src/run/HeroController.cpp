@@ -1102,7 +1102,7 @@ void HeroController::TutorialStep(Gesture g) {
             if (platform::GameObject* icon =
                     panel ? Modules::GetChildGameObject(panel, "IconItemBuy") : nullptr) {
                 icon->SetActive(true);
-                if (auto* g = icon->GetComponent<platform::Graphic>()) g->SetEnabled(true);
+                if (auto* pic = icon->GetComponent<platform::Graphic>()) pic->SetEnabled(true);
             }
         }
     }

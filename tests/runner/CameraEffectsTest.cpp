@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, HeightFog,
                                            FogCase{"HalfwayUp", 25, 35, 65, 0.5f},
                                            FogCase{"AtMaxHeight", 50, 0, 30, 0},
                                            FogCase{"AboveMaxHeight", 80, 0, 30, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RunnerTest, FogStaysOutsideTheBalloonFlight) {
     auto* fog = camera->gameObject()->AddComponent<ChangeHeightFog>();

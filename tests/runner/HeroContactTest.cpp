@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     kLeft,
                     false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ClassificationNoPoint, CountsAsFront) {
     HeroContact hc;

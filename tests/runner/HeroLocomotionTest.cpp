@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EdgeLane,
                                            EdgeCase{"Tutorial", "YES", false, false, -1},
                                            EdgeCase{"BonusRoad", "NO", true, false, -1},
                                            EdgeCase{"Jetpack", "NO", false, true, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RunnerTest, TutorialAdvancesOnTheRightGestureOnly) {
     Modules::gameGuide = "YES";
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"UnderCap", "aniRunNormal", 0.5f, 0.0f, 1.75f, 1.5f},
                       ClipCase{"Missing", "noSuchClip", 1, 0, -1, -1},
                       ClipCase{"Empty", "", 1, 0, -1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RunnerTest, DisplayCopyIgnoresRestartAndNeverMoves) {
     auto* go = platform::Instantiate(catalogue.Find("003")->prefab, nullptr, {3, 0.05f, 2});
@@ -401,7 +401,7 @@ TEST_P(TutorialEnd, DoubleTapAtStepFour) {
 INSTANTIATE_TEST_SUITE_P(Cases, TutorialEnd,
                          ::testing::Values(GuideEnd{"NoHeadStart", 0, "NO", "playBeginMove"},
                                            GuideEnd{"WithHeadStart", 2, "YES", "playUseHoverbike"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RunnerTest, TemplatesLeadBackToTheirPrefabs) {
     auto templates = catalogue.MakeTemplates(nullptr);

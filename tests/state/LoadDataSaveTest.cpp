@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"UnsupportedDeviceLanguage", "ru_RU", nullptr, "ES", 1, 4, 1, "ES",
                      "Sin nombre"},
         LanguageCase{"UnsupportedSavedLanguage", "en_US", "0", "ES", 4, 0, 0, "ES", "No name"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LoadDataSaveTest, AutomaticChoiceWritesOnlyTheLanguageKeys) {
     SetLocale("en_US");

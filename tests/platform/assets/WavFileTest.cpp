@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoDataChunk", With([](WavLayout& s) { s.noData = true; }), false},
         Case{"EmptyData", With([](WavLayout& s) { s.dataBytes = 0; }), false},
         Case{"PartialFrame", With([](WavLayout& s) { s.dataBytes = 401; }), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(WavFile, RejectsBytesThatAreNoWavAtAll) {
     WavFile wav;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                         l.floor->transform().SetPosition({0, -100, 0});
                 },
                 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The runner: a body on the root, its collider on a child scaled to the runner's size,
 // so that the collider's local frame spans -0.5..0.5 on every axis.
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         Approach{
             "FrontWallOnCapsule", Obstacle::Wall, true, {0, 1, 6}, {0, 0, -0.25f}, Side::Front},
         Approach{"FeetOnCapsule", Obstacle::Floor, true, {0, -1, 0}, {0, 0.05f, 0}, Side::Feet}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct Crossing {
     const char* name;
@@ -220,7 +220,7 @@ TEST_P(TriggerCrossing, MovingBodyEntersOnceAndLeavesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, TriggerCrossing,
                          ::testing::Values(Crossing{"Dynamic", false}, Crossing{"Kinematic", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ContactTest, OnlyRealOverlapsEnterNotNearMisses) {
     // Gates beside the capsule runner's path: one 1.2 cm clear of its side, one 1 cm into it.
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         Removal{"ColliderDisabled",
                 [](GameObject* f) { f->GetComponent<Collider>()->SetEnabled(false); }, 1, 1, false},
         Removal{"Destroyed", [](GameObject* f) { GameObject::Destroy(f); }, 0, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ContactTest, IgnoredLayersPassThroughEachOther) {
     Physics::IgnoreLayerCollision(kHero, kBarrier);

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"NoLayer", 1u << 20, QueryTriggers::Include, Physics::kInfinity,
                               nullptr, 0},
                       RayCase{"ZeroLength", Layers::kAll, QueryTriggers::Include, 0.f, nullptr, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RayScene, RaycastAllReturnsEveryColliderOnTheMaskNearestFirst) {
     auto hits = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, kTerrainMask);

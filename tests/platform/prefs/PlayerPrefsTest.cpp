@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                    SqliteFileOf("CREATE TABLE prefs(key TEXT, value, PRIMARY KEY(key, value));")},
         DamageCase{"KeyOnTheValue",
                    SqliteFileOf("CREATE TABLE prefs(key TEXT, value TEXT PRIMARY KEY);")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(UnusableDataDirectory, GivesAMessageNotACrash) {
     test::TempDir dir;

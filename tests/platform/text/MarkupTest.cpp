@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{
             "PlayerTextIsPlain", "<color=red>Bob</color>", false, "<color=red>Bob</color>", {}},
         SpanCase{"PlayerLessThan", "<3 me", false, "<3 me", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Markup, BrokenUtf8BecomesReplacementCharacters) {
     Markup::Result r = Markup::Parse("a\xff\xc3", true);

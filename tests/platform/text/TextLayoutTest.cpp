@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         CjkCase{"Japanese", kJapanese,
                 "あなたは最高になることができます。急いでテストにあなたのスキルを入れてください！"},
         CjkCase{"Chinese", kChinese, "你可以是最好的！快点回来，把你的技能测试！稍等片刻"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextLayout, LineBreaksAndAlignment) {
     TextLayoutSettings s = Settings(0, 300);

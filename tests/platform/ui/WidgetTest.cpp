@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"Portrait960x1600", 960, 1600, 2, 480, 800},
                       ScaleCase{"Portrait1080x1920", 1080, 1920, 2.25f, 480, 1920 / 2.25f},
                       ScaleCase{"Landscape1280x720", 1280, 720, 0.9f, 1280 / 0.9f, 800}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Widgets, AnchorsPivotAndScalePlaceTheRectangle) {
     GameObject* canvas = MakeCanvas();
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Widgets, SliderClamp,
                                            SliderCase{"WholeNumbers", 0, 10, true, 3.6f, 4},
                                            SliderCase{"NotANumber", 0, 1, false,
                                                       std::numeric_limits<float>::quiet_NaN(), 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Widgets, SliderFollowsThePointerAndMovesItsFill) {
     GameObject* canvas = MakeCanvas();
