@@ -174,9 +174,9 @@ TEST_P(ScriptedReplay, ReRunsToTheSameResult) {
 INSTANTIATE_TEST_SUITE_P(Runs, ScriptedReplay,
                          ::testing::Combine(::testing::ValuesIn(kScripted),
                                             ::testing::ValuesIn(kClocks)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    std::get<1>(info.param).name;
+                         [](const auto& paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).name) +
+                                    std::get<1>(paramInfo.param).name;
                          });
 
 class AutoplayReplay : public ReplayScenario,
@@ -212,7 +212,7 @@ TEST_F(ReplayScenario, AnUnseededSessionReRunsToTheSameResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, AutoplayReplay, ::testing::ValuesIn(kClocks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A saved online name once left out a draw of the random source that a replay's re-run
 // (with no saved names) made: the whole track after it differed.
@@ -318,7 +318,7 @@ void PrintTo(const Tamper& t, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TamperedReplay, ::testing::ValuesIn(kTampers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Files that are no replay of this game: status 2 and the reason, nothing played.
 TEST_F(ReplayScenario, ABadFileIsRefusedWithItsReason) {

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                      p.append(12, '\xff');
                  }),
                  "malformed number"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // Fields that decode but break a limit of the game.
 struct BadField {
@@ -331,6 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"TooManyFrames",
                  [](ReplayFile& f) { f.frameTicks.resize(ReplayFile::kMaxFrames + 1, 1); },
                  "too many frames"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 }  // namespace
