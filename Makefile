@@ -5,8 +5,11 @@ CMAKE_FLAGS ?=
 
 SANITIZE_DIR ?= build-sanitize
 # Sanitizer reports stop the program that made them; leaks inside the system's libraries
-# (fontconfig's caches and the like) are listed in the suppressions file.
+# (fontconfig's caches and the like) are listed in the suppressions file. Mesa's shader cache
+# on disk stays off: the thread-local data it sets up makes LeakSanitizer's own thread crash
+# at exit (GCC 12's runtime), and a test is better off not writing to ~/.cache anyway.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0 \
+	MESA_SHADER_CACHE_DISABLE=true \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -305,11 +306,14 @@ TEST_F(RankingsPage, EachTabShowsOnlyItsOwnList) {
     Open();
     GameObject* tabs[] = {page->parentListFriend, page->parentListCountry, page->parentListWorld,
                           page->parentListMultiplayer};
-    void (PageAchievement::*clicks[])() = {
-        &PageAchievement::ButtonTopFacebookClick, &PageAchievement::ButtonTopCountryClick,
-        &PageAchievement::ButtonTopWorldClick, &PageAchievement::ButtonTopMultiplayerClick};
+    // Lambdas, not member pointers: GCC 12 with -fsanitize=undefined loses `this` on a call
+    // through a member pointer in this loop.
+    std::function<void()> clicks[] = {[this] { page->ButtonTopFacebookClick(); },
+                                      [this] { page->ButtonTopCountryClick(); },
+                                      [this] { page->ButtonTopWorldClick(); },
+                                      [this] { page->ButtonTopMultiplayerClick(); }};
     for (int order : {3, 2, 0, 1, 2}) {
-        (page->*clicks[order])();
+        clicks[order]();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(tabs[i]->activeSelf(), i == order) << order;
     }
     // Friends: no social network yet, so the log-in shows and nothing loads.

@@ -1,11 +1,15 @@
 #include "platform/app/SdlBackend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -25,6 +29,35 @@ std::string NoDisplayMessage(const std::string& why) {
 bool Has(const char* var) {
     const char* v = std::getenv(var);
     return v && *v;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARVEL_KEEP_GL_DRIVER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARVEL_KEEP_GL_DRIVER 1
+#endif
+#endif
+
+// Mesa's driver keeps caches for the life of the process, held by its own globals. SDL
+// unloads the driver at shutdown, before LeakSanitizer looks at exit: those globals are gone
+// by then, so the caches show as leaks, from unnamed frames no suppression can match. With
+// the sanitizers, every library loaded once the context exists (the driver among them) stays
+// loaded until the process ends, and the caches stay reachable, as they are.
+void KeepGlDriverLoaded() {
+#ifdef ZARVEL_KEEP_GL_DRIVER
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        if (void* lib = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(lib);
+#endif
 }
 }  // namespace
 
@@ -110,6 +143,7 @@ std::string SdlBackend::Init() {
     if (!s.context)
         return std::string("cannot create an OpenGL ") + (s.options.gles ? "ES 3.0" : "3.3 core") +
                " context: " + SDL_GetError();
+    KeepGlDriverLoaded();
     SDL_GL_MakeCurrent(s.window, s.context);
     if (epoxy_gl_version() < (s.options.gles ? 30 : 33))
         return std::string("OpenGL ") + (s.options.gles ? "ES 3.0" : "3.3") +

@@ -70,7 +70,7 @@ TEST(SanitizedService, PongsFramesAndStrayDatagramsRunFreeOfUndefinedBehaviour) 
     std::mt19937 random(11);
     for (int i = 0; i < 3000 && !victim.disconnected(); ++i) {
         std::vector<uint8_t> d(own.begin(), own.begin() + 4);
-        d.resize(4 + random() % 120);
+        d.resize(5 + random() % 120);  // the header and at least a command byte
         for (size_t k = 4; k < d.size(); ++k) d[k] = uint8_t(random());
         // Mostly commands ENet knows, on the channels the service has.
         d[4] = uint8_t(1 + random() % 12) | (d[4] & 0xC0);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraFlags, ServiceOptio
     }
     pid_ = fork();
     if (pid_ == 0) {
+        // A test that dies takes its service with it (else CTest waits on the open output).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (options.cpu >= 0 || !options.cpus.empty()) {
             cpu_set_t set;
             CPU_ZERO(&set);
