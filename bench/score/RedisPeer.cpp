@@ -1,4 +1,5 @@
 #include "RedisPeer.h"
+#include "support/FreePort.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,21 +20,7 @@
 namespace zarvel::score::bench {
 namespace {
 
-// A loopback port nobody listens on just now.
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = -1;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
+using zarvel::test::FreePort;
 
 bool Answered(redisReply* r) {
     const bool ok = r && r->type != REDIS_REPLY_ERROR;

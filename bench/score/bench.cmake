@@ -4,7 +4,7 @@ set(score_tests ${CMAKE_SOURCE_DIR}/tests/server/score)
 add_executable(bench_score ${CMAKE_CURRENT_LIST_DIR}/ScoreLoad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RedisPeer.cpp ${score_tests}/FormClient.cpp
   ${score_tests}/PostgresCluster.cpp ${score_tests}/ServiceProcess.cpp)
-target_include_directories(bench_score PRIVATE ${score_tests})
+target_include_directories(bench_score PRIVATE ${score_tests} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(bench_score PRIVATE zarvel_score PostgreSQL::PostgreSQL PkgConfig::HIREDIS)
 target_compile_definitions(bench_score PRIVATE ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>")
 add_dependencies(bench_score zarvel-score)

@@ -17,6 +17,7 @@
 
 #include "Numbered.h"
 #include "ProgramRun.h"
+#include "support/FreePort.h"
 
 namespace zarvel::deploy::test {
 namespace {
@@ -24,19 +25,7 @@ namespace {
 using score::test::Numbered;
 using Clock = std::chrono::steady_clock;
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
+using zarvel::test::FreePort;
 
 bool Accepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -31,6 +31,7 @@
 #include "ScoreSignature.h"
 #include "ServiceFixture.h"
 #include "ServiceProcess.h"
+#include "support/FreePort.h"
 
 namespace zarvel::deploy::test {
 namespace {
@@ -52,19 +53,7 @@ bool UnderCi() {
     return ci && std::string(ci) == "true";
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
+using zarvel::test::FreePort;
 
 // Polls until the condition holds; false when the time ran out first.
 bool WaitFor(const std::function<bool()>& condition, double seconds) {

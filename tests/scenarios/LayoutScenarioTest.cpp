@@ -4,20 +4,14 @@
 // The real game, headless, on each screen in turn; the game's own check reads the screen.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
-#include "GameProcess.h"
+#include "LanguageScreens.h"
 
 namespace {
 
-struct Screen {
-    const char* name;
-    double seconds;
-    const char* script;
-    std::vector<std::string> extra;
-};
+using zarvel::test::Screen;
 
 const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
@@ -54,46 +48,17 @@ const std::vector<Screen>& Screens() {
     return screens;
 }
 
-const char* kLocales[] = {"en_US", "ru_RU", "fr_FR", "de_DE", "es_ES", "pt_BR",
-                          "ar_SA", "ja_JP", "ko_KR", "zh_CN", "vi_VN"};
-
-std::string CheckLanguage(int index) {
+// What the game's own layout check found on the screen.
+std::string Check(const std::string& where, const nlohmann::json& state) {
     std::string failures;
-    for (const Screen& screen : Screens()) {
-        TempDir dir;
-        std::vector<std::string> args = {"--headless",
-                                         "--data-dir",
-                                         dir.path() + "/data",
-                                         "--seconds",
-                                         std::to_string(screen.seconds),
-                                         "--input",
-                                         dir.File("input.txt", screen.script),
-                                         "--dump-state"};
-        args.insert(args.end(), screen.extra.begin(), screen.extra.end());
-        auto run = RunGame(args, {"LANGUAGE", "LC_ALL", "LC_MESSAGES",
-                                  std::string("LANG=") + kLocales[index] + ".UTF-8"});
-        const std::string where = std::string(kLocales[index]) + " " + screen.name + ": ";
-        if (run.status != 0) {
-            failures += where + "exit " + std::to_string(run.status) + " " + run.err + "\n";
-            continue;
-        }
-        auto state = run.State();
-        if (state["Modules"]["indexLanguage"] != index)
-            failures += where + "language " + state["Modules"]["indexLanguage"].dump() + "\n";
-        for (const auto& p : state["layout"])
-            failures += where + p["kind"].get<std::string>() + " " + p["a"].get<std::string>() +
-                        " " + p["b"].get<std::string>() + "\n";
-    }
+    for (const auto& p : state["layout"])
+        failures += where + p["kind"].get<std::string>() + " " + p["a"].get<std::string>() +
+                    " " + p["b"].get<std::string>() + "\n";
     return failures;
 }
 
 TEST(LayoutScenario, NoScreenShowsABrokenLayoutInAnyLanguage) {
-    std::vector<std::future<std::string>> languages;
-    for (int i = 0; i < 11; ++i)
-        languages.push_back(std::async(std::launch::async, CheckLanguage, i));
-    std::string failures;
-    for (auto& l : languages) failures += l.get();
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(zarvel::test::CheckEveryLanguage(Screens(), Check), "");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Numbered.h"
+#include "support/FreePort.h"
 
 namespace zarvel::score::test {
 namespace {
@@ -53,19 +54,7 @@ int Run(std::vector<std::string> argv, const std::string& logPath) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
+using zarvel::test::FreePort;
 
 void GiveToPostgres(const std::string& path) {
     if (geteuid() != 0) return;
