@@ -1,5 +1,4 @@
 #include "RedisPeer.h"
-#include "support/FreePort.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 #include <vector>
+
+#include "support/FreePort.h"
 
 namespace zarvel::score::bench {
 namespace {
