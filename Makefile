@@ -12,6 +12,10 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_afte
 	MESA_SHADER_CACHE_DISABLE=true \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
+# Tests that draw with Mesa (label gl) are checked for every memory error and undefined
+# behaviour but not for leaks: after them LeakSanitizer's own thread now and then crashes
+# on Mesa's thread-local data at exit ("Tracer caught signal 11", GCC 12's runtime).
+SANITIZE_ENV_GL = $(subst detect_leaks=1,detect_leaks=0,$(SANITIZE_ENV))
 
 .PHONY: play test test-sanitize build deps bench soak clean
 
@@ -36,7 +40,10 @@ test-sanitize: deps
 	@[ -f $(SANITIZE_DIR)/build.ninja ] || cmake -S . -B $(SANITIZE_DIR) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DZARVEL_SANITIZE=ON $(CMAKE_FLAGS)
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) --timeout 900
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) --timeout 900 \
+	  -LE '^gl$$'
+	$(SANITIZE_ENV_GL) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) \
+	  --timeout 900 -L '^gl$$'
 
 bench: build
 	bash scripts/bench $(BUILD_DIR)
