@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -78,8 +79,9 @@ struct Child {
     }
 };
 
+// errFile, when given, takes the child's standard error (a failure's reason).
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int keepFd = -1) {
+            int keepFd = -1, const std::string& errFile = {}) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -90,7 +92,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
-        dup2(devnull, 2);
+        const int err = errFile.empty()
+                            ? devnull
+                            : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err >= 0 ? err : devnull, 2);
         for (int fd = 3; fd < 256; ++fd)
             if (fd != keepFd) close(fd);
         execvp(argv[0], argv.data());
@@ -196,7 +201,7 @@ WindowRun RunWindowed(const Options& o, const std::vector<std::string>& env) {
     Child game;
     game.pid = Spawn({o.game, "--data-dir", dir.string(), "--config", (dir / "none.toml").string(),
                       "--seconds", std::to_string(o.windowSeconds)},
-                     env);
+                     env, -1, (dir / "stderr.txt").string());
     int status = 0;
     bool ended = false;
     std::optional<MenuLine> menu;
@@ -212,9 +217,15 @@ WindowRun RunWindowed(const Options& o, const std::vector<std::string>& env) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!menu) menu = MenuMoment(dir / "zarvel.log");
+    std::string said;
+    if (std::ifstream err(dir / "stderr.txt"); err) {
+        said.assign(std::istreambuf_iterator<char>(err), {});
+        if (said.size() > 400) said = said.substr(said.size() - 400);
+    }
     fs::remove_all(dir);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail("the windowed game did not end well (status " + std::to_string(status) + ")");
+        Fail("the windowed game did not end well (status " + std::to_string(status) + "): " +
+             said);
     if (!menu) Fail("the windowed game never showed its menu");
     if (r.privateKb < 0) Fail("the windowed game ended before its memory could be read");
     r.beyondWaits = menu->monotonic - launched - kFixedWaits;
