@@ -34,6 +34,7 @@ const std::vector<std::string_view>& GraphDatabase::Schema() {
         "link TEXT NOT NULL, name TEXT NOT NULL, description TEXT NOT NULL, picture TEXT NOT "
         "NULL, created BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS graph_feed_by_account ON graph_feed (account, created)",
+        "CREATE INDEX IF NOT EXISTS graph_feed_by_time ON graph_feed (created)",
         "CREATE TABLE IF NOT EXISTS graph_activations (day TEXT PRIMARY KEY, count BIGINT NOT "
         "NULL)",
         // Failed sign-ins by the name typed, whether an account has it or not (times in

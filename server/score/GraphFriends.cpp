@@ -51,9 +51,12 @@ std::vector<GraphFriends::ScoreRow> GraphFriends::AppScores(const std::string& c
 std::string GraphFriends::AddPost(const std::string& account, const Post& post, int64_t nowMs) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string id = GraphSecrets::RandomId();
+        // Posts are shown newest first: a post made in the same millisecond as the last one
+        // is stamped a millisecond after it, so the order is the order they were made in.
         if (!db_.Query("INSERT INTO graph_feed (id, account, link, name, description, picture, "
-                       "created) VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING "
-                       "RETURNING id",
+                       "created) SELECT $1, $2, $3, $4, $5, $6, CASE WHEN last.t >= $7 THEN "
+                       "last.t + 1 ELSE $7 END FROM (SELECT COALESCE(MAX(created), 0) AS t "
+                       "FROM graph_feed) last WHERE true ON CONFLICT DO NOTHING RETURNING id",
                        {id, account, post.link, post.name, post.description, post.picture, nowMs})
                  .empty())
             return id;
