@@ -22,9 +22,16 @@ bool Flying() {
 }  // namespace
 
 HighItemsController* HighItemsController::Current() {
-    return Modules::poolOthers
-               ? Modules::poolOthers->GetComponentInChildren<HighItemsController>(true)
-               : nullptr;
+    return current_;
+}
+
+// Known from its making, whether or not its holder is active yet.
+HighItemsController::HighItemsController() {
+    current_ = this;
+}
+
+HighItemsController::~HighItemsController() {
+    if (current_ == this) current_ = nullptr;
 }
 
 namespace {

@@ -32,6 +32,8 @@ public:
     int oldLane = 0;
     float distance = 5.0f;
 
+    HighItemsController();
+    ~HighItemsController() override;
     void FixedUpdate() override;
     // Hides every air coin and air power-up.
     void ResetAllItems();
@@ -47,6 +49,8 @@ public:
     static HighItemsController* Current();
 
 private:
+    // The one there is: asked for at every coin taken and shown, so not searched for.
+    static inline HighItemsController* current_ = nullptr;
     void Place(platform::GameObject* go, float x);
     void PlaceItems();
     int DrawLaneLength() const;
