@@ -17,7 +17,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_afte
 # on Mesa's thread-local data at exit ("Tracer caught signal 11", GCC 12's runtime).
 SANITIZE_ENV_GL = $(subst detect_leaks=1,detect_leaks=0,$(SANITIZE_ENV))
 
-.PHONY: play test test-sanitize build deps bench soak clean
+.PHONY: play test test-sanitize build deps bench soak verify-windowed clean
 
 deps:
 	@bash scripts/install-deps
@@ -53,6 +53,11 @@ bench: build
 # SOAK_ARGS="--minutes 30 --windowed 2 --headless 2" changes it. Not part of `make test`.
 soak: deps
 	bash scripts/soak $(SOAK_ARGS)
+
+# Autoplayed games played in their windows under a virtual display, each replay re-run
+# headless: all must match (VERIFY_ARGS="--runs 100 --parallel 4"). Not part of `make test`.
+verify-windowed: build
+	bash scripts/verify-windowed $(VERIFY_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
