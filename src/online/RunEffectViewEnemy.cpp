@@ -19,10 +19,6 @@ namespace zarvel {
 
 using namespace platform;
 
-RunEffectViewEnemy::RunEffectViewEnemy() {
-    RegisterMethod("HideEffect", [this] { HideEffect(); });
-}
-
 RunEffectViewEnemy::Milestone RunEffectViewEnemy::MilestoneFor(int totalWin, int bonusWin) {
     // Coins of each milestone; one skipped is paid with the next.
     static constexpr int kPay[] = {1000, 5000, 10000};
@@ -51,7 +47,7 @@ void RunEffectViewEnemy::ResetView() {
     if (imageLoading) imageLoading->SetActive(true);
     if (textMessage) textMessage->gameObject()->SetActive(false);
     statusRun = false;
-    CancelInvoke("HideEffect");
+    CancelInvoke(&RunEffectViewEnemy::HideEffect);
 }
 
 void RunEffectViewEnemy::StartView(bool gameWin) {
@@ -105,7 +101,7 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
     Log::Get().info("race: {}", gameWin ? "won" : "lost");
     Modules::PlayAudioClipFree(audioEffect, false);
     // The win and lose animations end by calling HideEffect.
-    if (!anim || !anim->controller) Invoke("HideEffect", effectTime);
+    if (!anim || !anim->controller) Invoke(&RunEffectViewEnemy::HideEffect, effectTime);
 }
 
 void RunEffectViewEnemy::ShowResultModel() {

@@ -46,7 +46,6 @@ public:
     std::string stringTitle;
     int bonusCoins = 0;
 
-    RunEffectViewEnemy();
     void ResetView();
     void StartView(bool gameWin);
     void HideEffect();
