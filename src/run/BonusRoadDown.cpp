@@ -51,7 +51,8 @@ void BonusRoadDown::Update() {
             runEnd += dt;
         } else {
             startRunEnd = false;
-            Invoke(&BonusRoadDown::StartTrap, double(platform::Random::Range(timeFall.x, timeFall.y)));
+            Invoke(&BonusRoadDown::StartTrap,
+                   double(platform::Random::Range(timeFall.x, timeFall.y)));
         }
     } else if (startRunTrap) {
         if (runTrap < timeDownTrap) {

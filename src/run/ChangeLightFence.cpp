@@ -13,7 +13,8 @@ void ChangeLightFence::Start() {
 }
 
 void ChangeLightFence::ScheduleNext() {
-    Invoke(&ChangeLightFence::UpdateNewLight, double(platform::Random::Range(timeChange.x, timeChange.y)));
+    Invoke(&ChangeLightFence::UpdateNewLight,
+           double(platform::Random::Range(timeChange.x, timeChange.y)));
 }
 
 void ChangeLightFence::UpdateNewLight() {

@@ -383,7 +383,8 @@ void TerrainController::UpdateSpeedMap() {
 
 void TerrainController::UpdateSpeedBack() {
     Modules::speedGame += kBackSpeedStep;
-    if (Modules::speedGame < kBackSpeedTop) Invoke(&TerrainController::UpdateSpeedBack, kBackSpeedPeriod);
+    if (Modules::speedGame < kBackSpeedTop)
+        Invoke(&TerrainController::UpdateSpeedBack, kBackSpeedPeriod);
 }
 
 void TerrainController::LateUpdate() {

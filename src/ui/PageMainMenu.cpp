@@ -204,7 +204,8 @@ void PageMainMenu::CheckTapNow() {
         if (pageMainGame) pageMainGame->ClickPlayGame(false);
         return;
     }
-    if (Modules::totalUseGame >= 3 && Modules::clickRate == 0) Invoke(&PageMainMenu::ShowRateBox, 1.0);
+    if (Modules::totalUseGame >= 3 && Modules::clickRate == 0)
+        Invoke(&PageMainMenu::ShowRateBox, 1.0);
 }
 
 void PageMainMenu::ShowRateBox() {

@@ -48,8 +48,7 @@ bool Animator::Bind() {
         return true;
     }
     refusal_ = "animator of '" + gameObject()->Path() + "' refused: ";
-    for (size_t i = 0; i < missing.size(); ++i)
-        refusal_ += (i ? ", " : "") + missing[i];
+    for (size_t i = 0; i < missing.size(); ++i) refusal_ += (i ? ", " : "") + missing[i];
     refusal_ += ", which no behaviour of the object answers";
     Log::Get().error("{}", refusal_);
     controller.reset();

@@ -42,7 +42,8 @@ public:
     }
     template <class T>
     void InvokeRepeating(void (T::*method)(), double delay, double period) {
-        if (Accepts<T>()) AddTimedCall(static_cast<TimedMethod>(method), delay, period < 0 ? 0 : period);
+        if (Accepts<T>())
+            AddTimedCall(static_cast<TimedMethod>(method), delay, period < 0 ? 0 : period);
     }
     template <class T>
     void CancelInvoke(void (T::*method)()) {

@@ -243,8 +243,7 @@ void Engine::AddTimer(Behaviour* owner, const std::string& name, double delay, d
 }
 
 void Engine::AddTimedCall(Behaviour* owner, TimedMethod method, double delay, double period) {
-    timers_.push_back(
-        {owner, {}, method, Time::time + std::max(0.0, delay), period, timerSeq_++});
+    timers_.push_back({owner, {}, method, Time::time + std::max(0.0, delay), period, timerSeq_++});
 }
 
 void Engine::CancelTimedCalls(Behaviour* owner, TimedMethod method) {

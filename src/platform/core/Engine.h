@@ -99,8 +99,8 @@ private:
 
     struct Timer {
         Behaviour* owner;
-        std::string name;     // a named timer
-        TimedMethod method;   // a typed one (null for a named timer)
+        std::string name;    // a named timer
+        TimedMethod method;  // a typed one (null for a named timer)
         double due;
         double period;  // < 0: once
         uint64_t seq;

@@ -20,8 +20,7 @@ std::vector<std::string> fired;
 // "nA" and so on, so a case can mix both kinds.
 struct Clock : Behaviour {
     Clock() {
-        for (const char* n : {"A", "B"})
-            RegisterMethod(n, [n] { Note(std::string("n") + n); });
+        for (const char* n : {"A", "B"}) RegisterMethod(n, [n] { Note(std::string("n") + n); });
     }
     void A() { Note("A"); }
     void B() { Note("B"); }
@@ -52,7 +51,7 @@ enum class Op { Invoke, Repeat, Cancel, CancelAll, Named, CancelNamed };
 struct Action {
     int beforeFrame;  // applied before this frame is played (1: before the first)
     Op op;
-    char method;      // 'A', 'B' or 'C'
+    char method;  // 'A', 'B' or 'C'
     double delay = 0, period = 0;
 };
 
@@ -67,19 +66,37 @@ struct Case {
 void Apply(Clock* clock, const Action& a) {
     auto typed = [&](auto fn) {
         switch (a.method) {
-            case 'A': fn(&Clock::A); break;
-            case 'B': fn(&Clock::B); break;
-            default: fn(&Clock::C); break;
+            case 'A':
+                fn(&Clock::A);
+                break;
+            case 'B':
+                fn(&Clock::B);
+                break;
+            default:
+                fn(&Clock::C);
+                break;
         }
     };
     const std::string name(1, a.method);
     switch (a.op) {
-        case Op::Invoke: typed([&](auto m) { clock->Invoke(m, a.delay); }); break;
-        case Op::Repeat: typed([&](auto m) { clock->InvokeRepeating(m, a.delay, a.period); }); break;
-        case Op::Cancel: typed([&](auto m) { clock->CancelInvoke(m); }); break;
-        case Op::CancelAll: clock->CancelInvoke(); break;
-        case Op::Named: clock->Invoke(name, a.delay); break;
-        case Op::CancelNamed: clock->CancelInvoke(name); break;
+        case Op::Invoke:
+            typed([&](auto m) { clock->Invoke(m, a.delay); });
+            break;
+        case Op::Repeat:
+            typed([&](auto m) { clock->InvokeRepeating(m, a.delay, a.period); });
+            break;
+        case Op::Cancel:
+            typed([&](auto m) { clock->CancelInvoke(m); });
+            break;
+        case Op::CancelAll:
+            clock->CancelInvoke();
+            break;
+        case Op::Named:
+            clock->Invoke(name, a.delay);
+            break;
+        case Op::CancelNamed:
+            clock->CancelInvoke(name);
+            break;
     }
 }
 
@@ -89,41 +106,76 @@ TEST_F(TypedTimersTest, OrderCancelAndRepeatFollowTheNamedTimers) {
         {"a delay is met on its frame", {{1, Op::Invoke, 'A', 1.0}}, 70, {"A@60"}, ""},
         {"pending until it fires", {{1, Op::Invoke, 'A', 1.0}}, 59, {}, "A"},
         {"one due time: the order they were set in",
-         {{1, Op::Invoke, 'B', 0.5}, {1, Op::Invoke, 'A', 0.5}}, 40, {"B@30", "A@30"}, ""},
+         {{1, Op::Invoke, 'B', 0.5}, {1, Op::Invoke, 'A', 0.5}},
+         40,
+         {"B@30", "A@30"},
+         ""},
         {"the earlier due time first, whatever the order set",
-         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'B', 0.25}}, 40, {"B@15", "A@30"}, ""},
+         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'B', 0.25}},
+         40,
+         {"B@15", "A@30"},
+         ""},
         {"typed and named share one order",
          {{1, Op::Named, 'B', 0.5}, {1, Op::Invoke, 'A', 0.5}, {1, Op::Named, 'A', 0.5}},
-         40, {"nB@30", "A@30", "nA@30"}, ""},
+         40,
+         {"nB@30", "A@30", "nA@30"},
+         ""},
         {"a method set twice fires twice",
-         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'A', 0.25}}, 40, {"A@15", "A@30"}, ""},
+         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'A', 0.25}},
+         40,
+         {"A@15", "A@30"},
+         ""},
         {"a repeat fires on its period",
-         {{1, Op::Repeat, 'A', 0.5, 0.25}}, 60, {"A@30", "A@45", "A@60"}, "A"},
+         {{1, Op::Repeat, 'A', 0.5, 0.25}},
+         60,
+         {"A@30", "A@45", "A@60"},
+         "A"},
         {"a period shorter than a frame fires once a frame",
-         {{1, Op::Repeat, 'A', 0, 0.001}}, 3, {"A@1", "A@2", "A@3"}, "A"},
-        {"a negative period counts as none",
-         {{1, Op::Repeat, 'B', 0, -1}}, 2, {"B@1", "B@2"}, "B"},
+         {{1, Op::Repeat, 'A', 0, 0.001}},
+         3,
+         {"A@1", "A@2", "A@3"},
+         "A"},
+        {"a negative period counts as none", {{1, Op::Repeat, 'B', 0, -1}}, 2, {"B@1", "B@2"}, "B"},
         {"cancel takes that method only",
-         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'B', 0.5}, {10, Op::Cancel, 'A'}}, 40,
-         {"B@30"}, ""},
+         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Invoke, 'B', 0.5}, {10, Op::Cancel, 'A'}},
+         40,
+         {"B@30"},
+         ""},
         {"cancel takes every timer of the method",
-         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Repeat, 'A', 0.2, 0.2}, {2, Op::Cancel, 'A'}}, 40,
-         {}, ""},
+         {{1, Op::Invoke, 'A', 0.5}, {1, Op::Repeat, 'A', 0.2, 0.2}, {2, Op::Cancel, 'A'}},
+         40,
+         {},
+         ""},
         {"cancel stops a repeat between two firings",
-         {{1, Op::Repeat, 'A', 0.25, 0.25}, {20, Op::Cancel, 'A'}}, 60, {"A@15"}, ""},
+         {{1, Op::Repeat, 'A', 0.25, 0.25}, {20, Op::Cancel, 'A'}},
+         60,
+         {"A@15"},
+         ""},
         {"a typed cancel spares the named timer of the same name",
-         {{1, Op::Named, 'A', 0.5}, {1, Op::Invoke, 'A', 0.5}, {2, Op::Cancel, 'A'}}, 40,
-         {"nA@30"}, ""},
+         {{1, Op::Named, 'A', 0.5}, {1, Op::Invoke, 'A', 0.5}, {2, Op::Cancel, 'A'}},
+         40,
+         {"nA@30"},
+         ""},
         {"a named cancel spares the typed timer",
-         {{1, Op::Named, 'A', 0.5}, {1, Op::Invoke, 'A', 0.5}, {2, Op::CancelNamed, 'A'}}, 40,
-         {"A@30"}, ""},
+         {{1, Op::Named, 'A', 0.5}, {1, Op::Invoke, 'A', 0.5}, {2, Op::CancelNamed, 'A'}},
+         40,
+         {"A@30"},
+         ""},
         {"cancel all takes both kinds",
          {{1, Op::Named, 'A', 0.5}, {1, Op::Repeat, 'B', 0.1, 0.1}, {2, Op::CancelAll, 'A'}},
-         40, {}, ""},
+         40,
+         {},
+         ""},
         {"a zero delay set while firing fires in the same pass",
-         {{1, Op::Invoke, 'C', 0.5}}, 40, {"C@30", "A@30"}, ""},
+         {{1, Op::Invoke, 'C', 0.5}},
+         40,
+         {"C@30", "A@30"},
+         ""},
         {"set again after firing",
-         {{1, Op::Invoke, 'A', 0.25}, {20, Op::Invoke, 'A', 0.25}}, 40, {"A@15", "A@34"}, ""},
+         {{1, Op::Invoke, 'A', 0.25}, {20, Op::Invoke, 'A', 0.25}},
+         40,
+         {"A@15", "A@34"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
-#include "support/LogCapture.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 
 namespace zarvel::platform {
 namespace {
