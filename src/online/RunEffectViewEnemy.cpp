@@ -19,6 +19,11 @@ namespace zarvel {
 
 using namespace platform;
 
+RunEffectViewEnemy::RunEffectViewEnemy() {
+    // The end of the win and lose clips calls it (or a timer, without an animator).
+    RegisterMethod("HideEffect", [this] { HideEffect(); });
+}
+
 RunEffectViewEnemy::Milestone RunEffectViewEnemy::MilestoneFor(int totalWin, int bonusWin) {
     // Coins of each milestone; one skipped is paid with the next.
     static constexpr int kPay[] = {1000, 5000, 10000};

@@ -46,6 +46,7 @@ public:
     std::string stringTitle;
     int bonusCoins = 0;
 
+    RunEffectViewEnemy();
     void ResetView();
     void StartView(bool gameWin);
     void HideEffect();

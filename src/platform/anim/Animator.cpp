@@ -58,6 +58,14 @@ bool Animator::Bind() {
     return false;
 }
 
+std::vector<std::string> Animator::BindUnder(GameObject* root) {
+    std::vector<std::string> refused;
+    if (!root) return refused;
+    for (auto* a : root->GetComponentsInChildren<Animator>(true))
+        if (a->controller && !a->Bind()) refused.push_back(a->refusal_);
+    return refused;
+}
+
 const AnimatorController::State* Animator::current() const {
     return controller ? controller->FindState(state_) : nullptr;
 }

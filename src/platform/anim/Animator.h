@@ -47,6 +47,9 @@ public:
     std::vector<std::string> UnansweredEvents() const;
     // Why the last controller was refused; empty while it plays.
     const std::string& refusal() const { return refusal_; }
+    // Binds every animator under root, inactive ones too, as a scene's load does: the
+    // refusals, each also logged as an error.
+    static std::vector<std::string> BindUnder(GameObject* root);
 
     void OnEnable() override;
     void Update() override;
