@@ -9,8 +9,8 @@ namespace {
 // object answers is an error on standard error, naming the clip and the method.
 TEST(AnimatorEventsScenario, EveryAnimatorOfBothScenesHasTheMethodsItsClipsCall) {
     TempDir dir;
-    auto run = RunGame({"--headless", "--data-dir", dir.path() + "/data", "--seconds", "8",
-                        "--dump-state"});
+    auto run = RunGame(
+        {"--headless", "--data-dir", dir.path() + "/data", "--seconds", "8", "--dump-state"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.State()["scene"], "MainGame") << "both scenes were loaded";
     EXPECT_EQ(run.err.find("no behaviour of the object answers"), std::string::npos) << run.err;
