@@ -13,8 +13,8 @@ namespace zarvel::platform {
 class Collider;
 struct Collision;
 
-// The base of game code: per-frame and per-step callbacks, physics callbacks, timers by
-// method name and step-wise tasks.
+// The base of game code: per-frame and per-step callbacks, physics callbacks, timers that
+// name a member function and step-wise tasks.
 class Behaviour : public Component {
 public:
     Behaviour();
