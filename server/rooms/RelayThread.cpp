@@ -324,6 +324,8 @@ void RelayThread::OnPacket(Peer& peer, std::span<const uint8_t> packet) {
     }
     if (!(route.allowed & peer.state)) {
         ++stats_.outOfState;
+        spdlog::debug("peer {}: {} out of its state, dropped", peer.id,
+                      wire::NameOf(static_cast<wire::MessageCode>(packet[0])));
         return;
     }
     if (route.raw) {

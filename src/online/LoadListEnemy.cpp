@@ -11,12 +11,6 @@ namespace zarvel {
 
 using namespace platform;
 
-LoadListEnemy::LoadListEnemy() {
-    RegisterMethod("PostScoreWorld", [this] { PostScoreWorld(); });
-    RegisterMethod("PostScoreFBNew", [this] { PostScoreFBNew(); });
-    RegisterMethod("GetScoreFBNew", [this] { GetScoreFBNew(); });
-}
-
 void LoadListEnemy::CallStart() {
     statusPost = false;
     Modules::fbAvatarEnemy.clear();
@@ -24,7 +18,7 @@ void LoadListEnemy::CallStart() {
     Modules::fbHighScore.clear();
     if (Modules::countryEnemy == 1) {
         PostScore();
-        Invoke("PostScoreWorld", 0);
+        Invoke(&LoadListEnemy::PostScoreWorld, 0);
     } else {
         // Friends as rivals: the social network front posts (never lowering the kept
         // score), then its friends reply fills the rival lists.
@@ -33,8 +27,8 @@ void LoadListEnemy::CallStart() {
             fb->isGetDone = false;
             fb->getEnemy = true;
         }
-        Invoke("PostScoreFBNew", 0);
-        Invoke("GetScoreFBNew", 0);
+        Invoke(&LoadListEnemy::PostScoreFBNew, 0);
+        Invoke(&LoadListEnemy::GetScoreFBNew, 0);
     }
 }
 
@@ -51,7 +45,7 @@ void LoadListEnemy::PostScore() {
 
 void LoadListEnemy::PostScoreWorld() {
     if (!statusPost) {
-        Invoke("PostScoreWorld", 1);
+        Invoke(&LoadListEnemy::PostScoreWorld, 1);
         return;
     }
     GetScoreCountry();
@@ -79,7 +73,7 @@ void LoadListEnemy::AddRivals(const std::vector<BoardRow>& rows) {
 void LoadListEnemy::PostScoreFBNew() {
     FacebookController* fb = Controller();
     if (!fb || !FacebookController::IsLoggedIn()) {
-        Invoke("PostScoreFBNew", 1);
+        Invoke(&LoadListEnemy::PostScoreFBNew, 1);
         return;
     }
     fb->PostScore(true);
@@ -87,7 +81,7 @@ void LoadListEnemy::PostScoreFBNew() {
 
 void LoadListEnemy::GetScoreFBNew() {
     FacebookController* fb = Controller();
-    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFBNew", 1);
+    if (!fb || !fb->GetScoresAfterPost()) Invoke(&LoadListEnemy::GetScoreFBNew, 1);
 }
 
 }  // namespace zarvel

@@ -16,7 +16,6 @@ public:
     bool statusPost = false;
     platform::GameObject* fbController = nullptr;
 
-    LoadListEnemy();
     void CallStart() override;
     void PostScore();
     void PostScoreWorld();

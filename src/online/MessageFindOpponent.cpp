@@ -23,11 +23,6 @@ void ShowSprite(Image* image, const SpriteRef& sprite) {
 
 }  // namespace
 
-MessageFindOpponent::MessageFindOpponent() {
-    RegisterMethod("CheckRoom", [this] { CheckRoom(); });
-    RegisterMethod("CountDown", [this] { CountDown(); });
-}
-
 void MessageFindOpponent::CallStart() {
     NetworkMagnager* net = NetworkMagnager::Current();
     if (!net) return;
@@ -60,7 +55,7 @@ void MessageFindOpponent::CheckRoom() {
                 numLoading->gameObject()->SetActive(true);
                 numLoading->SetText(std::to_string(countTime));
             }
-            Invoke("CountDown", 1.0);
+            Invoke(&MessageFindOpponent::CountDown, 1.0);
             return;
         }
     } else if (net->InLobby() && !randomRoom) {
@@ -68,14 +63,14 @@ void MessageFindOpponent::CheckRoom() {
         // service, so two players who search at the same moment meet in one room.
         randomRoom = createPending = net->Client().JoinOrCreateRoom();
     }
-    Invoke("CheckRoom", 1.0);
+    Invoke(&MessageFindOpponent::CheckRoom, 1.0);
 }
 
 void MessageFindOpponent::CountDown() {
     countTime -= 1;
     if (numLoading) numLoading->SetText(std::to_string(countTime));
     if (countTime >= 1) {
-        Invoke("CountDown", 1.0);
+        Invoke(&MessageFindOpponent::CountDown, 1.0);
         return;
     }
     CancelInvoke();
@@ -90,7 +85,7 @@ void MessageFindOpponent::KeepSearching() {
     countTime = 3;
     if (iconLoading) iconLoading->SetActive(true);
     if (numLoading) numLoading->gameObject()->SetActive(false);
-    Invoke("CheckRoom", 1.0);
+    Invoke(&MessageFindOpponent::CheckRoom, 1.0);
 }
 
 void MessageFindOpponent::ButtonCloseBox() {

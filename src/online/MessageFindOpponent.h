@@ -29,7 +29,6 @@ public:
     // The room is being left to look again (the other player went): the search goes on.
     bool rejoining = false;
 
-    MessageFindOpponent();
     void CallStart();
     void ButtonCloseBox();
     // The service had no open room: this player hosts one.

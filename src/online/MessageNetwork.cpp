@@ -32,12 +32,6 @@ void SetChildText(GameObject* row, const char* child, const std::string& value) 
 
 }  // namespace
 
-MessageNetwork::MessageNetwork() {
-    RegisterMethod("RefreshList", [this] { RefreshList(); });
-    RegisterMethod("HideQuickMessage", [this] { HideQuickMessage(); });
-    RegisterMethod("RestoreColors", [this] { RestoreColors(); });
-}
-
 void MessageNetwork::UpdateLanguages() {
     LocalText::SetA(textRooms, AllLanguages::menuRooms);
     LocalText::SetA(textRanking, AllLanguages::topTopMultiplayer);
@@ -68,8 +62,8 @@ void MessageNetwork::CallStart() {
     // The lobby opens the connection itself when the quick match has not.
     if (auto* net = NetworkMagnager::Current()) net->Connect();
     ButtonNetwork();
-    CancelInvoke("RefreshList");
-    InvokeRepeating("RefreshList", 0, 3);
+    CancelInvoke(&MessageNetwork::RefreshList);
+    InvokeRepeating(&MessageNetwork::RefreshList, 0, 3);
 }
 
 void MessageNetwork::RefreshList() {
@@ -117,8 +111,8 @@ bool MessageNetwork::CheckName(InputField* input, bool room) {
     const std::string name = Trim(input->text());
     if (name.empty()) {
         if (input->placeholder) input->placeholder->color = Color{1, 0, 0, 1};
-        CancelInvoke("RestoreColors");
-        Invoke("RestoreColors", 1);
+        CancelInvoke(&MessageNetwork::RestoreColors);
+        Invoke(&MessageNetwork::RestoreColors, 1);
         return false;
     }
     input->SetText(name);
@@ -162,11 +156,11 @@ void MessageNetwork::ButtonJoinSelect(const std::string& nameRoom) {
 }
 
 void MessageNetwork::ShowQuickMessage(const std::string& text) {
-    CancelInvoke("HideQuickMessage");
+    CancelInvoke(&MessageNetwork::HideQuickMessage);
     if (quickMessageBox) quickMessageBox->SetActive(true);
     LocalText::FontB(textContentMessage);
     if (textContentMessage) textContentMessage->SetText(text);
-    Invoke("HideQuickMessage", 1);
+    Invoke(&MessageNetwork::HideQuickMessage, 1);
 }
 
 void MessageNetwork::HideQuickMessage() {
@@ -175,8 +169,8 @@ void MessageNetwork::HideQuickMessage() {
 
 void MessageNetwork::ButtonCloseBox() {
     DeactiveMessageBox::PlayButtonSound();
-    CancelInvoke("RefreshList");
-    CancelInvoke("HideQuickMessage");
+    CancelInvoke(&MessageNetwork::RefreshList);
+    CancelInvoke(&MessageNetwork::HideQuickMessage);
     HideQuickMessage();
     DeactiveMessageBox::CloseBox(gameObject());
 }

@@ -42,7 +42,6 @@ public:
     platform::Text* textRandom = nullptr;
     platform::GameObject* roomBox = nullptr;  // opened when this player is in a room
 
-    MessageNetwork();
     void CallStart();
     void ButtonCreateRoom();
     void ButtonJoinRandom();

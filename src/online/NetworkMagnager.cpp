@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "online/MessageFindOpponent.h"
 #include "online/NameList.h"
+#include "online/RaceCall.h"
 #include "online/RunEffectViewEnemy.h"
 #include "online/SendViewEnemyNew.h"
 #include "platform/assets/ImageCodec.h"
@@ -151,7 +153,7 @@ void NetworkMagnager::StartGame() {
     if (!IsHost()) return;
     Client().SetRoomOpen(false);
     CreateWriter(kSyncServer);
-    Client().RPC("SendSyncServer", RpcTarget::Others);
+    Client().RPC(WireName(RaceCall::SendSyncServer), RpcTarget::Others);
 }
 
 void NetworkMagnager::SendStartGame(uint32_t trackSeed) {
@@ -183,7 +185,8 @@ void NetworkMagnager::SendStartGame(uint32_t trackSeed) {
 
 void NetworkMagnager::KickPlayer() {
     if (!IsHost() || Modules::listNamePlayer.size() < 2) return;
-    Client().RPC("SendKickPlayer", RpcTarget::Others, {Modules::listNamePlayer[1]});
+    Client().RPC(WireName(RaceCall::SendKickPlayer), RpcTarget::Others,
+                 {Modules::listNamePlayer[1]});
 }
 
 void NetworkMagnager::CancelRoom() {
@@ -199,10 +202,11 @@ void NetworkMagnager::SyncAvatar() {
     if (Modules::fbMyAvatar && Modules::fbMyAvatar->texture) {
         std::vector<uint8_t> bytes;
         if (ImageCodec::EncodeJpeg(*Modules::fbMyAvatar->texture, 75, &bytes, nullptr) &&
-            Client().RPC("SendSyncAvatar", RpcTarget::Others, {RoomValue(std::move(bytes))}))
+            Client().RPC(WireName(RaceCall::SendSyncAvatar), RpcTarget::Others,
+                         {RoomValue(std::move(bytes))}))
             return;
     }
-    Client().RPC("SendNullAvatar", RpcTarget::Others);
+    Client().RPC(WireName(RaceCall::SendNullAvatar), RpcTarget::Others);
 }
 
 void NetworkMagnager::ResetRoom() {
@@ -262,7 +266,7 @@ void NetworkMagnager::OnRoomJoined() {
         }
     }
     if (IsHost()) return;
-    Client().RPC("AskJoinRoom", RpcTarget::Master, {Modules::namePlayOnline});
+    Client().RPC(WireName(RaceCall::AskJoinRoom), RpcTarget::Master, {Modules::namePlayOnline});
     Log::Get().debug("joined a room");
 }
 
@@ -342,51 +346,65 @@ void NetworkMagnager::OnRpcReceived(const RoomCall& call) {
         return call.args.empty() ? none : call.args.front();
     };
     const std::string& n = call.name;
+    const std::optional<RaceCall> known = RaceCallNamed(n);
+    if (!known) {
+        Log::Get().debug("race: unknown call {} from member {}: ignored", n, call.senderId);
+        return;
+    }
     // The host runs the room: its list, kicks and the race start come from it alone, so a
     // guest cannot send the host away, rewrite the list or start a race by itself.
-    const bool hostOnly = n == "SendJoinRoom" || n == "SendKickPlayer" || n == "SendSyncServer" ||
-                          n == "SendStartGame";
-    if (hostOnly && !FromHost(call)) {
+    if (EntryOf(*known).hostOnly && !FromHost(call)) {
         Log::Get().warn("race: {} from member {}, who is not the host: ignored", n, call.senderId);
         return;
     }
-    if (n == "AskJoinRoom") {
-        // Only the host keeps the list; a bare name is all a joiner may add.
-        if (!IsHost() || Modules::listNamePlayer.size() >= 2) return;
-        Modules::listNamePlayer.push_back(arg().AsString());
-        Client().RPC("SendJoinRoom", RpcTarget::Others,
-                     {NameList::Export(Modules::listNamePlayer)});
-    } else if (n == "SendJoinRoom") {
-        SendJoinRoom(arg().AsString());
-    } else if (n == "SendKickPlayer") {
-        if (arg().AsString() == Modules::namePlayOnline) CancelRoom();
-    } else if (n == "SendSyncAvatar") {
-        CpuImage picture;
-        ImageLimits caps;
-        caps.maxWidth = caps.maxHeight = kAvatarSize;
-        caps.maxPixels = size_t(kAvatarSize) * kAvatarSize;
-        caps.maxBytes = RoomValue::kMaxBytes;
-        if (ImageCodec::Decode(arg().AsBytes(), &picture, nullptr, caps)) {
-            auto sprite =
-                std::make_shared<Sprite>(std::make_shared<const CpuImage>(std::move(picture)));
-            sprite->pixelsPerUnit = 100;
-            Modules::fbEnemyAvatar = sprite;
+    switch (*known) {
+        case RaceCall::AskJoinRoom:
+            // Only the host keeps the list; a bare name is all a joiner may add.
+            if (!IsHost() || Modules::listNamePlayer.size() >= 2) return;
+            Modules::listNamePlayer.push_back(arg().AsString());
+            Client().RPC(WireName(RaceCall::SendJoinRoom), RpcTarget::Others,
+                         {NameList::Export(Modules::listNamePlayer)});
+            break;
+        case RaceCall::SendJoinRoom:
+            SendJoinRoom(arg().AsString());
+            break;
+        case RaceCall::SendKickPlayer:
+            if (arg().AsString() == Modules::namePlayOnline) CancelRoom();
+            break;
+        case RaceCall::SendSyncAvatar: {
+            CpuImage picture;
+            ImageLimits caps;
+            caps.maxWidth = caps.maxHeight = kAvatarSize;
+            caps.maxPixels = size_t(kAvatarSize) * kAvatarSize;
+            caps.maxBytes = RoomValue::kMaxBytes;
+            if (ImageCodec::Decode(arg().AsBytes(), &picture, nullptr, caps)) {
+                auto sprite =
+                    std::make_shared<Sprite>(std::make_shared<const CpuImage>(std::move(picture)));
+                sprite->pixelsPerUnit = 100;
+                Modules::fbEnemyAvatar = sprite;
+            }
+            if (auto* box = FindBox()) box->ShowEnemyAvatar();
+            break;
         }
-        if (auto* box = FindBox()) box->ShowEnemyAvatar();
-    } else if (n == "SendNullAvatar") {
-        if (auto* box = FindBox()) box->ShowEnemyAvatar();
-    } else if (n == "SendSyncServer") {
-        CreateReader(kSyncServer);
-        CreateWriter(kSyncClient);
-        Client().RPC("SendSyncClient", RpcTarget::Master);
-    } else if (n == "SendSyncClient") {
-        if (!IsHost()) return;
-        CreateReader(kSyncClient);
-        // Both racers lay their track from this seed.
-        const int32_t seed = Random::Range(1, std::numeric_limits<int32_t>::max());
-        Client().RPC("SendStartGame", RpcTarget::All, {RoomValue(seed)});
-    } else if (n == "SendStartGame") {
-        SendStartGame(uint32_t(arg().AsInt()));
+        case RaceCall::SendNullAvatar:
+            if (auto* box = FindBox()) box->ShowEnemyAvatar();
+            break;
+        case RaceCall::SendSyncServer:
+            CreateReader(kSyncServer);
+            CreateWriter(kSyncClient);
+            Client().RPC(WireName(RaceCall::SendSyncClient), RpcTarget::Master);
+            break;
+        case RaceCall::SendSyncClient: {
+            if (!IsHost()) return;
+            CreateReader(kSyncClient);
+            // Both racers lay their track from this seed.
+            const int32_t seed = Random::Range(1, std::numeric_limits<int32_t>::max());
+            Client().RPC(WireName(RaceCall::SendStartGame), RpcTarget::All, {RoomValue(seed)});
+            break;
+        }
+        case RaceCall::SendStartGame:
+            SendStartGame(uint32_t(arg().AsInt()));
+            break;
     }
 }
 

@@ -58,14 +58,6 @@ void PageAchievement::CountUp::Step(float seconds, float delta) {
     shown = std::min(target, shown + std::max(step, 1.0f));
 }
 
-PageAchievement::PageAchievement() {
-    RegisterMethod("PostScoreFacebook", [this] { PostScoreFacebook(); });
-    RegisterMethod("GetScoreFacebook", [this] { GetScoreFacebook(); });
-    RegisterMethod("GetBoardScoreFacebook", [this] { GetBoardScoreFacebook(); });
-    RegisterMethod("PostScoreWorld", [this] { PostScoreWorld(); });
-    RegisterMethod("BlinkDoubleCoin", [this] { BlinkDoubleCoin(); });
-}
-
 void PageAchievement::OnDisable() {
     // A hidden page stops waiting: flag polls, the friends board, the blink.
     CancelInvoke();
@@ -83,7 +75,7 @@ bool PageAchievement::PageShown() const {
 
 void PageAchievement::CallStart() {
     ChangeAllLanguage();
-    CancelInvoke("BlinkDoubleCoin");
+    CancelInvoke(&PageAchievement::BlinkDoubleCoin);
 
     const bool afterRun = Modules::showScorePlay;
     if (afterRun) {
@@ -128,12 +120,12 @@ void PageAchievement::CallStart() {
     Show(panelFBLogin, !loggedIn);
     ShowLoading(panelLoadingA, loggedIn);
     Show(OwnRow(), loggedIn);
-    Invoke("PostScoreFacebook", 0);
-    Invoke("GetScoreFacebook", 0);
-    InvokeRepeating("GetBoardScoreFacebook", 0, 1);
+    Invoke(&PageAchievement::PostScoreFacebook, 0);
+    Invoke(&PageAchievement::GetScoreFacebook, 0);
+    InvokeRepeating(&PageAchievement::GetBoardScoreFacebook, 0, 1);
 
     if (PageShown()) PostScore();
-    Invoke("PostScoreWorld", 0);
+    Invoke(&PageAchievement::PostScoreWorld, 0);
 }
 
 void PageAchievement::ChangeAllLanguage() {
@@ -200,7 +192,7 @@ void PageAchievement::PostScore() {
 
 void PageAchievement::PostScoreWorld() {
     if (!statusPost) {
-        Invoke("PostScoreWorld", 1);
+        Invoke(&PageAchievement::PostScoreWorld, 1);
         return;
     }
     if (!PageShown()) return;
@@ -256,7 +248,7 @@ void PageAchievement::ShowNoRaces() {
     Show(panelLoadingD, true);
     if (panelLoadingD)
         if (auto* dots = panelLoadingD->GetComponentInChildren<TextLoading>(true))
-            dots->CancelInvoke("UpdateText");
+            dots->CancelInvoke(&TextLoading::UpdateText);
     LocalText::SetA(textLoadingD, AllLanguages::topNoRaces);
 }
 
@@ -288,7 +280,7 @@ GameObject* PageAchievement::OwnRow() const {
 void PageAchievement::PostScoreFacebook() {
     FacebookController* fb = Controller();
     if (!fb || !FacebookController::IsLoggedIn()) {
-        Invoke("PostScoreFacebook", 1);
+        Invoke(&PageAchievement::PostScoreFacebook, 1);
         return;
     }
     // The player's own row heads the friends board.
@@ -302,7 +294,7 @@ void PageAchievement::PostScoreFacebook() {
 
 void PageAchievement::GetScoreFacebook() {
     FacebookController* fb = Controller();
-    if (!fb || !fb->GetScoresAfterPost()) Invoke("GetScoreFacebook", 1);
+    if (!fb || !fb->GetScoresAfterPost()) Invoke(&PageAchievement::GetScoreFacebook, 1);
 }
 
 void PageAchievement::GetBoardScoreFacebook() {
@@ -376,7 +368,7 @@ void PageAchievement::CallReward(bool obj) {
     coins_.target = 2.0f * float(Modules::coinPlayer);
     SetOfferColours(false);
     if (doubleCoin) doubleCoin->interactable = false;
-    CancelInvoke("BlinkDoubleCoin");
+    CancelInvoke(&PageAchievement::BlinkDoubleCoin);
 }
 
 void PageAchievement::SetOfferColours(bool second) {
@@ -389,7 +381,7 @@ void PageAchievement::SetOfferColours(bool second) {
 void PageAchievement::BlinkDoubleCoin() {
     Image* background = doubleCoin ? doubleCoin->gameObject()->GetComponent<Image>() : nullptr;
     SetOfferColours(background && background->color == colorBlinkCoinA);
-    Invoke("BlinkDoubleCoin", 0.5);
+    Invoke(&PageAchievement::BlinkDoubleCoin, 0.5);
 }
 
 // ---- navigation -----------------------------------------------------------------------

@@ -73,7 +73,6 @@ public:
     // Seconds the score and the coins take to count up.
     float timeCountUp = 1.0f;
 
-    PageAchievement();
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;

@@ -20,6 +20,7 @@ namespace zarvel {
 using namespace platform;
 
 RunEffectViewEnemy::RunEffectViewEnemy() {
+    // The end of the win and lose clips calls it (or a timer, without an animator).
     RegisterMethod("HideEffect", [this] { HideEffect(); });
 }
 
@@ -51,7 +52,7 @@ void RunEffectViewEnemy::ResetView() {
     if (imageLoading) imageLoading->SetActive(true);
     if (textMessage) textMessage->gameObject()->SetActive(false);
     statusRun = false;
-    CancelInvoke("HideEffect");
+    CancelInvoke(&RunEffectViewEnemy::HideEffect);
 }
 
 void RunEffectViewEnemy::StartView(bool gameWin) {
@@ -105,7 +106,7 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
     Log::Get().info("race: {}", gameWin ? "won" : "lost");
     Modules::PlayAudioClipFree(audioEffect, false);
     // The win and lose animations end by calling HideEffect.
-    if (!anim || !anim->controller) Invoke("HideEffect", effectTime);
+    if (!anim || !anim->controller) Invoke(&RunEffectViewEnemy::HideEffect, effectTime);
 }
 
 void RunEffectViewEnemy::ShowResultModel() {

@@ -15,17 +15,13 @@ namespace zarvel {
 
 using namespace platform;
 
-SendViewEnemyNew::SendViewEnemyNew() {
-    RegisterMethod("CaptureFrame", [this] { CaptureFrame(); });
-}
-
 void SendViewEnemyNew::CallStart() {
     statusSend = false;
     auto buffer = std::make_shared<CpuImage>(widthImage, heighImage);
     if (isWriting) {
         sendImage_ = buffer;
-        CancelInvoke("CaptureFrame");
-        InvokeRepeating("CaptureFrame", 0.1, 0.1);
+        CancelInvoke(&SendViewEnemyNew::CaptureFrame);
+        InvokeRepeating(&SendViewEnemyNew::CaptureFrame, 0.1, 0.1);
     } else {
         receiveImage_ = buffer;
     }

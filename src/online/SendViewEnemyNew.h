@@ -36,7 +36,6 @@ public:
     bool statusSend = false;
     int framesSent = 0, framesShown = 0;
 
-    SendViewEnemyNew();
     void CallStart();
     // The service's stream step: sends the waiting frame, at most once.
     void Update() override;

@@ -16,10 +16,6 @@ namespace zarvel {
 
 using namespace platform;
 
-ButtonBuyItem::ButtonBuyItem() {
-    RegisterMethod("ReturnValueTotal", [this] { ReturnValueTotal(); });
-}
-
 void ButtonBuyItem::Start() {
     if (textNote) originColorNote = textNote->color;
 }
@@ -30,8 +26,8 @@ void ButtonBuyItem::ShowError(const TextList& text) {
         textNote->SetText(LocalText::Of(text));
         textNote->color = colorNotCoin;
     }
-    CancelInvoke("ReturnValueTotal");
-    Invoke("ReturnValueTotal", 1.0);
+    CancelInvoke(&ButtonBuyItem::ReturnValueTotal);
+    Invoke(&ButtonBuyItem::ReturnValueTotal, 1.0);
 }
 
 void ButtonBuyItem::ButtonClick() {

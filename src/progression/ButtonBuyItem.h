@@ -19,7 +19,6 @@ public:
     platform::Color colorNotCoin{0.94f, 0.28f, 0.44f, 1};
     platform::Color originColorNote{1, 1, 1, 1};
 
-    ButtonBuyItem();
     void Start() override;
     void ButtonClick();
     void ReturnValueTotal();

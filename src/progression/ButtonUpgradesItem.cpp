@@ -15,10 +15,6 @@ namespace zarvel {
 
 using namespace platform;
 
-ButtonUpgradesItem::ButtonUpgradesItem() {
-    RegisterMethod("ReturnValueTotal", [this] { ReturnValueTotal(); });
-}
-
 void ButtonUpgradesItem::Start() {
     if (textNote) originColorNote = textNote->color;
     if (!row)
@@ -55,8 +51,8 @@ void ButtonUpgradesItem::ShowError(const TextList& text) {
         textNote->SetText(LocalText::Of(text));
         textNote->color = colorError;
     }
-    CancelInvoke("ReturnValueTotal");
-    Invoke("ReturnValueTotal", 1.0);
+    CancelInvoke(&ButtonUpgradesItem::ReturnValueTotal);
+    Invoke(&ButtonUpgradesItem::ReturnValueTotal, 1.0);
 }
 
 void ButtonUpgradesItem::ReturnValueTotal() {

@@ -24,7 +24,6 @@ public:
     // The row's display (the row object two levels above the button).
     UpgradesController* row = nullptr;
 
-    ButtonUpgradesItem();
     void Start() override;
     void ButtonClick();
     void ShowError(const TextList& text);

@@ -11,10 +11,6 @@ namespace zarvel {
 
 using namespace platform;
 
-BuyFeedback::BuyFeedback() {
-    RegisterMethod("RestorePrice", [this] { RestorePrice(); });
-}
-
 void BuyFeedback::Refuse() {
     ++refusals;
     Modules::PlayAudioClipFree(Modules::audioCollider, false);
@@ -26,8 +22,8 @@ void BuyFeedback::Refuse() {
         textCost->color = colorRefused;
         red_ = true;
     }
-    CancelInvoke("RestorePrice");
-    Invoke("RestorePrice", timeRed);
+    CancelInvoke(&BuyFeedback::RestorePrice);
+    Invoke(&BuyFeedback::RestorePrice, timeRed);
 }
 
 void BuyFeedback::Update() {

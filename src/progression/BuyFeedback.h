@@ -19,7 +19,6 @@ public:
     float timeRed = 1.0f;       // seconds the price stays red
     int refusals = 0;           // refused presses so far
 
-    BuyFeedback();
     void Update() override;
     void OnDisable() override;
     void Refuse();

@@ -28,10 +28,6 @@ long long SecondsOf(const DateTime& t) {
 }
 }  // namespace
 
-CooldownReward::CooldownReward() {
-    RegisterMethod("UpdateTime", [this] { UpdateTime(); });
-}
-
 long long CooldownReward::SecondsBetween(const DateTime& a, const DateTime& b) {
     return SecondsOf(b) - SecondsOf(a);
 }
@@ -45,8 +41,8 @@ void CooldownReward::ShowMessageBox() {
     LocalText::SetA(textTitle, *k.title);
     LocalText::SetB(textInfo, *k.info);
     SetStatus(runProgress && runProgress->fillAmount() >= 1);
-    CancelInvoke("UpdateTime");
-    InvokeRepeating("UpdateTime", 0, 1.0);
+    CancelInvoke(&CooldownReward::UpdateTime);
+    InvokeRepeating(&CooldownReward::UpdateTime, 0, 1.0);
 }
 
 void CooldownReward::UpdateTime() {
@@ -87,7 +83,7 @@ void CooldownReward::CallReward(bool rewarded) {
 
 void CooldownReward::ButtonCloseClick() {
     DeactiveMessageBox::PlayButtonSound();
-    CancelInvoke("UpdateTime");
+    CancelInvoke(&CooldownReward::UpdateTime);
     if (messageBox) DeactiveMessageBox::CloseBox(messageBox);
 }
 

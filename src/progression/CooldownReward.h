@@ -24,7 +24,6 @@ public:
     bool allowClick = false;
     platform::Text *textTitle = nullptr, *textInfo = nullptr, *textStatus = nullptr;
 
-    CooldownReward();
     // Before the dialog opens: its texts, and the clock checked now and every second.
     void ShowMessageBox();
     void UpdateTime();

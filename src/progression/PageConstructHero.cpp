@@ -44,7 +44,7 @@ struct PageConstructHero::Tab {
     const GameObjectList* templates;
     const std::set<std::string>* sale;
     const char* entryClick;
-    const char* resetName;
+    void (PageConstructHero::*reset)();  // puts the price back after a refusal
 };
 
 namespace {
@@ -81,11 +81,6 @@ bool Contains(const StringList& list, const std::string& code) {
 
 }  // namespace
 
-PageConstructHero::PageConstructHero() {
-    RegisterMethod("ResetValueOriginHero", [this] { ResetValueOriginHero(); });
-    RegisterMethod("ResetValueOriginSkis", [this] { ResetValueOriginSkis(); });
-}
-
 PageConstructHero::Tab PageConstructHero::HeroTab() {
     return {true,
             contentHero,
@@ -103,7 +98,7 @@ PageConstructHero::Tab PageConstructHero::HeroTab() {
             &Modules::listHeroUse,
             &saleHero,
             "ButtonHeroClick",
-            "ResetValueOriginHero"};
+            &PageConstructHero::ResetValueOriginHero};
 }
 
 PageConstructHero::Tab PageConstructHero::SkisTab() {
@@ -123,7 +118,7 @@ PageConstructHero::Tab PageConstructHero::SkisTab() {
             &Modules::listSkisUse,
             &saleSkis,
             "ButtonSkisClick",
-            "ResetValueOriginSkis"};
+            &PageConstructHero::ResetValueOriginSkis};
 }
 
 void PageConstructHero::CallStart() {
@@ -383,7 +378,7 @@ void PageConstructHero::ShowMessageError(const Tab& tab, const TextList& text) {
                 feedback->Refuse();
     }
     *tab.showError = true;
-    Invoke(tab.resetName, 1.0);
+    Invoke(tab.reset, 1.0);
 }
 
 void PageConstructHero::ResetValueOrigin(const Tab& tab) {

@@ -61,7 +61,6 @@ public:
     const CharacterCatalogue* catalogue = nullptr;
     PageMainGame* pageMainGame = nullptr;
 
-    PageConstructHero();
     void CallStart() override;
     void ChangeAllLanguage() override;
     void FixedUpdate() override;

@@ -29,10 +29,8 @@ void Drop(GameObject*& go) {
 }
 }  // namespace
 
-PageOpenMysteryBox::PageOpenMysteryBox() {
-    RegisterMethod("CreateItemBonus", [this] { CreateItemBonus(); });
-    RegisterMethod("AllowClickTap", [this] { AllowClickTap(); });
-    RegisterMethod("DestroyBox", [this] { Drop(mysteryBoxUse); });
+void PageOpenMysteryBox::DestroyBox() {
+    Drop(mysteryBoxUse);
 }
 
 int PageOpenMysteryBox::KindOfDraw(int r) {
@@ -85,10 +83,10 @@ void PageOpenMysteryBox::TapScene() {
         allowTap = false;
         Modules::PlayAudioClipFree(Modules::audioOpenBox, false);
         Trigger(mysteryBoxUse, "TriOpen");
-        Invoke("DestroyBox", 0.4);
+        Invoke(&PageOpenMysteryBox::DestroyBox, 0.4);
         Replace(explosionUse, effectExplosion, parentBox ? parentBox : Modules::containOpenBox);
-        Invoke("CreateItemBonus", timeCreateItem);
-        Invoke("AllowClickTap", 1.0);
+        Invoke(&PageOpenMysteryBox::CreateItemBonus, timeCreateItem);
+        Invoke(&PageOpenMysteryBox::AllowClickTap, 1.0);
         return;
     }
     DeactiveMessageBox::PlayButtonSound();

@@ -29,7 +29,6 @@ public:
     // The way home when the page that should follow is not in the game.
     PageMainGame* pageMainGame = nullptr;
 
-    PageOpenMysteryBox();
     void Update() override;
     void CallStart() override;
     void ChangeAllLanguage() override;
@@ -37,6 +36,7 @@ public:
     void TapScene();
     void AllowClickTap() { allowTap = true; }
     void CreateItemBonus();
+    void DestroyBox();
 
     // The reward kind of a draw from 0 to 99.
     static int KindOfDraw(int r);

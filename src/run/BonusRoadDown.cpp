@@ -11,13 +11,9 @@ namespace zarvel {
 
 using platform::GameObject;
 
-BonusRoadDown::BonusRoadDown() {
-    RegisterMethod("StartTrap", [this] { StartTrap(); });
-}
-
 void BonusRoadDown::OnEnable() {
     statusRun = false;
-    CancelInvoke("StartTrap");
+    CancelInvoke(&BonusRoadDown::StartTrap);
     runStart = runEnd = runTrap = 0;
     startRunStart = startRunEnd = startRunTrap = false;
 }
@@ -55,7 +51,8 @@ void BonusRoadDown::Update() {
             runEnd += dt;
         } else {
             startRunEnd = false;
-            Invoke("StartTrap", double(platform::Random::Range(timeFall.x, timeFall.y)));
+            Invoke(&BonusRoadDown::StartTrap,
+                   double(platform::Random::Range(timeFall.x, timeFall.y)));
         }
     } else if (startRunTrap) {
         if (runTrap < timeDownTrap) {

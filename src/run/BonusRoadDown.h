@@ -22,7 +22,6 @@ public:
     float runStart = 0, runEnd = 0, runTrap = 0;
     bool startRunStart = false, startRunEnd = false, startRunTrap = false;
 
-    BonusRoadDown();
     void OnEnable() override;
     void Update() override;
     void OnCollisionEnter(const platform::Collision& c) override;

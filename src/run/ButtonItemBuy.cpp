@@ -55,10 +55,6 @@ void CreateButton(const char* code, const SpriteRef& icon, int count, int index)
 
 }  // namespace
 
-ButtonItemBuy::ButtonItemBuy() {
-    RegisterMethod("RemoveGuide", [this] { RemoveGuide(); });
-}
-
 void ButtonItemBuy::CreateButtonItemBuys() {
     if (!Modules::containButtonBuy) return;
     int index = 0;
@@ -106,7 +102,7 @@ void ButtonItemBuy::ClickButton() {
             }
             Modules::gameGuide = "NO";
             Modules::SaveGameGuide();
-            Invoke("RemoveGuide", 1.0);
+            Invoke(&ButtonItemBuy::RemoveGuide, 1.0);
         }
         if (Modules::totalHeadStart < 1) return;
         Modules::totalHeadStart -= 1;

@@ -15,7 +15,6 @@ class ButtonItemBuy : public platform::Behaviour {
 public:
     std::string codeItem = "headStart";
 
-    ButtonItemBuy();
     void ClickButton();
     void RemoveGuide();
 

@@ -47,13 +47,11 @@ float SmoothDampAngle(float current, float target, float& velocity, float smooth
 void CameraController::Awake() {
     current_ = this;
     originTimeFollow = timeFollow;
-    RegisterMethod("CheckDoneAnimation", [this] { CheckDoneAnimation(); });
-    RegisterMethod("AllowFollowAgain", [this] { AllowFollowAgain(); });
     awakeDone_ = true;
 }
 
 void CameraController::OnEnable() {
-    if (awakeDone_) Invoke("CheckDoneAnimation", 0.1);
+    if (awakeDone_) Invoke(&CameraController::CheckDoneAnimation, 0.1);
 }
 
 void CameraController::OnDisable() {
@@ -72,7 +70,7 @@ void CameraController::CallStart() {
     mesStartFollow = false;
     ResetPointAngle();
     timeFollow = originTimeFollow;
-    Invoke("CheckDoneAnimation", 0.1);
+    Invoke(&CameraController::CheckDoneAnimation, 0.1);
 }
 
 void CameraController::ResetPointAngle() {
@@ -82,7 +80,7 @@ void CameraController::ResetPointAngle() {
 
 void CameraController::CheckDoneAnimation() {
     if (menuRunDone && !menuRunDone()) {
-        Invoke("CheckDoneAnimation", 0.1);
+        Invoke(&CameraController::CheckDoneAnimation, 0.1);
         return;
     }
     objectFollow = Modules::mainCharacter;
@@ -97,8 +95,8 @@ void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle,
     allowFollow = false;
     transform().SetLocalPosition(newPoint);
     transform().SetLocalEulerAngles(newAngle);
-    CancelInvoke("AllowFollowAgain");
-    Invoke("AllowFollowAgain", timeStay);
+    CancelInvoke(&CameraController::AllowFollowAgain);
+    Invoke(&CameraController::AllowFollowAgain, timeStay);
 }
 
 float CameraController::UnderRoof(const Vec3& followed, const Vec3& aim) const {

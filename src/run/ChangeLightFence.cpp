@@ -6,10 +6,6 @@
 
 namespace zarvel {
 
-ChangeLightFence::ChangeLightFence() {
-    RegisterMethod("UpdateNewLight", [this] { UpdateNewLight(); });
-}
-
 void ChangeLightFence::Start() {
     lightRedNow = true;
     myMesh = gameObject()->GetComponent<platform::MeshRenderer>();
@@ -17,7 +13,8 @@ void ChangeLightFence::Start() {
 }
 
 void ChangeLightFence::ScheduleNext() {
-    Invoke("UpdateNewLight", double(platform::Random::Range(timeChange.x, timeChange.y)));
+    Invoke(&ChangeLightFence::UpdateNewLight,
+           double(platform::Random::Range(timeChange.x, timeChange.y)));
 }
 
 void ChangeLightFence::UpdateNewLight() {

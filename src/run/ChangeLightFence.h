@@ -19,7 +19,6 @@ public:
     bool lightYellowNow = false;
     platform::MeshRenderer* myMesh = nullptr;
 
-    ChangeLightFence();
     void Start() override;
     void UpdateNewLight();
 

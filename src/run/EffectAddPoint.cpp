@@ -11,8 +11,8 @@ namespace zarvel {
 
 using namespace platform;
 
-EffectAddPoint::EffectAddPoint() {
-    RegisterMethod("DestroySelf", [this] { GameObject::Destroy(gameObject()); });
+void EffectAddPoint::DestroySelf() {
+    GameObject::Destroy(gameObject());
 }
 
 GameObject* EffectAddPoint::Show(int pointAdd, Vec3 location, GameObject* parent,
@@ -29,7 +29,7 @@ GameObject* EffectAddPoint::Show(int pointAdd, Vec3 location, GameObject* parent
     shown += std::to_string(pointAdd);
     label->SetText(shown);
     text->AddComponent<Shadow>()->effectDistance = Vec2(2, -2);
-    go->AddComponent<EffectAddPoint>()->Invoke("DestroySelf", double(timeDestroy));
+    go->AddComponent<EffectAddPoint>()->Invoke(&EffectAddPoint::DestroySelf, double(timeDestroy));
     return go;
 }
 

@@ -44,11 +44,6 @@ Vec3 MoveTowards(const Vec3& from, const Vec3& to, float maxStep) {
 }  // namespace
 
 PageMainGame::PageMainGame() {
-    RegisterMethod("ResetDoubleTap", [this] { ResetDoubleTap(); });
-    RegisterMethod("HideCarPolice", [this] { HideCarPolice(); });
-    RegisterMethod("CheckAvatarEnemy", [this] { CheckAvatarEnemy(); });
-    RegisterMethod("ResetGame", [this] { ResetGame(); });
-    RegisterMethod("HideChallenge", [] { Show(Modules::panelChallenge, false); });
     // Bound to the end of the page's play transition.
     RegisterMethod("StartMainGame", [this] { StartMainGame(); });
 }
@@ -197,7 +192,7 @@ void PageMainGame::CreateCharacters() {
                 break;
             }
 
-    CancelInvoke("HideCarPolice");
+    CancelInvoke(&PageMainGame::HideCarPolice);
     if (policeCar && *policeCar) {
         if (carPolice) GameObject::Destroy(carPolice);
         carPolice = nullptr;
@@ -255,7 +250,7 @@ void PageMainGame::SetupCharacterStart() {
             Vec3 at = createEnemyLeft->transform().position();
             pointEnemyLeftTarget = {enemy->pointX + introEnemyOffsetX, at.y, enemy->pointZNear};
         }
-    Invoke("HideCarPolice", 5.0);
+    Invoke(&PageMainGame::HideCarPolice, 5.0);
 }
 
 void PageMainGame::HideCarPolice() {
@@ -288,7 +283,7 @@ void PageMainGame::HandOverRun() {
     Show(containUIPlay, true);
     ButtonItemBuy::CreateButtonItemBuys();
     SetupCharacterPlay();
-    Invoke("CheckAvatarEnemy", 1.0);
+    Invoke(&PageMainGame::CheckAvatarEnemy, 1.0);
     Show(Modules::panelMissions, false);
     Show(Modules::panelChallenge, false);
     if (Modules::gameGuide == "YES") {
@@ -308,12 +303,16 @@ void PageMainGame::HandOverRun() {
     }
 }
 
+void PageMainGame::HideChallenge() {
+    Show(Modules::panelChallenge, false);
+}
+
 void PageMainGame::ShowMissionsChallenge() {
     // Once with the progress so far; the word goes again after a moment.
     if (!Modules::dataMissionsUse.empty()) Modules::UpdateValueMissions();
     if (!Modules::dataChallengeUse.empty()) {
         Modules::UpdateValueChallenge();
-        Invoke("HideChallenge", 2.0);
+        Invoke(&PageMainGame::HideChallenge, 2.0);
     }
     Show(Modules::panelMissions, !Modules::dataMissionsUse.empty());
     Show(Modules::panelChallenge, !Modules::dataChallengeUse.empty());
@@ -343,7 +342,7 @@ void PageMainGame::RebornRunner() {
 void PageMainGame::ReturnToMenu() {
     // Deferred to the next frame: the game over may be running inside the runner's own
     // callbacks, and the menu re-creates the runner.
-    Invoke("ResetGame", 0.0);
+    Invoke(&PageMainGame::ResetGame, 0.0);
 }
 
 void PageMainGame::SetupCharacterPlay() {
@@ -365,7 +364,7 @@ void PageMainGame::CheckAvatarEnemy() {
         Runtime = 0;
         UpdateAvatarEnemy();
     } else {
-        Invoke("CheckAvatarEnemy", 1.0);
+        Invoke(&PageMainGame::CheckAvatarEnemy, 1.0);
     }
 }
 
@@ -431,7 +430,7 @@ void PageMainGame::InputButtonDown() {
         oldTap = {-1000, -1000};
     } else {
         oldTap = p;
-        Invoke("ResetDoubleTap", 0.25);
+        Invoke(&PageMainGame::ResetDoubleTap, 0.25);
     }
     startPos = p;
     firstSwipe = true;

@@ -125,6 +125,7 @@ public:
     void LoadImage(const std::string& url);
     // The mission and challenge panels, each only while one is in use.
     void ShowMissionsChallenge();
+    void HideChallenge();
 
     // RunWorld.
     void RebornRunner() override;

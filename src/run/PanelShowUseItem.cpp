@@ -78,10 +78,6 @@ void Trigger(GameObject* go, const char* name) {
 
 }  // namespace
 
-PanelShowUseItem::PanelShowUseItem() {
-    RegisterMethod("DestroyPanel", [this] { DestroyPanel(); });
-}
-
 std::vector<PanelShowUseItem*> PanelShowUseItem::All() {
     std::vector<PanelShowUseItem*> out;
     if (!Modules::containMesItems) return out;
@@ -223,7 +219,7 @@ void PanelShowUseItem::FixedUpdate() {
 void PanelShowUseItem::SetClosePanel() {
     closing_ = true;
     Trigger(gameObject(), "TriClose");
-    Invoke("DestroyPanel", 0.3);
+    Invoke(&PanelShowUseItem::DestroyPanel, 0.3);
 }
 
 void PanelShowUseItem::DestroyPanel() {

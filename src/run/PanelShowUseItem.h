@@ -26,7 +26,6 @@ public:
     platform::Image* imgProgressBar = nullptr;
     bool handleContent = true;
 
-    PanelShowUseItem();
     void Start() override;
     void FixedUpdate() override;
 

@@ -40,12 +40,10 @@ constexpr float kBackSpeedTop = 10.0f;
 class DestroyAfter : public platform::Behaviour {
 public:
     explicit DestroyAfter(double seconds) : seconds_(seconds) {}
-    void Awake() override {
-        RegisterMethod("DestroySelf", [this] { GameObject::Destroy(gameObject()); });
-        Invoke("DestroySelf", seconds_);
-    }
+    void Awake() override { Invoke(&DestroyAfter::DestroySelf, seconds_); }
 
 private:
+    void DestroySelf() { GameObject::Destroy(gameObject()); }
     double seconds_;
 };
 
@@ -108,8 +106,6 @@ float GroundNear() {
 void TerrainController::Awake() {
     main_ = this;
     Modules::trackPosition = this;
-    RegisterMethod("UpdateSpeedMap", [this] { UpdateSpeedMap(); });
-    RegisterMethod("UpdateSpeedBack", [this] { UpdateSpeedBack(); });
 }
 
 void TerrainController::Start() {
@@ -184,8 +180,8 @@ void TerrainController::StartRaceTrack(uint32_t seed) {
 void TerrainController::StartRow(int scene, int run, float point, const std::string& codes) {
     if (!poolTerrains && Modules::poolTerrains)
         poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
-    CancelInvoke("UpdateSpeedBack");
-    CancelInvoke("UpdateSpeedMap");
+    CancelInvoke(&TerrainController::UpdateSpeedBack);
+    CancelInvoke(&TerrainController::UpdateSpeedMap);
     oldIndexScenesNow = -1;
     if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
@@ -213,7 +209,7 @@ void TerrainController::StartRow(int scene, int run, float point, const std::str
     if (!std::isfinite(pointCodeTerrain)) pointCodeTerrain = 0;
     HideRow();
     for (int i = 0; i < maxShowTerrainFront; ++i) AddNewTerrain(i != 0);
-    Invoke("UpdateSpeedMap", timeChangeSpeed);
+    Invoke(&TerrainController::UpdateSpeedMap, timeChangeSpeed);
 }
 
 void TerrainController::AddNewTerrain(bool handleSafe) {
@@ -230,7 +226,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         // The backwards-streamed bonus scene reached its first code: turn round.
         runCodeTerrain = int(listShowTerrain.size());
         std::reverse(listShowTerrain.begin(), listShowTerrain.end());
-        CancelInvoke("UpdateSpeedBack");
+        CancelInvoke(&TerrainController::UpdateSpeedBack);
         Modules::speedGame = oldSpeedGame;
         Modules::startBonusRoad = true;
         runFront = 1;
@@ -371,7 +367,7 @@ void TerrainController::SetBonusScene() {
     pointCodeTerrain = 0;
     listCodeTerrain.clear();
     for (int i = 0; i < maxShowTerrainBack; ++i) AddNewTerrain(true);
-    Invoke("UpdateSpeedBack", Modules::timeShowChest);
+    Invoke(&TerrainController::UpdateSpeedBack, Modules::timeShowChest);
 }
 
 void TerrainController::UpdateSpeedMap() {
@@ -382,12 +378,13 @@ void TerrainController::UpdateSpeedMap() {
         }
         Modules::speedGame += stepSpeedMove;
     }
-    Invoke("UpdateSpeedMap", timeChangeSpeed);
+    Invoke(&TerrainController::UpdateSpeedMap, timeChangeSpeed);
 }
 
 void TerrainController::UpdateSpeedBack() {
     Modules::speedGame += kBackSpeedStep;
-    if (Modules::speedGame < kBackSpeedTop) Invoke("UpdateSpeedBack", kBackSpeedPeriod);
+    if (Modules::speedGame < kBackSpeedTop)
+        Invoke(&TerrainController::UpdateSpeedBack, kBackSpeedPeriod);
 }
 
 void TerrainController::LateUpdate() {

@@ -1,7 +1,13 @@
 #include "scenes/GameScenes.h"
 
+#include <vector>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MainGameScene.h"
 
@@ -19,6 +25,14 @@ void GameScenes::RegisterAll() {
     Layers::Define(12, "MCG-Result");
     SceneManager::RegisterScene(kLoading, LoadingScene::Build);
     SceneManager::RegisterScene(kMainGame, MainGameScene::Build);
+    // Every animator of a scene is checked as the scene loads, hidden dialogs included: a
+    // clip calling a method that its object lacks is an error now, not a lost event later.
+    SceneManager::OnSceneLoaded([](platform::Scene& scene) {
+        auto& kept = platform::Engine::Get().persistentScene();
+        for (const auto* each : {&scene, &kept})
+            for (auto* root : std::vector(each->roots()))
+                platform::Animator::BindUnder(root->gameObject());
+    });
 }
 
 }  // namespace zarvel

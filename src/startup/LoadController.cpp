@@ -14,17 +14,11 @@ namespace zarvel {
 
 using namespace platform;
 
-LoadController::LoadController() {
-    RegisterMethod("CallRun", [this] { CallRun(); });
-    RegisterMethod("CheckProgress", [this] { CheckProgress(); });
-    RegisterMethod("NextScene", [this] { NextScene(); });
-}
-
 void LoadController::CallStart() {
     Modules::poolTerrains = poolTerrains;
     Modules::poolOthers = poolOthers;
     StartupTiming::Mark("pause");
-    Invoke("CallRun", kPauseBeforeBuild);
+    Invoke(&LoadController::CallRun, kPauseBeforeBuild);
 }
 
 void LoadController::CallRun() {
@@ -33,7 +27,7 @@ void LoadController::CallRun() {
                          ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
                          : nullptr)
         pool->CallStart();
-    Invoke("CheckProgress", 0.02);
+    Invoke(&LoadController::CheckProgress, 0.02);
 }
 
 void LoadController::CheckProgress() {
@@ -48,7 +42,7 @@ void LoadController::CheckProgress() {
         imgProgress->color = Color::Lerp(colorStart, colorEnd, shown);
     }
     if (!done) {
-        Invoke("CheckProgress", 0.02);
+        Invoke(&LoadController::CheckProgress, 0.02);
         return;
     }
     if (effectPanel) {
@@ -56,7 +50,7 @@ void LoadController::CheckProgress() {
         if (auto* panel = effectPanel->GetComponent<RunEffectPanel>()) panel->CallClose();
     }
     StartupTiming::Mark("transition");
-    Invoke("NextScene", kTransition);
+    Invoke(&LoadController::NextScene, kTransition);
 }
 
 void LoadController::NextScene() {

@@ -27,7 +27,6 @@ public:
     static constexpr double kPauseBeforeBuild = 1.0;
     static constexpr double kTransition = 1.2;
 
-    LoadController();
     void CallStart();
     void CallRun();
     void CheckProgress();

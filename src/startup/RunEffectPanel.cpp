@@ -7,14 +7,14 @@ namespace zarvel {
 
 using namespace platform;
 
-RunEffectPanel::RunEffectPanel() {
-    RegisterMethod("DestroyPanel", [this] { GameObject::Destroy(gameObject()); });
+void RunEffectPanel::DestroyPanel() {
+    GameObject::Destroy(gameObject());
 }
 
 void RunEffectPanel::Start() {
     if (!startOpen) return;
     if (auto* animator = gameObject()->GetComponent<Animator>()) animator->SetTrigger("TriOpen");
-    Invoke("DestroyPanel", timeRun);
+    Invoke(&RunEffectPanel::DestroyPanel, timeRun);
 }
 
 void RunEffectPanel::CallClose() {

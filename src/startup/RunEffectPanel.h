@@ -10,9 +10,11 @@ public:
     bool startOpen = true;
     float timeRun = 1.1f;
 
-    RunEffectPanel();
     void Start() override;
     void CallClose();
+
+private:
+    void DestroyPanel();
 };
 
 }  // namespace zarvel

@@ -16,7 +16,6 @@ public:
     std::string originText = "Loading";
     int numDots = 0;
 
-    TextLoading();
     void CallStart();
     void UpdateText();
 };

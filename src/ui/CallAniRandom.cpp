@@ -9,12 +9,8 @@ namespace zarvel {
 
 using namespace platform;
 
-CallAniRandom::CallAniRandom() {
-    RegisterMethod("CallAni", [this] { CallAni(); });
-}
-
 void CallAniRandom::Start() {
-    Invoke("CallAni", Random::Range(timeRandom.x, timeRandom.y));
+    Invoke(&CallAniRandom::CallAni, Random::Range(timeRandom.x, timeRandom.y));
 }
 
 void CallAniRandom::CallAni() {
@@ -23,7 +19,7 @@ void CallAniRandom::CallAni() {
                        (!parent || parent->gameObject()->activeInHierarchy()) &&
                        Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
     if (shown && myAnimator) myAnimator->SetTrigger(nameTrigger);
-    Invoke("CallAni", Random::Range(timeRandom.x, timeRandom.y));
+    Invoke(&CallAniRandom::CallAni, Random::Range(timeRandom.x, timeRandom.y));
 }
 
 }  // namespace zarvel

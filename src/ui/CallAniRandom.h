@@ -18,7 +18,6 @@ public:
     std::string nameTrigger = "TriPlay";
     platform::Vec2 timeRandom{1, 5};
 
-    CallAniRandom();
     void Start() override;
     void CallAni();
 };

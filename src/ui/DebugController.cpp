@@ -12,19 +12,14 @@ namespace zarvel {
 
 using namespace platform;
 
-DebugController::DebugController() {
-    RegisterMethod("UpdateFPS", [this] { UpdateFPS(); });
-    RegisterMethod("CleanText", [this] { CleanText(); });
-}
-
 void DebugController::Awake() {
     Modules::textDebug = textDebug;
 }
 
 void DebugController::Start() {
     if (!checkFPS) return;
-    InvokeRepeating("UpdateFPS", 1.0, 1.0);
-    InvokeRepeating("CleanText", 3.0, 3.0);
+    InvokeRepeating(&DebugController::UpdateFPS, 1.0, 1.0);
+    InvokeRepeating(&DebugController::CleanText, 3.0, 3.0);
 }
 
 void DebugController::Update() {

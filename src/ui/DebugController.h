@@ -15,7 +15,6 @@ public:
     bool checkFPS = false;
     static constexpr int kMaxLines = 30;
 
-    DebugController();
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -10,8 +10,8 @@ namespace zarvel {
 
 using namespace platform;
 
-DestroyParticle::DestroyParticle() {
-    RegisterMethod("DestroyMe", [this] { GameObject::Destroy(gameObject()); });
+void DestroyParticle::DestroyMe() {
+    GameObject::Destroy(gameObject());
 }
 
 void DestroyParticle::Start() {
@@ -19,7 +19,7 @@ void DestroyParticle::Start() {
     if (sound) Modules::PlayAudioClipFree(sound, sound->name() == "EatCoin");
     if (timeMore < 0) return;
     auto* particles = gameObject()->GetComponent<ParticleSystem>();
-    Invoke("DestroyMe", double((particles ? particles->duration : 0) + timeMore));
+    Invoke(&DestroyParticle::DestroyMe, double((particles ? particles->duration : 0) + timeMore));
 }
 
 }  // namespace zarvel

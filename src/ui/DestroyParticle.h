@@ -18,8 +18,10 @@ public:
     std::vector<std::shared_ptr<platform::AudioClip>> listSound;
     float timeMore = 0;
 
-    DestroyParticle();
     void Start() override;
+
+private:
+    void DestroyMe();
 };
 
 }  // namespace zarvel

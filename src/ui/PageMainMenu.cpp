@@ -69,13 +69,6 @@ void SetNumber(Text* text, int value) {
 
 }  // namespace
 
-PageMainMenu::PageMainMenu() {
-    RegisterMethod("EffectAddSkisKeys", [this] { EffectAddSkisKeys(); });
-    RegisterMethod("UpdateNewTotalSkis", [this] { UpdateNewTotalSkis(); });
-    RegisterMethod("UpdateNewTotalKey", [this] { UpdateNewTotalKey(); });
-    RegisterMethod("ShowRateBox", [this] { ShowRateBox(); });
-}
-
 void PageMainMenu::Start() {
     // The counters start from what the menu shows, so a launch pops no "+5" of boards that
     // were always there; later gains pop.
@@ -83,7 +76,7 @@ void PageMainMenu::Start() {
     oldValueKeys = Modules::totalKey;
     ChangeAllLanguage();
     RefreshLinks();
-    InvokeRepeating("EffectAddSkisKeys", 2.0, 2.0);
+    InvokeRepeating(&PageMainMenu::EffectAddSkisKeys, 2.0, 2.0);
 }
 
 void PageMainMenu::CallStart() {
@@ -211,7 +204,8 @@ void PageMainMenu::CheckTapNow() {
         if (pageMainGame) pageMainGame->ClickPlayGame(false);
         return;
     }
-    if (Modules::totalUseGame >= 3 && Modules::clickRate == 0) Invoke("ShowRateBox", 1.0);
+    if (Modules::totalUseGame >= 3 && Modules::clickRate == 0)
+        Invoke(&PageMainMenu::ShowRateBox, 1.0);
 }
 
 void PageMainMenu::ShowRateBox() {
@@ -228,12 +222,12 @@ void PageMainMenu::EffectAddSkisKeys() {
     if (Modules::statusGame != StatusGame::menu) return;
     if (Modules::totalSkis != oldValueSkis) {
         ShowAddPoint(parentSkis, Modules::totalSkis - oldValueSkis, timeEffectAddPoint);
-        Invoke("UpdateNewTotalSkis", timeEffectAddPoint);
+        Invoke(&PageMainMenu::UpdateNewTotalSkis, timeEffectAddPoint);
         oldValueSkis = Modules::totalSkis;
     }
     if (Modules::totalKey != oldValueKeys) {
         ShowAddPoint(parentKey, Modules::totalKey - oldValueKeys, timeEffectAddPoint);
-        Invoke("UpdateNewTotalKey", timeEffectAddPoint);
+        Invoke(&PageMainMenu::UpdateNewTotalKey, timeEffectAddPoint);
         oldValueKeys = Modules::totalKey;
     }
 }

@@ -63,7 +63,6 @@ public:
     std::vector<Link> links;
     ButtonStatus* buttonPause = nullptr;
 
-    PageMainMenu();
     void Start() override;
     void Update() override;
     void CallStart() override;

@@ -273,10 +273,10 @@ TEST_F(RankingsPage, ARefusedPostKeepsTheBoardsWaitingUntilThePageCloses) {
     EXPECT_EQ(countryCount, 0);
     EXPECT_EQ(multiplayerCount, 0);
     EXPECT_TRUE(page->panelLoadingC->activeSelf());
-    EXPECT_TRUE(page->IsInvoking("PostScoreWorld"));
+    EXPECT_TRUE(page->IsInvoking(&PageAchievement::PostScoreWorld));
     container->SetActive(false);
-    EXPECT_FALSE(page->IsInvoking("PostScoreWorld"));
-    EXPECT_FALSE(page->IsInvoking("GetBoardScoreFacebook"));
+    EXPECT_FALSE(page->IsInvoking(&PageAchievement::PostScoreWorld));
+    EXPECT_FALSE(page->IsInvoking(&PageAchievement::GetBoardScoreFacebook));
 }
 
 TEST_F(RankingsPage, ASecondOpeningKeepsItsListsAndFetchesAtTheFirstPoll) {
@@ -343,7 +343,7 @@ TEST_F(DoubleCoins, AWatchedVideoPaysTheRunsCoinsOnce) {
     Open();
     EXPECT_FALSE(Modules::showScorePlay);
     EXPECT_TRUE(page->doubleCoin->interactable);
-    EXPECT_TRUE(page->IsInvoking("BlinkDoubleCoin"));
+    EXPECT_TRUE(page->IsInvoking(&PageAchievement::BlinkDoubleCoin));
     Seconds(1.2f);
     EXPECT_EQ(page->textHighScore->text, "300") << "the run's score, not the best";
     EXPECT_EQ(page->textHighCoin->text, "40");
@@ -357,7 +357,7 @@ TEST_F(DoubleCoins, AWatchedVideoPaysTheRunsCoinsOnce) {
     EXPECT_EQ(Stored("SaveCoin"), "180");
     EXPECT_EQ(page->textCoin->text, "180");
     EXPECT_FALSE(page->doubleCoin->interactable);
-    EXPECT_FALSE(page->IsInvoking("BlinkDoubleCoin"));
+    EXPECT_FALSE(page->IsInvoking(&PageAchievement::BlinkDoubleCoin));
     Seconds(1.2f);
     EXPECT_EQ(page->textHighCoin->text, "80");
     // No second payment, however the front calls back.
@@ -389,7 +389,7 @@ TEST_F(DoubleCoins, FromTheMenuThePageShowsTheBestAndNoOffer) {
     EXPECT_EQ(page->textHighScore->text, "500");
     EXPECT_EQ(page->textHighCoin->text, "140");
     EXPECT_FALSE(page->doubleCoin->interactable);
-    EXPECT_FALSE(page->IsInvoking("BlinkDoubleCoin"));
+    EXPECT_FALSE(page->IsInvoking(&PageAchievement::BlinkDoubleCoin));
     EXPECT_EQ(page->doubleCoin->gameObject()->GetComponent<Image>()->color, page->colorBlinkCoinA);
 }
 

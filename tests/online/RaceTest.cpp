@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "online/NameList.h"
+#include "online/RaceCall.h"
 #include "online/RunEffectViewEnemy.h"
 #include "online/SendViewEnemyNew.h"
 #include "platform/assets/ImageCodec.h"
@@ -34,6 +35,27 @@ TEST(RaceNameList, RoundTripKeepsEmptyPiecesAndSplitsOnSemicolons) {
         {NameList::Export({"x;y", "z"}), {"x", "y", "z"}},
     };
     for (const auto& c : cases) EXPECT_EQ(NameList::Import(c.text), c.names) << c.text;
+}
+
+TEST(RaceCalls, EveryCallRoundTripsThroughItsWireName) {
+    // The names the other racer's game sends and expects.
+    const std::pair<RaceCall, const char*> onTheWire[] = {
+        {RaceCall::AskJoinRoom, "AskJoinRoom"},       {RaceCall::SendJoinRoom, "SendJoinRoom"},
+        {RaceCall::SendKickPlayer, "SendKickPlayer"}, {RaceCall::SendSyncAvatar, "SendSyncAvatar"},
+        {RaceCall::SendNullAvatar, "SendNullAvatar"}, {RaceCall::SendSyncServer, "SendSyncServer"},
+        {RaceCall::SendSyncClient, "SendSyncClient"}, {RaceCall::SendStartGame, "SendStartGame"},
+    };
+    ASSERT_EQ(std::size(onTheWire), kRaceCalls.size()) << "a call of the table is not pinned";
+    for (const auto& [call, name] : onTheWire) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WireName(call), name);
+        EXPECT_EQ(RaceCallNamed(name), call);
+        EXPECT_EQ(EntryOf(call).call, call);
+    }
+    for (const char* wrong :
+         {"", "sendStartGame", "SendStartGame ", "SendStart", "PreSyncServer"}) {
+        EXPECT_FALSE(RaceCallNamed(wrong)) << wrong;
+    }
 }
 
 TEST(RaceMilestones, TablePaysSkippedMilestonesWithTheNext) {

@@ -248,7 +248,7 @@ TEST_F(RivalList, ARefusedPostKeepsThePollWaitingAndTheCounters) {
     EXPECT_EQ(posts, 1);  // not repeated
     EXPECT_EQ(boards, 0);
     EXPECT_FALSE(loader->statusPost);
-    EXPECT_TRUE(loader->IsInvoking("PostScoreWorld"));
+    EXPECT_TRUE(loader->IsInvoking(&LoadListEnemy::PostScoreWorld));
     EXPECT_EQ(Modules::winNow, 3);
     EXPECT_TRUE(Modules::fbNameEnemy.empty());
 }

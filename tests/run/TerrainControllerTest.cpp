@@ -83,7 +83,7 @@ TEST_F(TerrainControllerTest, ResetPlacesTheRowFromTheSavedProgress) {
     EXPECT_FALSE(controller->listShowTerrain[0]->GetComponent<TerrainInformation>()->startReset);
     EXPECT_TRUE(controller->listShowTerrain[1]->GetComponent<TerrainInformation>()->startReset);
     EXPECT_EQ(controller->runCodeTerrain, 6);
-    EXPECT_TRUE(controller->IsInvoking("UpdateSpeedMap"));
+    EXPECT_TRUE(controller->IsInvoking(&TerrainController::UpdateSpeedMap));
 }
 
 TEST_F(TerrainControllerTest, TrackStateListsTheRowInOrder) {
@@ -257,16 +257,16 @@ TEST_F(TerrainControllerTest, SpeedRampStepsWhilePlayingAndStopsPastTheMaximum) 
     Modules::statusGame = StatusGame::menu;
     for (int i = 0; i < 130; ++i) Frame();  // menu: no change, the timer keeps going
     EXPECT_FLOAT_EQ(Modules::speedGame, 0.78f);
-    EXPECT_TRUE(controller->IsInvoking("UpdateSpeedMap"));
+    EXPECT_TRUE(controller->IsInvoking(&TerrainController::UpdateSpeedMap));
     Modules::statusGame = StatusGame::play;
     const float expected[] = {1.28f, 1.78f, 1.5f, 1.5f};
     for (float speed : expected) {
         for (int i = 0; i < 120; ++i) Frame();
         EXPECT_NEAR(Modules::speedGame, speed, 1e-4f);
     }
-    EXPECT_FALSE(controller->IsInvoking("UpdateSpeedMap"));
+    EXPECT_FALSE(controller->IsInvoking(&TerrainController::UpdateSpeedMap));
     controller->ResetTerrain();  // every reset restarts the ramp
-    EXPECT_TRUE(controller->IsInvoking("UpdateSpeedMap"));
+    EXPECT_TRUE(controller->IsInvoking(&TerrainController::UpdateSpeedMap));
 }
 
 TEST_F(TerrainControllerTest, GameOverSlideRunsItsDistanceThenSignals) {
@@ -338,7 +338,7 @@ TEST_F(TerrainControllerTest, BonusSceneStreamsBackwardsThenTurnsAndReturns) {
     ASSERT_EQ(controller->runFront, 1);
     EXPECT_FLOAT_EQ(Modules::speedGame, 1.1f);
     EXPECT_TRUE(Modules::startBonusRoad);
-    EXPECT_FALSE(controller->IsInvoking("UpdateSpeedBack"));
+    EXPECT_FALSE(controller->IsInvoking(&TerrainController::UpdateSpeedBack));
     EXPECT_EQ(gradient->colorEnd, (platform::Color{1, 0.59f, 0, 1})) << "the bonus road's orange";
     EXPECT_EQ(Modules::oldTypeMessage, 2);
     EXPECT_TRUE(Modules::panelTextEffectBonus->activeSelf());
@@ -379,7 +379,7 @@ TEST_F(TerrainControllerTest, SpeedBackClimbsToTen) {
     EXPECT_FLOAT_EQ(Modules::speedGame, 0.75f);
     for (int i = 0; i < 60 * 5; ++i) Frame();
     EXPECT_FLOAT_EQ(Modules::speedGame, 10.5f);  // 14 steps: the first at or above 10 ends it
-    EXPECT_FALSE(controller->IsInvoking("UpdateSpeedBack"));
+    EXPECT_FALSE(controller->IsInvoking(&TerrainController::UpdateSpeedBack));
 }
 
 TEST_F(TerrainControllerTest, PointRunTerrainTellsWhereTheRowCanStandUnderTheMenu) {

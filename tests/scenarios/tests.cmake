@@ -29,6 +29,7 @@ zarvel_game_scenario(test_scenarios
     ${scenario_dir}/TextFitScenarioTest.cpp ${scenario_dir}/LayoutScenarioTest.cpp
     ${scenario_dir}/AutoplayScenarioTest.cpp
     ${scenario_dir}/ShopScenarioTest.cpp ${scenario_dir}/RampScenarioTest.cpp
+    ${scenario_dir}/AnimatorEventsScenarioTest.cpp
   LIBS zarvel_game)
 
 # The rankings page against a loopback score service.

@@ -1,8 +1,10 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace zarvel::platform {
@@ -11,8 +13,57 @@ Animator* Animator::AddDialogAnimator(GameObject* go) {
     auto* a = go->AddComponent<Animator>();
     a->controller = AnimatorController::Dialog();
     a->updateMode = UpdateMode::UnscaledTime;
-    if (a->isActiveAndEnabled()) a->Enter(a->controller->defaultState);
+    if (a->isActiveAndEnabled() && a->Bind()) a->Enter(a->controller->defaultState);
     return a;
+}
+
+std::vector<std::string> Animator::UnansweredEvents() const {
+    std::vector<std::string> missing;
+    if (!controller || !gameObject()) return missing;
+    auto answered = [this](const std::string& method) {
+        for (const auto& c : gameObject()->components())
+            if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && b->HasMethod(method))
+                return true;
+        return false;
+    };
+    for (const auto& s : controller->states) {
+        if (!s.clip) continue;
+        for (const auto& ev : s.clip->events) {
+            if (!ev.NeedsReceiver() || answered(ev.method)) continue;
+            std::string line = "clip '" + s.clip->name + "' calls '" + ev.method + "'";
+            if (std::find(missing.begin(), missing.end(), line) == missing.end())
+                missing.push_back(std::move(line));
+        }
+    }
+    return missing;
+}
+
+bool Animator::Bind() {
+    if (!controller) return false;
+    if (controller == bound_) return true;
+    auto missing = UnansweredEvents();
+    if (missing.empty()) {
+        bound_ = controller;
+        refusal_.clear();
+        return true;
+    }
+    refusal_ = "animator of '" + gameObject()->Path() + "' refused: ";
+    for (size_t i = 0; i < missing.size(); ++i) refusal_ += (i ? ", " : "") + missing[i];
+    refusal_ += ", which no behaviour of the object answers";
+    Log::Get().error("{}", refusal_);
+    controller.reset();
+    bound_.reset();
+    state_.clear();
+    time_ = 0;
+    return false;
+}
+
+std::vector<std::string> Animator::BindUnder(GameObject* root) {
+    std::vector<std::string> refused;
+    if (!root) return refused;
+    for (auto* a : root->GetComponentsInChildren<Animator>(true))
+        if (a->controller && !a->Bind()) refused.push_back(a->refusal_);
+    return refused;
 }
 
 const AnimatorController::State* Animator::current() const {
@@ -27,7 +78,7 @@ float Animator::normalizedTime() const {
 
 void Animator::SetTrigger(std::string_view name) {
     triggers_.emplace(name);
-    if (!controller || !isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || !Bind()) return;
     if (state_.empty()) Enter(controller->defaultState);
     TakeTriggers();
 }
@@ -41,7 +92,7 @@ bool Animator::IsTriggerSet(std::string_view name) const {
 }
 
 void Animator::Play(std::string_view state) {
-    if (controller && controller->FindState(state)) Enter(std::string(state));
+    if (Bind() && controller->FindState(state)) Enter(std::string(state));
 }
 
 void Animator::ApplyPose() {
@@ -88,7 +139,7 @@ void Animator::FireEvents(float from, float to, bool includeFrom) {
 }
 
 void Animator::Step(float dt) {
-    if (!controller || !isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || !Bind()) return;
     if (state_.empty()) Enter(controller->defaultState);
     TakeTriggers();
     for (int guard = 0; guard < 8 && isActiveAndEnabled(); ++guard) {
@@ -127,7 +178,7 @@ void Animator::Step(float dt) {
 }
 
 void Animator::OnEnable() {
-    if (!controller) return;
+    if (!Bind()) return;
     Enter(controller->defaultState);
     TakeTriggers();
 }

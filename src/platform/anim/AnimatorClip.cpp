@@ -47,10 +47,20 @@ AnimatorClip& AnimatorClip::Add(AnimatorProperty p, std::vector<Key> keys, Ease 
 }
 
 AnimatorClip& AnimatorClip::On(float time, std::string method, bool deactivateIfUnanswered) {
-    events.push_back({time, std::move(method), deactivateIfUnanswered});
+    return AddEvent({time, std::move(method), deactivateIfUnanswered});
+}
+
+AnimatorClip& AnimatorClip::OnIfAnswered(float time, std::string method) {
+    Event ev{time, std::move(method)};
+    ev.ifAnswered = true;
+    return AddEvent(std::move(ev));
+}
+
+AnimatorClip& AnimatorClip::AddEvent(Event ev) {
+    length = std::max(length, ev.time);
+    events.push_back(std::move(ev));
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.time < b.time; });
-    length = std::max(length, time);
     return *this;
 }
 

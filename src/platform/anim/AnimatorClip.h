@@ -37,6 +37,10 @@ struct AnimatorClip {
         std::string method;  // sent with GameObject::SendMessage
         // When no behaviour answers the method: deactivate the animator's object.
         bool deactivateIfUnanswered = false;
+        // Sent to whoever answers it; an object without a receiver is fine.
+        bool ifAnswered = false;
+        // An animator refuses a clip whose event nobody on its object would answer.
+        bool NeedsReceiver() const { return !deactivateIfUnanswered && !ifAnswered; }
     };
 
     std::string name;
@@ -48,8 +52,13 @@ struct AnimatorClip {
     AnimatorClip& Add(AnimatorProperty p, std::vector<Key> keys, Ease ease = Ease::Linear,
                       std::string path = {});
     AnimatorClip& On(float time, std::string method, bool deactivateIfUnanswered = false);
+    // An event that may go unanswered (the show sound of a dialog that has none).
+    AnimatorClip& OnIfAnswered(float time, std::string method);
     // Writes every track's value at time t.
     void Apply(GameObject* root, float t) const;
+
+private:
+    AnimatorClip& AddEvent(Event ev);
 };
 
 }  // namespace zarvel::platform

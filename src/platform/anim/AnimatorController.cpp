@@ -34,12 +34,15 @@ std::shared_ptr<const AnimatorController> MakeDialog(bool deactivateOnClose) {
         open->name = "Open";
         open->Add(P::Scale, {{0, Vec4(0.7f)}, {0.25f, Vec4(1)}}, E::OutBack)
             .Add(P::Alpha, {{0, Vec4(0)}, {0.15f, Vec4(1)}})
-            .On(0, AnimatorController::kOpenEvent);
+            .OnIfAnswered(0, AnimatorController::kOpenEvent);
         auto close = std::make_shared<AnimatorClip>();
         close->name = "Close";
         close->Add(P::Scale, {{0, Vec4(1)}, {0.2f, Vec4(0.75f)}}, E::Smooth)
-            .Add(P::Alpha, {{0, Vec4(1)}, {0.2f, Vec4(0)}})
-            .On(0.2f, AnimatorController::kCloseEvent, deactivateOnClose);
+            .Add(P::Alpha, {{0, Vec4(1)}, {0.2f, Vec4(0)}});
+        if (deactivateOnClose)
+            close->On(0.2f, AnimatorController::kCloseEvent, true);
+        else
+            close->OnIfAnswered(0.2f, AnimatorController::kCloseEvent);
         auto c = std::make_shared<AnimatorController>();
         c->AddState("Idle", idle).AddState("Open", open).AddState("Close", close);
         c->AddTransition("", "Open", "TriOpen")

@@ -46,6 +46,23 @@ void Behaviour::InvokeRepeating(const std::string& name, double delay, double pe
     Engine::Get().AddTimer(this, name, delay, period < 0 ? 0 : period);
 }
 
+void Behaviour::AddTimedCall(TimedMethod method, double delay, double period) {
+    Engine::Get().AddTimedCall(this, method, delay, period);
+}
+
+void Behaviour::CancelTimedCall(TimedMethod method) {
+    Engine::Get().CancelTimedCalls(this, method);
+}
+
+bool Behaviour::HasTimedCall(TimedMethod method) const {
+    return Engine::Get().HasTimedCall(this, method);
+}
+
+void Behaviour::RefuseTimedCall() const {
+    Log::Get().error("{}: a timer names a method of another class: not set",
+                     gameObject() ? gameObject()->name() : "?");
+}
+
 void Behaviour::CancelInvoke(const std::string& name) {
     Engine::Get().CancelTimers(this, &name);
 }

@@ -238,17 +238,33 @@ void Engine::Frame(double realDelta) {
 }
 
 void Engine::AddTimer(Behaviour* owner, const std::string& name, double delay, double period) {
-    timers_.push_back({owner, name, Time::time + std::max(0.0, delay), period, timerSeq_++});
+    timers_.push_back(
+        {owner, name, nullptr, Time::time + std::max(0.0, delay), period, timerSeq_++});
+}
+
+void Engine::AddTimedCall(Behaviour* owner, TimedMethod method, double delay, double period) {
+    timers_.push_back({owner, {}, method, Time::time + std::max(0.0, delay), period, timerSeq_++});
+}
+
+void Engine::CancelTimedCalls(Behaviour* owner, TimedMethod method) {
+    for (auto& t : timers_)
+        if (t.owner == owner && t.method && t.method == method) t.cancelled = true;
+}
+
+bool Engine::HasTimedCall(const Behaviour* owner, TimedMethod method) const {
+    for (auto& t : timers_)
+        if (t.owner == owner && !t.cancelled && t.method && t.method == method) return true;
+    return false;
 }
 
 void Engine::CancelTimers(Behaviour* owner, const std::string* name) {
     for (auto& t : timers_)
-        if (t.owner == owner && (!name || t.name == *name)) t.cancelled = true;
+        if (t.owner == owner && (!name || (!t.method && t.name == *name))) t.cancelled = true;
 }
 
 bool Engine::HasTimer(const Behaviour* owner, const std::string& name) const {
     for (auto& t : timers_)
-        if (t.owner == owner && !t.cancelled && t.name == name) return true;
+        if (t.owner == owner && !t.cancelled && !t.method && t.name == name) return true;
     return false;
 }
 
@@ -264,6 +280,7 @@ void Engine::RunTimers() {
         if (!next) break;
         Behaviour* owner = next->owner;
         std::string name = next->name;
+        TimedMethod method = next->method;
         if (next->period >= 0) {
             next->due += std::max(next->period, double(Time::fixedDeltaTime) * 0.5);
             // A repeating timer fires at most once per frame.
@@ -271,7 +288,10 @@ void Engine::RunTimers() {
         } else {
             next->cancelled = true;
         }
-        owner->CallMethod(name);
+        if (method)
+            (owner->*method)();
+        else
+            owner->CallMethod(name);
     }
     std::erase_if(timers_, [](const Timer& t) { return t.cancelled; });
 }

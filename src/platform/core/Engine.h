@@ -70,6 +70,11 @@ public:
     void AddTimer(Behaviour* owner, const std::string& name, double delay, double period);
     void CancelTimers(Behaviour* owner, const std::string* name);
     bool HasTimer(const Behaviour* owner, const std::string& name) const;
+    // Timers naming a member function; they share one queue and one order with the named.
+    using TimedMethod = void (Behaviour::*)();
+    void AddTimedCall(Behaviour* owner, TimedMethod method, double delay, double period);
+    void CancelTimedCalls(Behaviour* owner, TimedMethod method);
+    bool HasTimedCall(const Behaviour* owner, TimedMethod method) const;
     void RegisterBehaviour(Behaviour* b);
     void UnregisterBehaviour(Behaviour* b);
     void RequestSceneLoad(const std::string& name, std::shared_ptr<AsyncOperation> op);
@@ -94,7 +99,8 @@ private:
 
     struct Timer {
         Behaviour* owner;
-        std::string name;
+        std::string name;    // a named timer
+        TimedMethod method;  // a typed one (null for a named timer)
         double due;
         double period;  // < 0: once
         uint64_t seq;

@@ -9,25 +9,24 @@ namespace zarvel::platform::rooms {
 
 namespace {
 
+constexpr bool CodesAndNamesDistinct() {
+    for (size_t i = 0; i < kMessageCodes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (kMessageCodes[i].code == kMessageCodes[j].code ||
+                kMessageCodes[i].name == kMessageCodes[j].name)
+                return false;
+    return true;
+}
+static_assert(CodesAndNamesDistinct(), "a code or a name given twice");
+
 // The code of each message, in the order of the Message alternatives.
-constexpr std::array<MessageCode, std::variant_size_v<Message>> kCodes = {
-    MessageCode::Hello,           MessageCode::Ping,
-    MessageCode::JoinLobby,       MessageCode::LeaveLobby,
-    MessageCode::CreateRoom,      MessageCode::JoinRoom,
-    MessageCode::JoinRandomRoom,  MessageCode::LeaveRoom,
-    MessageCode::SetRoomOpen,     MessageCode::Call,
-    MessageCode::CreateObject,    MessageCode::DestroyObject,
-    MessageCode::Stream,          MessageCode::Welcome,
-    MessageCode::Refused,         MessageCode::Pong,
-    MessageCode::LobbyJoined,     MessageCode::RoomList,
-    MessageCode::RoomJoined,      MessageCode::CreateRoomFailed,
-    MessageCode::JoinRoomFailed,  MessageCode::RandomJoinFailed,
-    MessageCode::MemberJoined,    MessageCode::MemberLeft,
-    MessageCode::RoomLeft,        MessageCode::RoomChanged,
-    MessageCode::CallReceived,    MessageCode::ObjectCreated,
-    MessageCode::ObjectDestroyed, MessageCode::StreamReceived,
-    MessageCode::JoinOrCreateRoom,
-};
+static_assert(kMessageCodes.size() == std::variant_size_v<Message>,
+              "one code for each message of the protocol");
+constexpr std::array<MessageCode, std::variant_size_v<Message>> kCodes = [] {
+    std::array<MessageCode, std::variant_size_v<Message>> codes{};
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = kMessageCodes[i].code;
+    return codes;
+}();
 
 // Index of the alternative for each code byte, or -1.
 constexpr std::array<int, 256> kIndexOfCode = [] {

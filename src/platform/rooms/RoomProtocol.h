@@ -4,10 +4,12 @@
 // room events and object announcements travel on the reliable ordered channel; stream
 // frames on the unreliable sequenced one.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -84,6 +86,58 @@ enum class MessageCode : uint8_t {
     ObjectDestroyed = 0x50,
     StreamReceived = 0x51,
 };
+
+// Every message code with its name, in the order of the Message alternatives below: the one
+// list that the encoder and decoder, the service's dispatch and the logs go by.
+struct MessageCodeEntry {
+    MessageCode code;
+    std::string_view name;
+};
+inline constexpr std::array<MessageCodeEntry, 31> kMessageCodes{{
+    {MessageCode::Hello, "Hello"},
+    {MessageCode::Ping, "Ping"},
+    {MessageCode::JoinLobby, "JoinLobby"},
+    {MessageCode::LeaveLobby, "LeaveLobby"},
+    {MessageCode::CreateRoom, "CreateRoom"},
+    {MessageCode::JoinRoom, "JoinRoom"},
+    {MessageCode::JoinRandomRoom, "JoinRandomRoom"},
+    {MessageCode::LeaveRoom, "LeaveRoom"},
+    {MessageCode::SetRoomOpen, "SetRoomOpen"},
+    {MessageCode::Call, "Call"},
+    {MessageCode::CreateObject, "CreateObject"},
+    {MessageCode::DestroyObject, "DestroyObject"},
+    {MessageCode::Stream, "Stream"},
+    {MessageCode::Welcome, "Welcome"},
+    {MessageCode::Refused, "Refused"},
+    {MessageCode::Pong, "Pong"},
+    {MessageCode::LobbyJoined, "LobbyJoined"},
+    {MessageCode::RoomList, "RoomList"},
+    {MessageCode::RoomJoined, "RoomJoined"},
+    {MessageCode::CreateRoomFailed, "CreateRoomFailed"},
+    {MessageCode::JoinRoomFailed, "JoinRoomFailed"},
+    {MessageCode::RandomJoinFailed, "RandomJoinFailed"},
+    {MessageCode::MemberJoined, "MemberJoined"},
+    {MessageCode::MemberLeft, "MemberLeft"},
+    {MessageCode::RoomLeft, "RoomLeft"},
+    {MessageCode::RoomChanged, "RoomChanged"},
+    {MessageCode::CallReceived, "CallReceived"},
+    {MessageCode::ObjectCreated, "ObjectCreated"},
+    {MessageCode::ObjectDestroyed, "ObjectDestroyed"},
+    {MessageCode::StreamReceived, "StreamReceived"},
+    {MessageCode::JoinOrCreateRoom, "JoinOrCreateRoom"},
+}};
+
+// The name of a code of the protocol; empty for a byte that names none.
+constexpr std::string_view NameOf(MessageCode code) {
+    for (const auto& e : kMessageCodes)
+        if (e.code == code) return e.name;
+    return {};
+}
+constexpr std::optional<MessageCode> MessageCodeNamed(std::string_view name) {
+    for (const auto& e : kMessageCodes)
+        if (e.name == name) return e.code;
+    return std::nullopt;
+}
 
 enum class CallTarget : uint8_t { Others = 0, Master = 1, All = 2 };
 

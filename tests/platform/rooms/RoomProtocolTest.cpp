@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/rooms/PacketReader.h"
 #include "platform/rooms/PacketWriter.h"
@@ -110,6 +113,66 @@ TEST(RoomProtocol, TheRelaysStreamCheckAgreesWithTheDecoder) {
     std::vector<uint8_t> huge = packets[1];
     huge.resize(wire::kMaxPacket + 1);
     EXPECT_FALSE(wire::CheckStream(huge));
+}
+
+TEST(RoomProtocol, EveryCodeRoundTripsThroughItsNameAndKeepsItsByte) {
+    // The bytes on the wire: peers of other builds and recorded sessions rely on them.
+    const std::pair<const char*, uint8_t> wireBytes[] = {
+        {"Hello", 0x01},
+        {"Ping", 0x02},
+        {"JoinLobby", 0x03},
+        {"LeaveLobby", 0x04},
+        {"CreateRoom", 0x05},
+        {"JoinRoom", 0x06},
+        {"JoinRandomRoom", 0x07},
+        {"LeaveRoom", 0x08},
+        {"SetRoomOpen", 0x09},
+        {"Call", 0x0A},
+        {"CreateObject", 0x0B},
+        {"DestroyObject", 0x0C},
+        {"Stream", 0x0D},
+        {"JoinOrCreateRoom", 0x0E},
+        {"Welcome", 0x41},
+        {"Refused", 0x42},
+        {"Pong", 0x43},
+        {"LobbyJoined", 0x44},
+        {"RoomList", 0x45},
+        {"RoomJoined", 0x46},
+        {"CreateRoomFailed", 0x47},
+        {"JoinRoomFailed", 0x48},
+        {"RandomJoinFailed", 0x49},
+        {"MemberJoined", 0x4A},
+        {"MemberLeft", 0x4B},
+        {"RoomLeft", 0x4C},
+        {"RoomChanged", 0x4D},
+        {"CallReceived", 0x4E},
+        {"ObjectCreated", 0x4F},
+        {"ObjectDestroyed", 0x50},
+        {"StreamReceived", 0x51},
+    };
+    std::set<std::string_view> named;
+    for (const auto& [name, byte] : wireBytes) {
+        SCOPED_TRACE(name);
+        auto code = wire::MessageCodeNamed(name);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(static_cast<uint8_t>(*code), byte);
+        EXPECT_EQ(wire::NameOf(*code), name);
+        std::vector<uint8_t> b{byte};
+        EXPECT_EQ(wire::PeekCode(b), code);
+        named.insert(name);
+    }
+    EXPECT_EQ(named.size(), wire::kMessageCodes.size()) << "a code of the table is not pinned";
+    // Each sample is encoded under the code its entry gives, and the entry names it.
+    for (const auto& m : SampleMessages()) {
+        const auto& entry = wire::kMessageCodes[m.index()];
+        SCOPED_TRACE(std::string(entry.name));
+        EXPECT_EQ(wire::CodeOf(m), entry.code);
+        EXPECT_EQ(wire::Encode(m).front(), static_cast<uint8_t>(entry.code));
+    }
+    for (const char* wrong : {"", "hello", "Hello ", "Calls", "Unknown"}) {
+        EXPECT_FALSE(wire::MessageCodeNamed(wrong)) << wrong;
+    }
+    EXPECT_EQ(wire::NameOf(static_cast<wire::MessageCode>(0x40)), "");
 }
 
 TEST(RoomProtocol, CodesOutsideTheProtocolAreUnknown) {

@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "support/LogCapture.h"
 
 namespace zarvel::platform {
 namespace {
@@ -189,6 +190,108 @@ TEST_F(UiTest, CountdownBeatsOncePerSecondWhilePaused) {
     Time::timeScale = 0;
     for (int i = 0; i < 60 * 3 + 30; ++i) Step();  // three and a half seconds
     EXPECT_EQ(counter->beats, 3);
+}
+
+}  // namespace
+}  // namespace zarvel::platform
+
+namespace zarvel::platform {
+namespace {
+
+// A clip's event names a method; the object's behaviours must answer it, or the animator
+// refuses the controller the first time it plays there, before anything of it shows.
+struct Receiver : Behaviour {
+    int calls = 0;
+    void Awake() override {
+        RegisterMethod("HideEffect", [this] { ++calls; });
+    }
+};
+
+std::shared_ptr<const AnimatorController> Pop(const char* method, bool deactivate,
+                                              bool ifAnswered) {
+    auto clip = std::make_shared<AnimatorClip>();
+    clip->name = "Win";
+    clip->Add(AnimatorProperty::Scale, {{0, Vec4(0.5f)}, {0.5f, Vec4(2)}});
+    if (ifAnswered)
+        clip->OnIfAnswered(0.5f, method);
+    else
+        clip->On(0.5f, method, deactivate);
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Win", clip);
+    return c;
+}
+
+TEST_F(UiTest, AnEventNoBehaviourAnswersIsRefusedBeforeItPlays) {
+    test::LogCapture log;
+    GameObject* panel = GameObject::Create("PanelViewEnemy");
+    auto* receiver = panel->AddComponent<Receiver>();
+    auto* animator = panel->AddComponent<Animator>();
+    animator->controller = Pop("HideEfect", false, false);  // one letter short
+    for (int i = 0; i < 60; ++i) Step();
+    EXPECT_TRUE(log.Contains("'HideEfect'")) << "the error names the method";
+    EXPECT_TRUE(log.Contains("PanelViewEnemy")) << "and the object";
+    EXPECT_EQ(animator->currentStateName(), "") << "nothing of the controller played";
+    EXPECT_FLOAT_EQ(panel->transform().localScale().x, 1);
+    EXPECT_EQ(receiver->calls, 0);
+}
+
+TEST_F(UiTest, ControllersAreCheckedAgainstTheirObjectWhenTheyFirstPlay) {
+    struct Case {
+        const char* what;
+        const char* method;
+        bool deactivate, ifAnswered, withReceiver;
+        bool refused;
+        int calls;  // answers after a second of play
+    };
+    const Case cases[] = {
+        {"answered", "HideEffect", false, false, true, false, 1},
+        {"misspelt", "HideEfect", false, false, true, true, 0},
+        {"no receiver at all", "HideEffect", false, false, false, true, 0},
+        {"case matters", "hideEffect", false, false, true, true, 0},
+        {"deactivates when unanswered", "DeactiveBox", true, false, false, false, 0},
+        {"may go unanswered", "PlayAudioShow", false, true, false, false, 0},
+        {"may go unanswered, answered", "HideEffect", false, true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* go = GameObject::Create("Animated");
+        Receiver* receiver = c.withReceiver ? go->AddComponent<Receiver>() : nullptr;
+        auto* animator = go->AddComponent<Animator>();
+        animator->controller = Pop(c.method, c.deactivate, c.ifAnswered);
+        EXPECT_EQ(animator->UnansweredEvents().empty(), !c.refused);
+        for (int i = 0; i < 60; ++i) Step();
+        EXPECT_EQ(!animator->refusal().empty(), c.refused) << animator->refusal();
+        EXPECT_EQ(animator->controller == nullptr, c.refused);
+        EXPECT_EQ(animator->currentStateName(), c.refused ? "" : "Win");
+        if (receiver) {
+            EXPECT_EQ(receiver->calls, c.calls);
+        }
+        if (c.refused) {
+            EXPECT_NE(animator->refusal().find(std::string("clip 'Win' calls '") + c.method + "'"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(go->activeSelf(), !c.deactivate);
+        GameObject::Destroy(go);
+        Step();
+    }
+}
+
+TEST_F(UiTest, AControllerPutInPlaceOfABoundOneIsCheckedAgain) {
+    GameObject* go = GameObject::Create("Animated");
+    go->AddComponent<Receiver>();
+    auto* animator = go->AddComponent<Animator>();
+    animator->controller = Pop("HideEffect", false, false);
+    Step();
+    ASSERT_EQ(animator->currentStateName(), "Win");
+    animator->controller = Pop("ShowEffect", false, false);
+    animator->Play("Win");
+    EXPECT_EQ(animator->controller, nullptr);
+    EXPECT_NE(animator->refusal().find("'ShowEffect'"), std::string::npos);
+    // A good one after the refusal plays again.
+    animator->controller = Pop("HideEffect", false, false);
+    animator->Play("Win");
+    EXPECT_EQ(animator->currentStateName(), "Win");
+    EXPECT_TRUE(animator->refusal().empty());
 }
 
 }  // namespace
