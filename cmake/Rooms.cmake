@@ -60,6 +60,7 @@ function(zarvel_room folder below_target)
   string(REPLACE "/" "-" stage_name "${folder}")
   set(stage ${ZARVEL_ROOM_STAGE}/${stage_name})
   zarvel_stage(${stage} ${folder} ${ARGN})
+  set_property(GLOBAL PROPERTY ZARVEL_ROOM_STAGE_${folder} ${stage})
   if(srcs)
     add_library(${target} STATIC)
     target_include_directories(${target} PRIVATE ${stage})
@@ -73,6 +74,18 @@ function(zarvel_room folder below_target)
       target_link_libraries(${target} INTERFACE ${below_target})
     endif()
   endif()
+endfunction()
+
+# zarvel_room_fixture(<target> <folder> <sources...>): a library built as if its sources
+# were in room <folder> (its include path, its links, its link check), only on request:
+# the layer tests build fixtures that cross the order with it.
+function(zarvel_room_fixture target folder)
+  get_property(stage GLOBAL PROPERTY ZARVEL_ROOM_STAGE_${folder})
+  zarvel_room_target(${folder} room)
+  add_library(${target} STATIC EXCLUDE_FROM_ALL ${ARGN})
+  target_include_directories(${target} PRIVATE ${stage})
+  target_link_libraries(${target} PUBLIC ${room})
+  zarvel_room_link_check(${target})
 endfunction()
 
 # Every room in the order; the lowest links nothing of ours. The module.cmake of each folder
