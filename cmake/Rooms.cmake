@@ -52,7 +52,8 @@ function(zarvel_room_link_check target)
   endif()
 endfunction()
 
-# zarvel_room(<folder> <below...>): the library of a room and its staging folder, where
+# zarvel_room(<folder> <below_target> <below...>): the library of a room, linking the
+# library of the room just below (none for the lowest), and its staging folder, where
 # <below> are the folders it may include besides its own (every room below it).
 function(zarvel_room folder below_target)
   zarvel_room_target(${folder} target)
