@@ -2,6 +2,7 @@
 // common/, resolves it as the compiler would and refuses the ones that go up the order
 // (including the relative paths that no include path can stop).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,9 @@ struct LayerCase {
     bool passes;
 };
 
-void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.file << ": " << c.line; }
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << c.file << ": " << c.line;
+}
 
 class CheckLayers : public ::testing::TestWithParam<LayerCase> {
 protected:
@@ -31,11 +33,10 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "zarvel-check-layers-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root_ = tmpl;
-        for (const char* header :
-             {"src/platform/core/Math.h", "src/platform/data/MeshData.h",
-              "src/platform/rooms/RoomProtocol.h", "src/state/Modules.h", "src/run/Hero.h",
-              "src/ui/Page.h", "server/score/ScorePost.h", "server/rooms/Relay.h",
-              "common/scorepost/ScoreSignature.h"})
+        for (const char* header : {"src/platform/core/Math.h", "src/platform/data/MeshData.h",
+                                   "src/platform/rooms/RoomProtocol.h", "src/state/Modules.h",
+                                   "src/run/Hero.h", "src/ui/Page.h", "server/score/ScorePost.h",
+                                   "server/rooms/Relay.h", "common/scorepost/ScoreSignature.h"})
             Write(header, "#pragma once\n");
     }
     void TearDown() override {
@@ -48,8 +49,8 @@ protected:
     }
     // The check's exit status on the tree, and what it printed.
     int Check(std::string& output) {
-        const std::string command = "bash " ZARVEL_SOURCE_DIR "/tools/check-layers '" +
-                                    root_.string() + "' 2>&1";
+        const std::string command =
+            "bash " ZARVEL_SOURCE_DIR "/tools/check-layers '" + root_.string() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         std::array<char, 4096> buf{};
@@ -130,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Forms that cannot be followed: an absolute path, a ".." that leaves the tree,
         // a macro of ours; a library's macro is fine.
         LayerCase{"src/state/Bad.cpp", "#include \"/usr/include/stdio.h\"", false},
-        LayerCase{"src/platform/core/Bad.cpp", "#include <../../../state/state/Modules.h>",
-                  false},
+        LayerCase{"src/platform/core/Bad.cpp", "#include <../../../state/state/Modules.h>", false},
         LayerCase{"src/state/Bad.cpp", "#define ROOM_HEADER \"ui/Page.h\"\n#include ROOM_HEADER",
                   false},
         LayerCase{"src/platform/core/Good.cpp", "#include FT_FREETYPE_H", true},

@@ -2,6 +2,7 @@
 // real flags finds the headers of its own room and of the rooms below, and no header of a
 // room above; a room's objects that call into a room above do not build.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,11 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,8 @@ Outcome CompileInRoom(const std::string& room, const std::string& include, const
     if (at == std::string::npos) return {-1, "the command does not name its file: " + command};
     command.replace(at, file.size(), source.string());
     // Leave the build's own object and dependency files alone.
-    command = std::regex_replace(command, std::regex(R"( -o \S+)"), " -o " + (dir / "f.o").string());
+    command =
+        std::regex_replace(command, std::regex(R"( -o \S+)"), " -o " + (dir / "f.o").string());
     command = std::regex_replace(command, std::regex(R"( -M[TFQ] \S+| -MM?D\b)"), "");
     return RunShell("cd " + Quoted(entry.at("directory").get<std::string>()) + " && " + command);
 }
@@ -93,7 +94,9 @@ struct IncludeCase {
     bool compiles;
 };
 
-void PrintTo(const IncludeCase& c, std::ostream* os) { *os << c.room << ": " << c.include; }
+void PrintTo(const IncludeCase& c, std::ostream* os) {
+    *os << c.room << ": " << c.include;
+}
 
 class RoomIncludes : public ::testing::TestWithParam<IncludeCase> {};
 
@@ -162,7 +165,7 @@ TEST(RoomLinks, CallsOnlyDownTheOrder) {
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const Outcome out = RunShell("cmake --build " + Quoted(ZARVEL_BUILD_DIR) +
+        const Outcome out = RunShell(Quoted(ZARVEL_CMAKE) + " --build " + Quoted(ZARVEL_BUILD_DIR) +
                                      " --target " + c.fixture);
         if (c.builds) {
             EXPECT_EQ(out.status, 0) << out.output;

@@ -17,4 +17,5 @@ zarvel_room_fixture(zarvel_layers_fixture_platform_core platform/core
 zarvel_test(test_room_build SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomBuildTest.cpp
   LIBS nlohmann_json::nlohmann_json)
 target_compile_definitions(test_room_build PRIVATE
-  ZARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  ZARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZARVEL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  ZARVEL_CMAKE="${CMAKE_COMMAND}")
