@@ -3,7 +3,9 @@
 # zarvel_sources(<target> <dir>): adds every .cpp of a folder (not recursive).
 function(zarvel_sources target dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  target_sources(${target} PRIVATE ${srcs})
+  if(srcs)  # a room of headers only is an interface library (cmake/Rooms.cmake)
+    target_sources(${target} PRIVATE ${srcs})
+  endif()
 endfunction()
 
 # zarvel_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>] [LABELS ...])

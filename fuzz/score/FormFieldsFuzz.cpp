@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 #include "FormFields.h"
 #include "PostValidator.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
 namespace {

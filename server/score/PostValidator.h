@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 #include "FormFields.h"
 #include "ScorePost.h"
 

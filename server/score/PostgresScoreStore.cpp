@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 #include "RateLimiter.h"
 
 #ifndef ZARVEL_SCORE_CONTENT_DIR

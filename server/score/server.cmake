@@ -1,4 +1,5 @@
-# zarvel-score: the score service, and the signature helper the game shares with it.
+# zarvel-score: the score service. The signature it shares with the game is in
+# common/scorepost.
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -9,13 +10,6 @@ find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 set(score_dir ${CMAKE_CURRENT_LIST_DIR})
-
-# The canonical text and HMAC of a score post, and which avatar addresses may be
-# fetched; the game links this too.
-add_library(zarvel_score_signature STATIC ${score_dir}/ScoreSignature.cpp
-  ${score_dir}/AvatarPolicy.cpp)
-target_include_directories(zarvel_score_signature PUBLIC ${score_dir})
-target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto)
 
 add_library(zarvel_score STATIC
   ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
@@ -32,7 +26,7 @@ add_library(zarvel_score STATIC
   ${score_dir}/GraphSecrets.cpp ${score_dir}/HtmlPage.cpp ${score_dir}/HttpServer.cpp ${score_dir}/MarkupEscape.cpp ${score_dir}/PngEncoder.cpp
   ${score_dir}/PostgresGraphDatabase.cpp ${score_dir}/SqliteGraphDatabase.cpp)
 target_include_directories(zarvel_score PUBLIC ${score_dir})
-target_link_libraries(zarvel_score PUBLIC zarvel_score_signature spdlog::spdlog
+target_link_libraries(zarvel_score PUBLIC zarvel_scorepost spdlog::spdlog
   nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CPPHTTPLIB SQLite::SQLite3
   PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Boost::headers Threads::Threads)
 target_compile_definitions(zarvel_score PRIVATE

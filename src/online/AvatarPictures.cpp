@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Sprite.h"
 #include "state/Modules.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <iterator>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 #include "online/GetCountryPlayer.h"
 #include "online/SealedPrefs.h"
 #include "platform/device/Device.h"

@@ -1,1 +1,1 @@
-zarvel_sources(zarvel_game ${CMAKE_CURRENT_LIST_DIR})
+zarvel_sources(zarvel_startup ${CMAKE_CURRENT_LIST_DIR})

@@ -28,7 +28,7 @@
 #include "Numbered.h"
 #include "PostgresCluster.h"
 #include "ProgramRun.h"
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 #include "ServiceFixture.h"
 #include "ServiceProcess.h"
 #include "support/FreePort.h"

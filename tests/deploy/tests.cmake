@@ -8,6 +8,6 @@ zarvel_test(test_deploy
     ${deploy_tests}/HaproxyProcess.cpp ${deploy_tests}/LoopbackHttp.cpp
     ${deploy_tests}/ProgramRun.cpp
     ${score_tests}/PostgresCluster.cpp ${score_tests}/ServiceFixture.cpp
-  LIBS zarvel_score_signature zarvel_score_test_client PostgreSQL::PostgreSQL)
+  LIBS zarvel_scorepost zarvel_score_test_client PostgreSQL::PostgreSQL)
 target_include_directories(test_deploy PRIVATE ${deploy_tests} ${score_tests})
 target_compile_definitions(test_deploy PRIVATE ZARVEL_DEPLOY_DIR="${CMAKE_SOURCE_DIR}/deploy")

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 #include "online/AvatarPictures.h"
 #include "online/GetCountryPlayer.h"
 #include "online/LoadListEnemy.h"

@@ -7,4 +7,4 @@ zarvel_test(test_online
           ${CMAKE_CURRENT_LIST_DIR}/AchievementPageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/RaceTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FriendsTest.cpp
-  LIBS zarvel_game zarvel_score_signature PkgConfig::ZARVEL_TEST_HTTPLIB)
+  LIBS zarvel_game zarvel_scorepost PkgConfig::ZARVEL_TEST_HTTPLIB)

@@ -1,1 +1,1 @@
-zarvel_sources(zarvel_platform ${CMAKE_CURRENT_LIST_DIR})
+zarvel_sources(zarvel_platform_ads ${CMAKE_CURRENT_LIST_DIR})

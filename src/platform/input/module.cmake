@@ -1,1 +1,1 @@
-zarvel_sources(zarvel_platform ${CMAKE_CURRENT_LIST_DIR})
+zarvel_sources(zarvel_platform_input ${CMAKE_CURRENT_LIST_DIR})

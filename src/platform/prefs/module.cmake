@@ -1,3 +1,3 @@
 find_package(SQLite3 REQUIRED)
-zarvel_sources(zarvel_platform ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zarvel_platform PRIVATE SQLite::SQLite3)
+zarvel_sources(zarvel_platform_prefs ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zarvel_platform_prefs PRIVATE SQLite::SQLite3)

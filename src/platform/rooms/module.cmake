@@ -9,7 +9,9 @@ set(zarvel_rooms_protocol_sources
   ${CMAKE_CURRENT_LIST_DIR}/RoomProtocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomValue.cpp)
 add_library(zarvel_rooms_protocol STATIC ${zarvel_rooms_protocol_sources})
-target_include_directories(zarvel_rooms_protocol PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_sources(zarvel_platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RoomClient.cpp)
-target_link_libraries(zarvel_platform PUBLIC zarvel_rooms_protocol)
-target_link_libraries(zarvel_platform PRIVATE PkgConfig::ZARVEL_ENET)
+# Its users see this folder only, not the rest of src/.
+zarvel_stage(${ZARVEL_ROOM_STAGE}/rooms-protocol platform/rooms)
+target_include_directories(zarvel_rooms_protocol PUBLIC ${ZARVEL_ROOM_STAGE}/rooms-protocol)
+target_sources(zarvel_platform_rooms PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RoomClient.cpp)
+target_link_libraries(zarvel_platform_rooms PUBLIC zarvel_rooms_protocol)
+target_link_libraries(zarvel_platform_rooms PRIVATE PkgConfig::ZARVEL_ENET)

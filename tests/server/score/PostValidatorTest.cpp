@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 #include "PostValidator.h"
 
 namespace zarvel::score {

@@ -16,7 +16,7 @@
 
 #include "DailyRecords.h"
 #include "Numbered.h"
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 #include "ServiceFixture.h"
 
 namespace zarvel::score::test {

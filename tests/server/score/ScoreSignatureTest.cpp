@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
 namespace {

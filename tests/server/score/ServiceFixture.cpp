@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "PostgresCluster.h"
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score::test {
 

@@ -1,4 +1,4 @@
-#include "AvatarPolicy.h"
+#include "common/scorepost/AvatarPolicy.h"
 
 #include <algorithm>
 #include <cctype>

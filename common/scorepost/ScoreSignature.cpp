@@ -1,4 +1,4 @@
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
