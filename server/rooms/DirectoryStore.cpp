@@ -111,8 +111,11 @@ std::unique_ptr<Result> Exec(PGconn* c, const char* sql, const std::array<std::s
     return r;
 }
 
+// A fixed statement (or several) without parameters.
 std::unique_ptr<Result> Exec(PGconn* c, const char* sql) {
-    return Exec<0>(c, sql, {});
+    auto r = std::make_unique<Result>(PQexec(c, sql));
+    if (!r->Ok()) spdlog::warn("room directory: {}", PQerrorMessage(c));
+    return r;
 }
 
 std::string Bool(bool b) {
