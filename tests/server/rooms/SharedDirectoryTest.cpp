@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,53 @@ TEST_F(SharedDirectory, PlayersOnDifferentInstancesMeetInTheQuickMatch) {
     EXPECT_EQ(RoomsAt(instances[0]->address()) + RoomsAt(instances[1]->address()) +
                   RoomsAt(instances[2]->address()),
               2);
+}
+
+// Twelve rooms wait, four on each instance, and twelve players ask the three instances for a
+// random room at once: every seat is handed out exactly once. A seat two instances both
+// handed out would leave one of its two players without a room while others stay free.
+TEST_F(SharedDirectory, PlayersRacingForSeatsOnEveryInstanceTakeEachSeatOnce) {
+    constexpr int kHosts = 12, kSeekers = 12;
+    std::vector<std::unique_ptr<Player>> players;
+    std::vector<Player*> all;
+    for (int i = 0; i < kHosts + kSeekers; ++i) {
+        std::string name = "P";
+        name += std::to_string(i);
+        players.push_back(std::make_unique<Player>(instances[size_t(i % 3)]->address(), name));
+        all.push_back(players.back().get());
+        ASSERT_TRUE(all.back()->client.Connect("v1.0"));
+    }
+    auto every = [&](auto first, auto last, auto check) {
+        return std::all_of(first, last, [&](Player* p) { return check(*p); });
+    };
+    ASSERT_TRUE(PumpUntil(
+        all, [&] { return every(all.begin(), all.end(), [](Player& p) { return p.client.InLobby(); }); },
+        kWaitMs));
+    for (int i = 0; i < kHosts; ++i) ASSERT_TRUE(all[size_t(i)]->client.CreateRoom(""));
+    ASSERT_TRUE(PumpUntil(
+        all,
+        [&] {
+            return every(all.begin(), all.begin() + kHosts,
+                         [](Player& p) { return p.client.InRoom(); });
+        },
+        kWaitMs));
+    for (int i = kHosts; i < kHosts + kSeekers; ++i)
+        ASSERT_TRUE(all[size_t(i)]->client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil(
+        all,
+        [&] {
+            return every(all.begin() + kHosts, all.end(), [](Player& p) {
+                return p.client.InRoom() || p.Heard("random-failed");
+            });
+        },
+        kWaitMs));
+    PumpFor(all, 300);  // late member events
+    int seated = 0;
+    for (int i = kHosts; i < kHosts + kSeekers; ++i) seated += all[size_t(i)]->client.InRoom();
+    EXPECT_EQ(seated, kHosts);
+    for (int i = 0; i < kHosts; ++i)
+        EXPECT_EQ(all[size_t(i)]->client.Members().size(), 2u) << all[size_t(i)]->client.CurrentRoom()->name;
+    for (Player* p : all) EXPECT_LE(p->client.Members().size(), 2u);
 }
 
 TEST_F(SharedDirectory, TheLobbyListsEveryInstancesRoomsAndJoinsThemByName) {
