@@ -10,10 +10,11 @@ namespace zarvel::roomservice {
 
 namespace {
 
-// Made once by whichever instance comes first; the lock keeps two starting at once from
-// making the same table twice.
+// Made once by whichever instance comes first. The statements run as one transaction, and
+// the lock is held until it commits: an instance starting at the same moment waits, then
+// finds the tables made (a lock let go before the commit would let it make them again).
 constexpr const char* kSchema = R"sql(
-SELECT pg_advisory_lock(727021);
+SELECT pg_advisory_xact_lock(727021);
 CREATE TABLE IF NOT EXISTS room_instances (
     id TEXT PRIMARY KEY,
     address TEXT NOT NULL,
@@ -37,7 +38,6 @@ CREATE INDEX IF NOT EXISTS room_directory_instance ON room_directory (instance);
 CREATE INDEX IF NOT EXISTS room_directory_waiting ON room_directory (created_ms, name)
     WHERE open AND members < max_members;
 CREATE SEQUENCE IF NOT EXISTS room_names;
-SELECT pg_advisory_unlock(727021);
 )sql";
 
 // Held by a quick match for its transaction: a search that finds no room and makes one is

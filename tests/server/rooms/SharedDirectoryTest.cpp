@@ -6,8 +6,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PostgresCluster.h"
@@ -41,14 +43,30 @@ protected:
         url = cluster->CreateDatabase();
         db = PQconnectdb(url.c_str());
         ASSERT_EQ(PQstatus(db), CONNECTION_OK) << PQerrorMessage(db);
+        // Started at the same moment on a directory that has no tables yet, as a fleet
+        // starts: a heartbeat three times a second, an instance gone after 2.5 s without one.
+        // Each is started by a thread of its own that lives as long as the test: a service
+        // goes with the thread that started it.
+        std::vector<std::future<ServiceProcess*>> starting;
         for (int i = 0; i < 3; ++i) {
-            // A heartbeat three times a second, an instance gone after 2.5 s without one.
-            instances.push_back(std::make_unique<ServiceProcess>(std::vector<std::string>{
-                "--directory", url, "--heartbeat-ms", "300", "--heartbeat-expiry-ms", "2500"}));
-            ASSERT_TRUE(instances.back()->running()) << "instance " << i << " did not start";
+            std::promise<ServiceProcess*> started;
+            starting.push_back(started.get_future());
+            keepers.emplace_back([this, started = std::move(started)]() mutable {
+                ServiceProcess service({"--directory", url, "--heartbeat-ms", "300",
+                                        "--heartbeat-expiry-ms", "2500"});
+                started.set_value(&service);
+                released.wait();
+            });
         }
+        for (auto& s : starting) instances.push_back(s.get());
+        for (size_t i = 0; i < instances.size(); ++i)
+            ASSERT_TRUE(instances[i]->running()) << "instance " << i << " did not start";
     }
-    void TearDown() override { PQfinish(db); }
+    void TearDown() override {
+        release.set_value();
+        for (auto& keeper : keepers) keeper.join();
+        PQfinish(db);
+    }
 
     // Connected to that instance and in its lobby.
     std::unique_ptr<Player> Connected(int instance, const std::string& name) {
@@ -83,7 +101,10 @@ protected:
 
     std::string url;
     PGconn* db = nullptr;
-    std::vector<std::unique_ptr<ServiceProcess>> instances;
+    std::vector<ServiceProcess*> instances;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<std::thread> keepers;
 };
 
 TEST_F(SharedDirectory, PlayersOnDifferentInstancesMeetInTheQuickMatch) {
