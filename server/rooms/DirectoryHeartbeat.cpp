@@ -33,8 +33,8 @@ DirectoryHeartbeat::~DirectoryHeartbeat() {
 
 bool DirectoryHeartbeat::Start(std::string& error) {
     auto [players, rooms] = load_();
-    if (!store_->Beat(settings_.instance, settings_.address, players, rooms,
-                      settings_.expiryMs)) {
+    if (store_->Beat(settings_.instance, settings_.address, players, rooms,
+                     settings_.expiryMs) == DirectoryStore::Beaten::Failed) {
         error = "the room directory did not take this instance";
         return false;
     }
@@ -79,9 +79,18 @@ void DirectoryHeartbeat::Run() {
 
 void DirectoryHeartbeat::Beat() {
     auto [players, rooms] = load_();
-    if (!store_->Beat(settings_.instance, settings_.address, players, rooms,
-                      settings_.expiryMs))
+    auto beaten =
+        store_->Beat(settings_.instance, settings_.address, players, rooms, settings_.expiryMs);
+    if (beaten == DirectoryStore::Beaten::Failed) {
         spdlog::warn("room directory: heartbeat not taken");
+    } else if (beaten == DirectoryStore::Beaten::Registered) {
+        // Counted gone while it was only late (a stall, the directory out of reach): its
+        // rooms went with it, and are put back.
+        spdlog::warn("room directory: this instance had been counted gone; its rooms are back");
+        for (const auto& room : rooms_.States())
+            store_->RestoreRoom(settings_.instance, room.name, room.members, room.maxMembers,
+                                room.open, room.createdMs);
+    }
     if (int gone = store_->SweepExpired(); gone > 0)
         spdlog::info("room directory: {} instance(s) stopped beating and left it", gone);
     store_->DropMissingRooms(settings_.instance, rooms_.Names(), WallMs() - kMissingRoomGraceMs);

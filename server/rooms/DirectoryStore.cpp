@@ -198,18 +198,33 @@ bool DirectoryStore::Healthy() {
     return false;
 }
 
-bool DirectoryStore::Beat(const std::string& instance, const std::string& address,
-                          size_t players, size_t rooms, int expiryMs) {
-    if (!Healthy()) return false;
-    return Exec<5>(conn_,
-                   "INSERT INTO room_instances (id, address, players, rooms, heartbeat_at, "
-                   "expires_at) VALUES ($1, $2, $3, $4, now(), now() + $5 * interval "
-                   "'1 millisecond') ON CONFLICT (id) DO UPDATE SET address = excluded.address, "
-                   "players = excluded.players, rooms = excluded.rooms, heartbeat_at = "
-                   "excluded.heartbeat_at, expires_at = excluded.expires_at",
-                   {instance, address, std::to_string(players), std::to_string(rooms),
-                    std::to_string(expiryMs)})
-        ->Ok();
+DirectoryStore::Beaten DirectoryStore::Beat(const std::string& instance,
+                                             const std::string& address, size_t players,
+                                             size_t rooms, int expiryMs) {
+    if (!Healthy()) return Beaten::Failed;
+    // xmax is 0 on a row this statement inserted, not on one it updated.
+    auto r = Exec<5>(conn_,
+                     "INSERT INTO room_instances (id, address, players, rooms, heartbeat_at, "
+                     "expires_at) VALUES ($1, $2, $3, $4, now(), now() + $5 * interval "
+                     "'1 millisecond') ON CONFLICT (id) DO UPDATE SET address = "
+                     "excluded.address, players = excluded.players, rooms = excluded.rooms, "
+                     "heartbeat_at = excluded.heartbeat_at, expires_at = excluded.expires_at "
+                     "RETURNING xmax = 0",
+                     {instance, address, std::to_string(players), std::to_string(rooms),
+                      std::to_string(expiryMs)});
+    if (!r->Ok() || r->Rows() != 1) return Beaten::Failed;
+    return r->Flag(0, 0) ? Beaten::Registered : Beaten::Renewed;
+}
+
+void DirectoryStore::RestoreRoom(const std::string& instance, const std::string& name,
+                                 size_t members, uint8_t maxMembers, bool open,
+                                 int64_t createdMs) {
+    if (!Healthy()) return;
+    Exec<6>(conn_,
+            "INSERT INTO room_directory (name, instance, members, max_members, open, created_ms) "
+            "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (name) DO NOTHING",
+            {name, instance, std::to_string(members), std::to_string(maxMembers), Bool(open),
+             std::to_string(createdMs)});
 }
 
 int DirectoryStore::SweepExpired() {

@@ -44,9 +44,14 @@ public:
     // The connection string as it may be logged: its password left out.
     static std::string Redacted(const std::string& url);
 
-    // This instance is alive for expiryMs more, at that address with that load.
-    bool Beat(const std::string& instance, const std::string& address, size_t players,
-              size_t rooms, int expiryMs);
+    enum class Beaten { Failed, Renewed, Registered };
+    // This instance is alive for expiryMs more, at that address with that load; Registered
+    // when the directory had no row of it (its first beat, or it had been counted gone).
+    Beaten Beat(const std::string& instance, const std::string& address, size_t players,
+                size_t rooms, int expiryMs);
+    // Puts back a room of this instance as it is (after the instance was counted gone).
+    void RestoreRoom(const std::string& instance, const std::string& name, size_t members,
+                     uint8_t maxMembers, bool open, int64_t createdMs);
     // Removes the instances whose time ran out, and their rooms; how many went.
     int SweepExpired();
     // This instance leaves the directory now, its rooms with it.

@@ -181,7 +181,17 @@ std::optional<RoomDirectory::RoomState> RoomDirectory::StateOf(const std::string
     std::lock_guard guard(lock_);
     auto it = rooms_.find(name);
     if (it == rooms_.end()) return std::nullopt;
-    return RoomState{it->second->members.size(), it->second->open};
+    const Room& room = *it->second;
+    return RoomState{room.name, room.members.size(), room.maxMembers, room.open, room.createdMs};
+}
+
+std::vector<RoomDirectory::RoomState> RoomDirectory::States() {
+    std::lock_guard guard(lock_);
+    std::vector<RoomState> states;
+    for (const auto& [name, room] : rooms_)
+        states.push_back(
+            {room->name, room->members.size(), room->maxMembers, room->open, room->createdMs});
+    return states;
 }
 
 std::vector<std::string> RoomDirectory::Names() {

@@ -68,8 +68,11 @@ public:
     };
     // What a room is now, for the shared directory.
     struct RoomState {
+        std::string name;
         size_t members = 0;
+        uint8_t maxMembers = 0;
         bool open = true;
+        int64_t createdMs = 0;
     };
 
     explicit RoomDirectory(size_t addresses) : addressPeers_(addresses, 0) {}
@@ -95,6 +98,7 @@ public:
     void SetRemoteRooms(std::vector<RemoteRoom> rooms);
     std::optional<RoomState> StateOf(const std::string& name);
     std::vector<std::string> Names();
+    std::vector<RoomState> States();
     // Counts every change the lobby would see.
     uint64_t version() const { return version_.load(std::memory_order_relaxed); }
     size_t rooms() const { return roomCount_.load(std::memory_order_relaxed); }

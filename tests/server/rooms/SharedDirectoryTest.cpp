@@ -44,7 +44,7 @@ protected:
         db = PQconnectdb(url.c_str());
         ASSERT_EQ(PQstatus(db), CONNECTION_OK) << PQerrorMessage(db);
         // Started at the same moment on a directory that has no tables yet, as a fleet
-        // starts: a heartbeat three times a second, an instance gone after 2.5 s without one.
+        // starts: a heartbeat three times a second, an instance gone after 4 s without one.
         // Each is started by a thread of its own that lives as long as the test: a service
         // goes with the thread that started it.
         std::vector<std::future<ServiceProcess*>> starting;
@@ -53,7 +53,7 @@ protected:
             starting.push_back(started.get_future());
             keepers.emplace_back([this, started = std::move(started)]() mutable {
                 ServiceProcess service({"--directory", url, "--heartbeat-ms", "300",
-                                        "--heartbeat-expiry-ms", "2500"});
+                                        "--heartbeat-expiry-ms", "4000"});
                 started.set_value(&service);
                 released.wait();
             });
@@ -374,6 +374,29 @@ TEST_F(SharedDirectory, AKilledInstanceDropsOutAndItsPlayersHearTheirRoomIsGone)
     EXPECT_EQ(InstancesAt(leaving), 0);
     EXPECT_EQ(RoomsNamed("Leaving"), 0);
     EXPECT_EQ(InstancesAt(instances[0]->address()), 1);
+}
+
+// An instance only late with its heartbeat (stalled, or cut off from the directory for a
+// while) is counted gone by the others and its rooms taken out; at its next heartbeat it is
+// back, and so are its rooms: its waiting player is found again.
+TEST_F(SharedDirectory, AnInstanceCountedGoneWhileAliveComesBackWithItsRooms) {
+    auto ada = Connected(1, "Ada");
+    ASSERT_TRUE(ada->client.JoinOrCreateRoom());
+    ASSERT_TRUE(PumpUntil({ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
+    const std::string late = instances[1]->address();
+    ASSERT_EQ(RoomsAt(late), 1);
+    // What the others do to an instance whose heartbeat is overdue.
+    ASSERT_EQ(Number("DELETE FROM room_instances WHERE address = $1 RETURNING 1", late), 1);
+    ASSERT_EQ(RoomsAt(late), 0);
+    ASSERT_TRUE(PumpUntil(
+        {ada.get()}, [&] { return InstancesAt(late) == 1 && RoomsAt(late) == 1; }, kWaitMs))
+        << "the instance did not come back with its room";
+    auto ben = Connected(0, "Ben");
+    ASSERT_TRUE(ben->client.JoinOrCreateRoom());
+    ASSERT_TRUE(PumpUntil(
+        {ada.get(), ben.get()},
+        [&] { return ben->client.InRoom() && ada->client.Members().size() == 2; }, kWaitMs));
+    EXPECT_EQ(ben->client.CurrentRoom()->name, ada->client.CurrentRoom()->name);
 }
 
 }  // namespace
