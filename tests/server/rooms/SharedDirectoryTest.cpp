@@ -6,6 +6,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "server/rooms/Player.h"
 #include "server/rooms/RawPeer.h"
 #include "server/rooms/ServiceProcess.h"
+#include "DirectoryStore.h"
 
 namespace zarvel::testing {
 namespace {
@@ -397,6 +401,41 @@ TEST_F(SharedDirectory, AnInstanceCountedGoneWhileAliveComesBackWithItsRooms) {
         {ada.get(), ben.get()},
         [&] { return ben->client.InRoom() && ada->client.Members().size() == 2; }, kWaitMs));
     EXPECT_EQ(ben->client.CurrentRoom()->name, ada->client.CurrentRoom()->name);
+}
+
+// The directory's connection string is shown (in the log, in an error) without its
+// password, whatever form it is written in.
+TEST(RoomDirectoryAddress, ThePasswordIsNeverShown) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"postgresql://rooms:Sesame42@127.0.0.1:5433/zarvel",
+         "user=rooms dbname=zarvel host=127.0.0.1 port=5433"},
+        {"postgresql://rooms@127.0.0.1/zarvel?password=Sesame42",
+         "user=rooms dbname=zarvel host=127.0.0.1"},
+        {"host=127.0.0.1 port=5433 dbname=zarvel user=rooms password=Sesame42",
+         "user=rooms dbname=zarvel host=127.0.0.1 port=5433"},
+        {"postgresql://rooms:Sesame42@[::1", "(a connection string that does not parse)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(roomservice::DirectoryStore::Redacted(c.url), c.shown) << c.url;
+
+    // A directory out of reach ends the start with a reason, and the password is not in it.
+    const std::string out = ::testing::TempDir() + "rooms-directory-refused.txt";
+    const std::string command = std::string(ZARVEL_ROOMS_BIN) +
+                                " --listen 127.0.0.1:0 --directory "
+                                "'postgresql://rooms:Sesame42@127.0.0.1:1/zarvel' > '" +
+                                out + "' 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("cannot reach the room directory at user=rooms dbname=zarvel"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Sesame42"), std::string::npos) << said;
+    std::remove(out.c_str());
 }
 
 }  // namespace

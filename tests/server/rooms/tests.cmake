@@ -28,7 +28,8 @@ zarvel_test(test_server_rooms_shared
     ${rooms_test_dir}/Player.cpp
     ${rooms_test_dir}/SharedDirectoryTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/server/score/PostgresCluster.cpp
-  LIBS zarvel_platform PkgConfig::ZARVEL_ENET nlohmann_json::nlohmann_json PostgreSQL::PostgreSQL)
+  LIBS zarvel_platform zarvel_rooms_service PkgConfig::ZARVEL_ENET nlohmann_json::nlohmann_json
+    PostgreSQL::PostgreSQL)
 target_include_directories(test_server_rooms_shared PRIVATE ${CMAKE_SOURCE_DIR}/tests/server/score)
 target_compile_definitions(test_server_rooms_shared PRIVATE
   ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>")
