@@ -23,8 +23,8 @@ constexpr int64_t kMissingRoomGraceMs = 10000;
 
 }  // namespace
 
-DirectoryHeartbeat::DirectoryHeartbeat(std::unique_ptr<DirectoryStore> store,
-                                       RoomDirectory& rooms, Settings settings, Load load)
+DirectoryHeartbeat::DirectoryHeartbeat(std::unique_ptr<DirectoryStore> store, RoomDirectory& rooms,
+                                       Settings settings, Load load)
     : store_(std::move(store)), rooms_(rooms), settings_(std::move(settings)), load_(load) {}
 
 DirectoryHeartbeat::~DirectoryHeartbeat() {
@@ -33,8 +33,8 @@ DirectoryHeartbeat::~DirectoryHeartbeat() {
 
 bool DirectoryHeartbeat::Start(std::string& error) {
     auto [players, rooms] = load_();
-    if (store_->Beat(settings_.instance, settings_.address, players, rooms,
-                     settings_.expiryMs) == DirectoryStore::Beaten::Failed) {
+    if (store_->Beat(settings_.instance, settings_.address, players, rooms, settings_.expiryMs) ==
+        DirectoryStore::Beaten::Failed) {
         error = "the room directory did not take this instance";
         return false;
     }
@@ -52,8 +52,7 @@ void DirectoryHeartbeat::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    if (store_->Leave(settings_.instance))
-        spdlog::info("left the room directory");
+    if (store_->Leave(settings_.instance)) spdlog::info("left the room directory");
 }
 
 void DirectoryHeartbeat::Run() {

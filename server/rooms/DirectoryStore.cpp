@@ -180,8 +180,7 @@ std::string DirectoryStore::Redacted(const std::string& url) {
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         std::string key = o->keyword;
         if (!o->val || key == "password") continue;
-        if (key != "host" && key != "hostaddr" && key != "port" && key != "dbname" &&
-            key != "user")
+        if (key != "host" && key != "hostaddr" && key != "port" && key != "dbname" && key != "user")
             continue;
         if (!shown.empty()) shown += ' ';
         shown += key + "=" + o->val;
@@ -198,9 +197,8 @@ bool DirectoryStore::Healthy() {
     return false;
 }
 
-DirectoryStore::Beaten DirectoryStore::Beat(const std::string& instance,
-                                             const std::string& address, size_t players,
-                                             size_t rooms, int expiryMs) {
+DirectoryStore::Beaten DirectoryStore::Beat(const std::string& instance, const std::string& address,
+                                            size_t players, size_t rooms, int expiryMs) {
     if (!Healthy()) return Beaten::Failed;
     // xmax is 0 on a row this statement inserted, not on one it updated.
     auto r = Exec<5>(conn_,
@@ -217,8 +215,7 @@ DirectoryStore::Beaten DirectoryStore::Beat(const std::string& instance,
 }
 
 void DirectoryStore::RestoreRoom(const std::string& instance, const std::string& name,
-                                 size_t members, uint8_t maxMembers, bool open,
-                                 int64_t createdMs) {
+                                 size_t members, uint8_t maxMembers, bool open, int64_t createdMs) {
     if (!Healthy()) return;
     Exec<6>(conn_,
             "INSERT INTO room_directory (name, instance, members, max_members, open, created_ms) "
@@ -281,8 +278,8 @@ std::optional<DirectoryStore::Seat> DirectoryStore::TakeWaiting(const std::strin
     Seat seat;
     if (found->Rows() == 0) {
         if (!orCreate) return tx.Commit() ? std::nullopt : std::optional<Seat>(failed);
-        auto made = Exec<3>(conn_, kAddNumbered,
-                            {instance, std::to_string(2), std::to_string(createdMs)});
+        auto made =
+            Exec<3>(conn_, kAddNumbered, {instance, std::to_string(2), std::to_string(createdMs)});
         if (!made->Ok() || made->Rows() == 0) return failed;
         seat.name = made->Text(0, 0);
         seat.created = true;
@@ -290,11 +287,10 @@ std::optional<DirectoryStore::Seat> DirectoryStore::TakeWaiting(const std::strin
         seat.name = found->Text(0, 0);
         seat.here = found->Flag(0, 1);
         seat.address = found->Text(0, 2);
-        bool ok = seat.here
-                      ? Exec<1>(conn_, kSeatHere, {seat.name})->Ok()
-                      : Exec<3>(conn_, kHoldSeat,
-                                {seat.name, TicketText(ticket), std::to_string(holdMs)})
-                            ->Ok();
+        bool ok = seat.here ? Exec<1>(conn_, kSeatHere, {seat.name})->Ok()
+                            : Exec<3>(conn_, kHoldSeat,
+                                      {seat.name, TicketText(ticket), std::to_string(holdMs)})
+                                  ->Ok();
         if (!ok) return failed;
     }
     if (!tx.Commit()) return failed;
@@ -330,10 +326,10 @@ DirectoryStore::Seat DirectoryStore::TakeByName(const std::string& instance,
         seat.refusal = "The room is on another server of the service: please update the game";
         return seat;
     }
-    bool ok = seat.here ? Exec<1>(conn_, kSeatHere, {name})->Ok()
-                        : Exec<3>(conn_, kHoldSeat, {name, TicketText(ticket),
-                                                     std::to_string(holdMs)})
-                              ->Ok();
+    bool ok =
+        seat.here
+            ? Exec<1>(conn_, kSeatHere, {name})->Ok()
+            : Exec<3>(conn_, kHoldSeat, {name, TicketText(ticket), std::to_string(holdMs)})->Ok();
     if (!ok || !tx.Commit()) return seat;
     seat.refusal = nullptr;
     return seat;
@@ -368,12 +364,11 @@ void DirectoryStore::RemoveRoom(const std::string& instance, const std::string& 
 }
 
 void DirectoryStore::DropMissingRooms(const std::string& instance,
-                                      const std::vector<std::string>& names,
-                                      int64_t olderThanMs) {
+                                      const std::vector<std::string>& names, int64_t olderThanMs) {
     if (!Healthy()) return;
-    auto held = Exec<2>(conn_,
-                        "SELECT name FROM room_directory WHERE instance = $1 AND created_ms < $2",
-                        {instance, std::to_string(olderThanMs)});
+    auto held =
+        Exec<2>(conn_, "SELECT name FROM room_directory WHERE instance = $1 AND created_ms < $2",
+                {instance, std::to_string(olderThanMs)});
     if (!held->Ok()) return;
     for (int i = 0; i < held->Rows(); ++i) {
         std::string name = held->Text(i, 0);

@@ -25,7 +25,7 @@ public:
         std::string name;
         bool here = true;
         std::string address;
-        bool created = false;  // no room was waiting: a new one of this instance, named so
+        bool created = false;           // no room was waiting: a new one of this instance, named so
         const char* refusal = nullptr;  // when nothing was handed out, and why
     };
     struct ListedRoom {
@@ -85,6 +85,7 @@ public:
                           int64_t olderThanMs);
     // Open rooms with a free seat on the other live instances, oldest first.
     std::vector<ListedRoom> ListOthers(const std::string& instance, size_t limit);
+
 private:
     explicit DirectoryStore(pg_conn* conn) : conn_(conn) {}
     bool Healthy();

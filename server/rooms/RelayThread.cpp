@@ -533,8 +533,8 @@ void RelayThread::CreateShared(Peer& p, const std::string& requested, uint8_t ma
 
 void RelayThread::JoinByNameShared(Peer& p, const std::string& name) {
     const uint64_t ticket = NewTicket();
-    auto seat = store_->TakeByName(instance_, name, SeesRemoteRooms(p), ticket,
-                                   settings_.seatHoldMs);
+    auto seat =
+        store_->TakeByName(instance_, name, SeesRemoteRooms(p), ticket, settings_.seatHoldMs);
     if (seat.refusal) {
         ++stats_.denied;
         Send(p, msg::JoinRoomFailed{seat.refusal});
@@ -554,8 +554,8 @@ void RelayThread::JoinByNameShared(Peer& p, const std::string& name) {
 void RelayThread::SeekSeat(Peer& p, bool orCreate, bool anywhere, int attempts) {
     const uint64_t ticket = NewTicket();
     const int64_t created = WallMs();
-    auto seat = store_->TakeWaiting(instance_, anywhere, ticket, settings_.seatHoldMs, orCreate,
-                                    created);
+    auto seat =
+        store_->TakeWaiting(instance_, anywhere, ticket, settings_.seatHoldMs, orCreate, created);
     if (!seat) {
         Send(p, msg::RandomJoinFailed{});
         return;

@@ -100,9 +100,8 @@ bool RoomService::Start(std::string& error) {
             stores_.push_back(std::move(store));
         }
     }
-    RelayThread::Shared shared{&settings_,   directory_.get(), &gate_,
-                               &mailboxes_,  &nextPeerId_,     &stores_,
-                               &instanceId_};
+    RelayThread::Shared shared{&settings_,   directory_.get(), &gate_,      &mailboxes_,
+                               &nextPeerId_, &stores_,         &instanceId_};
     for (size_t t = 0; t < threads; ++t)
         relays_.push_back(std::make_unique<RelayThread>(t, shared));
 
@@ -147,19 +146,19 @@ bool RoomService::Start(std::string& error) {
         if (address.empty()) {
             address = addresses_.front();
             if (address.rfind("0.0.0.0:", 0) == 0) {
-                error = "listening on every address: --public-address must say where players "
-                        "of other instances reach this one";
+                error =
+                    "listening on every address: --public-address must say where players "
+                    "of other instances reach this one";
                 return false;
             }
         }
-        DirectoryHeartbeat::Settings beat{instanceId_, address,
-                                          std::max(50, settings_.heartbeatMs),
+        DirectoryHeartbeat::Settings beat{instanceId_, address, std::max(50, settings_.heartbeatMs),
                                           std::max(100, settings_.heartbeatExpiryMs),
                                           std::max(20, settings_.roomListIntervalMs)};
         auto store = std::move(stores_.back());
         stores_.pop_back();
-        heartbeat_ = std::make_unique<DirectoryHeartbeat>(
-            std::move(store), *directory_, beat, [this] {
+        heartbeat_ =
+            std::make_unique<DirectoryHeartbeat>(std::move(store), *directory_, beat, [this] {
                 ServiceStats now = stats();
                 return std::pair<size_t, size_t>(now.peers, now.rooms);
             });

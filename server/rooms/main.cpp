@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     app.add_option("--public-address", s.publicAddress,
                    "host:port players of other instances are sent to for a seat here "
                    "(default: the first listen address)");
-    app.add_option("--heartbeat-ms", s.heartbeatMs, "how often this instance tells the directory it is alive")
+    app.add_option("--heartbeat-ms", s.heartbeatMs,
+                   "how often this instance tells the directory it is alive")
         ->capture_default_str()
         ->check(CLI::Range(50, 60000));
     app.add_option("--heartbeat-expiry-ms", s.heartbeatExpiryMs,

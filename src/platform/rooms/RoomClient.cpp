@@ -74,7 +74,7 @@ struct RoomClient::Impl {
     bool inLobby = false;
     bool requestPending = false;  // a create or join awaits its answer
     std::optional<Hop> hop;
-    int hops = 0;  // redirects followed for the pending request
+    int hops = 0;                 // redirects followed for the pending request
     bool leaving = false;         // LeaveRoom sent, or the room ended under us
     std::optional<RoomInfo> room;
     uint32_t masterId = 0;

@@ -26,8 +26,8 @@ constexpr std::array<MessageCode, std::variant_size_v<Message>> kCodes = {
     MessageCode::RoomLeft,        MessageCode::RoomChanged,
     MessageCode::CallReceived,    MessageCode::ObjectCreated,
     MessageCode::ObjectDestroyed, MessageCode::StreamReceived,
-    MessageCode::JoinOrCreateRoom, MessageCode::JoinClaimedRoom,
-    MessageCode::Redirect,
+    MessageCode::JoinOrCreateRoom,
+    MessageCode::JoinClaimedRoom, MessageCode::Redirect,
 };
 
 // Index of the alternative for each code byte, or -1.

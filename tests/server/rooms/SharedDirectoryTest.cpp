@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "DirectoryStore.h"
 #include "PostgresCluster.h"
 #include "server/rooms/Player.h"
 #include "server/rooms/RawPeer.h"
 #include "server/rooms/ServiceProcess.h"
-#include "DirectoryStore.h"
 
 namespace zarvel::testing {
 namespace {
@@ -56,8 +56,8 @@ protected:
             std::promise<ServiceProcess*> started;
             starting.push_back(started.get_future());
             keepers.emplace_back([this, started = std::move(started)]() mutable {
-                ServiceProcess service({"--directory", url, "--heartbeat-ms", "300",
-                                        "--heartbeat-expiry-ms", "4000"});
+                ServiceProcess service(
+                    {"--directory", url, "--heartbeat-ms", "300", "--heartbeat-expiry-ms", "4000"});
                 started.set_value(&service);
                 released.wait();
             });
@@ -76,7 +76,9 @@ protected:
     std::unique_ptr<Player> Connected(int instance, const std::string& name) {
         auto p = std::make_unique<Player>(instances[size_t(instance)]->address(), name);
         EXPECT_TRUE(p->client.Connect("v1.0"));
-        EXPECT_TRUE(PumpUntil({p.get()}, [&] { return p->client.InLobby(); }, kWaitMs)) << name;
+        EXPECT_TRUE(PumpUntil(
+            {p.get()}, [&] { return p->client.InLobby(); }, kWaitMs))
+            << name;
         return p;
     }
 
@@ -116,7 +118,8 @@ TEST_F(SharedDirectory, PlayersOnDifferentInstancesMeetInTheQuickMatch) {
 
     auto ada = Connected(0, "Ada");
     ASSERT_TRUE(ada->client.JoinOrCreateRoom());
-    ASSERT_TRUE(PumpUntil({ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
     EXPECT_TRUE(ada->Heard("created"));
     const std::string room = ada->client.CurrentRoom()->name;
     EXPECT_EQ(RoomsAt(instances[0]->address()), 1);
@@ -141,18 +144,20 @@ TEST_F(SharedDirectory, PlayersOnDifferentInstancesMeetInTheQuickMatch) {
     ASSERT_TRUE(ben->client.RPC("AskJoinRoom", RpcTarget::Master, {RoomValue("Ben")}));
     auto object = ada->client.CreateObject("PreSyncServer");
     ASSERT_TRUE(object);
-    ASSERT_TRUE(PumpUntil({ada.get(), ben.get()},
-                          [&] {
-                              ada->client.SendStream(*object, RoomValue::Bytes{0xFF, 0xD8});
-                              return ada->Heard("rpc:AskJoinRoom") && !ben->streams.empty();
-                          },
-                          kWaitMs));
-    EXPECT_EQ(instances[1]->WaitForStats([](const auto& s) { return s.value("redirected", 0) > 0; },
-                                         kWaitMs)
-                  .value("redirected", 0),
-              1);
-    auto host = instances[0]->WaitForStats(
-        [](const auto& s) { return s.value("members", 0) == 2; }, kWaitMs);
+    ASSERT_TRUE(PumpUntil(
+        {ada.get(), ben.get()},
+        [&] {
+            ada->client.SendStream(*object, RoomValue::Bytes{0xFF, 0xD8});
+            return ada->Heard("rpc:AskJoinRoom") && !ben->streams.empty();
+        },
+        kWaitMs));
+    EXPECT_EQ(
+        instances[1]
+            ->WaitForStats([](const auto& s) { return s.value("redirected", 0) > 0; }, kWaitMs)
+            .value("redirected", 0),
+        1);
+    auto host = instances[0]->WaitForStats([](const auto& s) { return s.value("members", 0) == 2; },
+                                           kWaitMs);
     EXPECT_EQ(host.value("members", 0), 2) << host;
     EXPECT_EQ(host.value("largestRoom", 0), 2) << host;
     EXPECT_EQ(host.value("rooms", 0), 1) << host;
@@ -199,7 +204,8 @@ TEST_F(SharedDirectory, PlayersRacingForSeatsOnEveryInstanceTakeEachSeatOnce) {
         return std::all_of(first, last, [&](Player* p) { return check(*p); });
     };
     ASSERT_TRUE(PumpUntil(
-        all, [&] { return every(all.begin(), all.end(), [](Player& p) { return p.client.InLobby(); }); },
+        all,
+        [&] { return every(all.begin(), all.end(), [](Player& p) { return p.client.InLobby(); }); },
         kWaitMs));
     for (int i = 0; i < kHosts; ++i) ASSERT_TRUE(all[size_t(i)]->client.CreateRoom(""));
     ASSERT_TRUE(PumpUntil(
@@ -214,9 +220,8 @@ TEST_F(SharedDirectory, PlayersRacingForSeatsOnEveryInstanceTakeEachSeatOnce) {
     ASSERT_TRUE(PumpUntil(
         all,
         [&] {
-            return every(all.begin() + kHosts, all.end(), [](Player& p) {
-                return p.client.InRoom() || p.Heard("random-failed");
-            });
+            return every(all.begin() + kHosts, all.end(),
+                         [](Player& p) { return p.client.InRoom() || p.Heard("random-failed"); });
         },
         kWaitMs));
     PumpFor(all, 300);  // late member events
@@ -224,7 +229,8 @@ TEST_F(SharedDirectory, PlayersRacingForSeatsOnEveryInstanceTakeEachSeatOnce) {
     for (int i = kHosts; i < kHosts + kSeekers; ++i) seated += all[size_t(i)]->client.InRoom();
     EXPECT_EQ(seated, kHosts);
     for (int i = 0; i < kHosts; ++i)
-        EXPECT_EQ(all[size_t(i)]->client.Members().size(), 2u) << all[size_t(i)]->client.CurrentRoom()->name;
+        EXPECT_EQ(all[size_t(i)]->client.Members().size(), 2u)
+            << all[size_t(i)]->client.CurrentRoom()->name;
     for (Player* p : all) EXPECT_LE(p->client.Members().size(), 2u);
 }
 
@@ -241,7 +247,8 @@ TEST_F(SharedDirectory, TheLobbyListsEveryInstancesRoomsAndJoinsThemByName) {
     for (int i = 0; i < 3; ++i) {
         Player& host = *hosts[size_t(i)];
         ASSERT_TRUE(host.client.CreateRoom(names[size_t(i)]));
-        ASSERT_TRUE(PumpUntil(everyone, [&] { return host.client.InRoom(); }, kWaitMs));
+        ASSERT_TRUE(PumpUntil(
+            everyone, [&] { return host.client.InRoom(); }, kWaitMs));
     }
     // Every instance's lobby lists the three rooms, oldest first, with their seats.
     ASSERT_TRUE(PumpUntil(
@@ -266,8 +273,7 @@ TEST_F(SharedDirectory, TheLobbyListsEveryInstancesRoomsAndJoinsThemByName) {
     everyone.push_back(asker.get());
     ASSERT_TRUE(asker->client.CreateRoom("Harbour"));
     EXPECT_TRUE(PumpUntil(
-        everyone, [&] { return asker->Heard("create-failed:Room name already exists"); },
-        kWaitMs));
+        everyone, [&] { return asker->Heard("create-failed:Room name already exists"); }, kWaitMs));
     EXPECT_EQ(RoomsNamed("Harbour"), 1);
 
     // A row of instance 2's list, joined from there, is a seat on instance 0.
@@ -319,7 +325,8 @@ TEST_F(SharedDirectory, AKilledInstanceDropsOutAndItsPlayersHearTheirRoomIsGone)
     // Ada waits on instance 1; Ben, asking instance 0, is sent to her: both race there.
     auto ada = Connected(1, "Ada");
     ASSERT_TRUE(ada->client.JoinOrCreateRoom());
-    ASSERT_TRUE(PumpUntil({ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
     auto ben = Connected(0, "Ben");
     ASSERT_TRUE(ben->client.JoinOrCreateRoom());
     ASSERT_TRUE(PumpUntil(
@@ -327,19 +334,21 @@ TEST_F(SharedDirectory, AKilledInstanceDropsOutAndItsPlayersHearTheirRoomIsGone)
         [&] { return ben->client.InRoom() && ada->client.Members().size() == 2; }, kWaitMs));
     auto object = ada->client.CreateObject("PreSyncServer");
     ASSERT_TRUE(object);
-    ASSERT_TRUE(PumpUntil({ada.get(), ben.get()},
-                          [&] {
-                              ada->client.SendStream(*object, RoomValue::Bytes{0xFF, 0xD8});
-                              return !ben->streams.empty();
-                          },
-                          kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {ada.get(), ben.get()},
+        [&] {
+            ada->client.SendStream(*object, RoomValue::Bytes{0xFF, 0xD8});
+            return !ben->streams.empty();
+        },
+        kWaitMs));
     // A lobby room of instance 1 waits too, and instance 0's lobby shows it.
     auto lone = Connected(1, "Lone");
     ASSERT_TRUE(lone->client.CreateRoom("Lonely"));
     auto watcher = Connected(0, "Watcher");
     std::vector<Player*> all = {ada.get(), ben.get(), lone.get(), watcher.get()};
     ASSERT_TRUE(PumpUntil(
-        all, [&] { return Names(watcher->client.RoomList()) == std::vector<std::string>{"Lonely"}; },
+        all,
+        [&] { return Names(watcher->client.RoomList()) == std::vector<std::string>{"Lonely"}; },
         kWaitMs));
     EXPECT_EQ(RoomsAt(doomed), 2);
 
@@ -358,21 +367,25 @@ TEST_F(SharedDirectory, AKilledInstanceDropsOutAndItsPlayersHearTheirRoomIsGone)
     }
     // The instance drops out of the directory once its heartbeat is overdue, and its rooms
     // with it: the other lobbies no longer list them, and no quick match is sent there.
-    ASSERT_TRUE(PumpUntil(all, [&] { return InstancesAt(doomed) == 0; }, kWaitMs))
+    ASSERT_TRUE(PumpUntil(
+        all, [&] { return InstancesAt(doomed) == 0; }, kWaitMs))
         << "the killed instance is still in the directory";
     EXPECT_EQ(RoomsAt(doomed), 0);
     EXPECT_EQ(RoomsNamed("Lonely"), 0);
-    EXPECT_TRUE(PumpUntil(all, [&] { return watcher->client.RoomList().empty(); }, kWaitMs));
+    EXPECT_TRUE(PumpUntil(
+        all, [&] { return watcher->client.RoomList().empty(); }, kWaitMs));
     auto cai = Connected(0, "Cai");
     ASSERT_TRUE(cai->client.JoinOrCreateRoom());
-    ASSERT_TRUE(PumpUntil({cai.get()}, [&] { return cai->client.InRoom(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {cai.get()}, [&] { return cai->client.InRoom(); }, kWaitMs));
     EXPECT_TRUE(cai->Heard("created"));
 
     // An instance that stops cleanly leaves the directory at once, its rooms with it.
     const std::string leaving = instances[2]->address();
     auto dee = Connected(2, "Dee");
     ASSERT_TRUE(dee->client.CreateRoom("Leaving"));
-    ASSERT_TRUE(PumpUntil({dee.get()}, [&] { return dee->client.InRoom(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {dee.get()}, [&] { return dee->client.InRoom(); }, kWaitMs));
     EXPECT_EQ(RoomsNamed("Leaving"), 1);
     EXPECT_EQ(instances[2]->Stop(), 0);
     EXPECT_EQ(InstancesAt(leaving), 0);
@@ -386,7 +399,8 @@ TEST_F(SharedDirectory, AKilledInstanceDropsOutAndItsPlayersHearTheirRoomIsGone)
 TEST_F(SharedDirectory, AnInstanceCountedGoneWhileAliveComesBackWithItsRooms) {
     auto ada = Connected(1, "Ada");
     ASSERT_TRUE(ada->client.JoinOrCreateRoom());
-    ASSERT_TRUE(PumpUntil({ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
+    ASSERT_TRUE(PumpUntil(
+        {ada.get()}, [&] { return ada->client.InRoom(); }, kWaitMs));
     const std::string late = instances[1]->address();
     ASSERT_EQ(RoomsAt(late), 1);
     // What the others do to an instance whose heartbeat is overdue.
