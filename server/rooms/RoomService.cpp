@@ -10,6 +10,7 @@
 
 #include "DatagramBatch.h"
 #include "ListenShards.h"
+#include "platform/rooms/RoomNames.h"
 
 namespace zarvel::roomservice {
 
@@ -151,6 +152,13 @@ bool RoomService::Start(std::string& error) {
                     "of other instances reach this one";
                 return false;
             }
+        }
+        std::string host;
+        uint16_t port = 0;
+        if (!platform::SplitHostPort(address, host, port) || port == 0 ||
+            address.size() > wire::kMaxAddress) {
+            error = "--public-address " + address + " is no host:port a player can be sent to";
+            return false;
         }
         DirectoryHeartbeat::Settings beat{instanceId_, address, std::max(50, settings_.heartbeatMs),
                                           std::max(100, settings_.heartbeatExpiryMs),

@@ -417,6 +417,25 @@ TEST_F(SharedDirectory, AnInstanceCountedGoneWhileAliveComesBackWithItsRooms) {
     EXPECT_EQ(ben->client.CurrentRoom()->name, ada->client.CurrentRoom()->name);
 }
 
+// The address other instances send players to is the one given, and only a host:port is
+// taken.
+TEST_F(SharedDirectory, AnInstanceRegistersThePublicAddressItIsGiven) {
+    struct Case {
+        const char* address;
+        bool starts;
+    };
+    const Case cases[] = {{"127.0.0.9:8781", true},
+                          {"nonsense", false},
+                          {"127.0.0.9:0", false},
+                          {"127.0.0.9:99999", false}};
+    for (const auto& c : cases) {
+        ServiceProcess service({"--directory", url, "--public-address", c.address});
+        EXPECT_EQ(service.running(), c.starts) << c.address;
+        EXPECT_EQ(InstancesAt(c.address), c.starts ? 1 : 0) << c.address;
+    }
+    EXPECT_EQ(InstancesAt("127.0.0.9:8781"), 0) << "a stopped instance leaves";
+}
+
 // The directory's connection string is shown (in the log, in an error) without its
 // password, whatever form it is written in.
 TEST(RoomDirectoryAddress, ThePasswordIsNeverShown) {
