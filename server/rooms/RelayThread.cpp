@@ -604,6 +604,12 @@ void RelayThread::Redirect(Peer& p, const DirectoryStore::Seat& seat, uint64_t t
     ++stats_.redirected;
     spdlog::debug("peer {} sent to {} for a seat in {}", p.id, seat.address, seat.name);
     Send(p, msg::Redirect{seat.address, seat.name, ticket, request});
+    // The player goes there: one held seat per connection, so a client that never follows
+    // cannot keep every waiting room held for itself.
+    LeaveLobbyOf(p);
+    p.cut = true;
+    p.cutAt = Clock::now();
+    enet_peer_disconnect_later(p.enet, 0);
 }
 
 void RelayThread::OnJoinClaimedRoom(Peer& p, Message& m, std::span<const uint8_t>) {

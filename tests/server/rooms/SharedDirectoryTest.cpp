@@ -83,9 +83,10 @@ protected:
     }
 
     // One number the directory answers, or -1.
-    long Number(const char* sql, const std::string& param) {
+    long Number(const char* sql, const std::string& param = {}) {
         const char* values[] = {param.c_str()};
-        PGresult* r = PQexecParams(db, sql, 1, nullptr, values, nullptr, nullptr, 0);
+        PGresult* r =
+            PQexecParams(db, sql, param.empty() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
         long n = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
                      ? std::stol(PQgetvalue(r, 0, 0))
                      : -1;
@@ -301,6 +302,23 @@ TEST_F(SharedDirectory, TheLobbyListsEveryInstancesRoomsAndJoinsThemByName) {
     ASSERT_TRUE(late->client.JoinRoom("Harbour"));
     EXPECT_TRUE(PumpUntil(
         everyone, [&] { return late->Heard("join-failed:The room is full"); }, kWaitMs));
+
+    // A client sent to another instance for a seat is let go by this one: asking again, it
+    // holds no second seat.
+    RawPeer greedy(instances[0]->address());
+    ASSERT_TRUE(greedy.connected());
+    greedy.Send(msg::Hello{wire::kProtocolVersion, "v1.0", "Greedy"});
+    ASSERT_TRUE(greedy.WaitFor(wire::MessageCode::Welcome, kWaitMs));
+    greedy.Send(msg::JoinOrCreateRoom{});
+    greedy.Send(msg::JoinOrCreateRoom{});
+    auto sent = greedy.WaitFor(wire::MessageCode::Redirect, kWaitMs);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::get<msg::Redirect>(*sent).name, "Canal");
+    EXPECT_EQ(std::get<msg::Redirect>(*sent).address, instances[1]->address());
+    for (int i = 0; i < kWaitMs / 10 && !greedy.disconnected(); ++i) greedy.Pump(10);
+    EXPECT_TRUE(greedy.disconnected());
+    EXPECT_FALSE(greedy.WaitFor(wire::MessageCode::Redirect, 0));
+    EXPECT_EQ(Number("SELECT count(*) FROM room_directory WHERE claim IS NOT NULL"), 1);
 
     // A client of the older protocol cannot follow a redirect: it sees the rooms of its own
     // instance only (instance 0 has none open now) and its quick match is served there,
