@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <random>
 
 #include "DatagramBatch.h"
 #include "ListenShards.h"
@@ -33,6 +35,25 @@ constexpr auto kServiceInterval = std::chrono::milliseconds(10);
 // The epoll tag of the thread's mailbox (its shards are tagged by index).
 constexpr uint64_t kMailboxEvent = ~uint64_t(0);
 
+int64_t WallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A seat held at one instance for a player of another: only that player, arriving with it,
+// gets the seat.
+uint64_t NewTicket() {
+    std::random_device random;
+    uint64_t ticket = 0;
+    while (ticket == 0) ticket = (uint64_t(random()) << 32) | random();
+    return ticket;
+}
+
+uint8_t RoomSize(uint8_t asked) {
+    return asked == 0 ? wire::kMaxMembers : std::min<uint8_t>(asked, wire::kMaxMembers);
+}
+
 }  // namespace
 
 const std::array<RelayThread::Route, 256>& RelayThread::Routes() {
@@ -52,6 +73,7 @@ const std::array<RelayThread::Route, 256>& RelayThread::Routes() {
         set(C::JoinRoom, kWelcomed, &RelayThread::OnJoinRoom);
         set(C::JoinRandomRoom, kWelcomed, &RelayThread::OnJoinRandomRoom);
         set(C::JoinOrCreateRoom, kWelcomed, &RelayThread::OnJoinOrCreateRoom);
+        set(C::JoinClaimedRoom, kWelcomed, &RelayThread::OnJoinClaimedRoom);
         set(C::LeaveRoom, kInRoom, &RelayThread::OnLeaveRoom);
         set(C::SetRoomOpen, kInRoom, &RelayThread::OnSetRoomOpen);
         set(C::Call, kInRoom, &RelayThread::OnCall);
@@ -70,6 +92,10 @@ RelayThread::RelayThread(size_t index, Shared shared)
       directory_(*shared.directory),
       gate_(*shared.gate),
       outbox_(shared.mailboxes->size()) {
+    if (shared.stores && index_ < shared.stores->size()) {
+        store_ = (*shared.stores)[index_].get();
+        instance_ = *shared.instanceId;
+    }
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     RelayMailbox& mailbox = *(*shared_.mailboxes)[index_];
     if (epoll_ >= 0 && mailbox.fd() >= 0) {
@@ -369,7 +395,7 @@ void RelayThread::Refuse(Peer& p, wire::RefuseCause cause, const std::string& re
 
 void RelayThread::OnHello(Peer& p, Message& m, std::span<const uint8_t>) {
     auto& hello = std::get<msg::Hello>(m);
-    if (hello.protocol != wire::kProtocolVersion) {
+    if (hello.protocol < wire::kOldestServedProtocol || hello.protocol > wire::kProtocolVersion) {
         ++stats_.refused;
         Refuse(p, wire::RefuseCause::Protocol,
                "This game speaks room protocol " + std::to_string(hello.protocol) +
@@ -390,6 +416,7 @@ void RelayThread::OnHello(Peer& p, Message& m, std::span<const uint8_t>) {
         return;
     }
     p.name = hello.playerName;
+    p.protocol = hello.protocol;
     p.state = kWelcomed;
     ++stats_.welcomed;
     Send(p, msg::Welcome{p.id});
@@ -415,7 +442,11 @@ void RelayThread::EnterLobby(Peer& p) {
     p.inLobby = true;
     lobby_.insert(&p);
     Send(p, msg::LobbyJoined{});
-    Send(p, directory_.List());
+    Send(p, ListFor(p));
+}
+
+wire::msg::RoomList RelayThread::ListFor(const Peer& p) {
+    return SeesRemoteRooms(p) ? directory_.ListWithRemote() : directory_.List();
 }
 
 void RelayThread::LeaveLobbyOf(Peer& p) {
@@ -434,6 +465,7 @@ RelayThread::Peer* RelayThread::Find(uint32_t id) {
 
 void RelayThread::OnCreateRoom(Peer& p, Message& m, std::span<const uint8_t>) {
     auto& create = std::get<msg::CreateRoom>(m);
+    if (store_) return CreateShared(p, create.name, create.maxMembers);
     auto admission = directory_.Create(create.name, create.maxMembers, AsMember(p));
     if (!admission.room) {
         ++stats_.denied;
@@ -445,6 +477,7 @@ void RelayThread::OnCreateRoom(Peer& p, Message& m, std::span<const uint8_t>) {
 }
 
 void RelayThread::OnJoinRoom(Peer& p, Message& m, std::span<const uint8_t>) {
+    if (store_) return JoinByNameShared(p, std::get<msg::JoinRoom>(m).name);
     auto admission = directory_.Join(std::get<msg::JoinRoom>(m).name, AsMember(p));
     if (!admission.room) {
         ++stats_.denied;
@@ -455,6 +488,7 @@ void RelayThread::OnJoinRoom(Peer& p, Message& m, std::span<const uint8_t>) {
 }
 
 void RelayThread::OnJoinRandomRoom(Peer& p, Message&, std::span<const uint8_t>) {
+    if (store_) return SeekSeat(p, false, SeesRemoteRooms(p));
     auto admission = directory_.JoinRandom(AsMember(p));
     if (!admission.room) {
         Send(p, msg::RandomJoinFailed{});
@@ -464,6 +498,7 @@ void RelayThread::OnJoinRandomRoom(Peer& p, Message&, std::span<const uint8_t>) 
 }
 
 void RelayThread::OnJoinOrCreateRoom(Peer& p, Message&, std::span<const uint8_t>) {
+    if (store_) return SeekSeat(p, true, SeesRemoteRooms(p));
     auto admission = directory_.JoinOrCreate(AsMember(p));
     if (!admission.room) {
         ++stats_.denied;
@@ -472,6 +507,158 @@ void RelayThread::OnJoinOrCreateRoom(Peer& p, Message&, std::span<const uint8_t>
     }
     if (admission.joined.created) ++stats_.roomsCreated;
     Admit(p, admission);
+}
+
+void RelayThread::CreateShared(Peer& p, const std::string& requested, uint8_t maxMembers) {
+    // The name is the directory's to give: no two instances have a room of one name.
+    const uint8_t size = RoomSize(maxMembers);
+    const int64_t created = WallMs();
+    bool failed = false;
+    auto name = store_->AddRoom(instance_, requested, size, created, failed);
+    if (!name) {
+        ++stats_.denied;
+        Send(p, msg::CreateRoomFailed{failed ? "The room service cannot make rooms now: please "
+                                               "try again later"
+                                             : "Room name already exists"});
+        return;
+    }
+    auto admission = directory_.Create(*name, size, AsMember(p), created);
+    if (!admission.room) {
+        store_->RemoveRoom(instance_, *name);
+        ++stats_.denied;
+        Send(p, msg::CreateRoomFailed{admission.refusal});
+        return;
+    }
+    ++stats_.roomsCreated;
+    Admit(p, admission);
+}
+
+void RelayThread::JoinByNameShared(Peer& p, const std::string& name) {
+    const uint64_t ticket = NewTicket();
+    auto seat =
+        store_->TakeByName(instance_, name, SeesRemoteRooms(p), ticket, settings_.seatHoldMs);
+    if (seat.refusal) {
+        ++stats_.denied;
+        Send(p, msg::JoinRoomFailed{seat.refusal});
+        return;
+    }
+    if (!seat.here) return Redirect(p, seat, ticket, wire::SeatRequest::ByName);
+    auto admission = directory_.Join(name, AsMember(p));
+    if (!admission.room) {
+        SyncRoom(name);  // the seat counted in the directory was not taken
+        ++stats_.denied;
+        Send(p, msg::JoinRoomFailed{admission.refusal});
+        return;
+    }
+    Admit(p, admission);
+}
+
+void RelayThread::SeekSeat(Peer& p, bool orCreate, bool anywhere, int attempts) {
+    const uint64_t ticket = NewTicket();
+    const int64_t created = WallMs();
+    auto seat =
+        store_->TakeWaiting(instance_, anywhere, ticket, settings_.seatHoldMs, orCreate, created);
+    if (!seat) {
+        Send(p, msg::RandomJoinFailed{});
+        return;
+    }
+    if (seat->refusal) {
+        // The directory cannot be reached: the quick match tries again, as after a room it
+        // could not make.
+        ++stats_.denied;
+        if (orCreate)
+            Send(p, msg::CreateRoomFailed{seat->refusal});
+        else
+            Send(p, msg::RandomJoinFailed{});
+        return;
+    }
+    if (seat->created) {
+        auto admission = directory_.Create(seat->name, wire::kMaxMembers, AsMember(p), created);
+        if (!admission.room) {
+            store_->RemoveRoom(instance_, seat->name);
+            ++stats_.denied;
+            Send(p, msg::CreateRoomFailed{admission.refusal});
+            return;
+        }
+        ++stats_.roomsCreated;
+        Admit(p, admission);
+        return;
+    }
+    if (!seat->here)
+        return Redirect(p, *seat, ticket,
+                        orCreate ? wire::SeatRequest::OrCreate : wire::SeatRequest::Random);
+    auto admission = directory_.Join(seat->name, AsMember(p));
+    if (!admission.room) {
+        // The room went (its master left) between the directory's word and now.
+        SyncRoom(seat->name);
+        if (attempts > 1) return SeekSeat(p, orCreate, anywhere, attempts - 1);
+        if (orCreate)
+            Send(p, msg::CreateRoomFailed{admission.refusal});
+        else
+            Send(p, msg::RandomJoinFailed{});
+        return;
+    }
+    Admit(p, admission);
+}
+
+void RelayThread::Redirect(Peer& p, const DirectoryStore::Seat& seat, uint64_t ticket,
+                           wire::SeatRequest request) {
+    ++stats_.redirected;
+    spdlog::debug("peer {} sent to {} for a seat in {}", p.id, seat.address, seat.name);
+    Send(p, msg::Redirect{seat.address, seat.name, ticket, request});
+    // The player goes there: one held seat per connection, so a client that never follows
+    // cannot keep every waiting room held for itself.
+    LeaveLobbyOf(p);
+    p.cut = true;
+    p.cutAt = Clock::now();
+    enet_peer_disconnect_later(p.enet, 0);
+}
+
+void RelayThread::OnJoinClaimedRoom(Peer& p, Message& m, std::span<const uint8_t>) {
+    auto& claimed = std::get<msg::JoinClaimedRoom>(m);
+    if (store_ && store_->TakeHeld(instance_, claimed.name, claimed.ticket)) {
+        auto admission = directory_.Join(claimed.name, AsMember(p));
+        if (admission.room) {
+            Admit(p, admission);
+            return;
+        }
+        SyncRoom(claimed.name);
+    }
+    // The seat went while the player was on its way (its room ended, or the hold ran out):
+    // answered as the request it came for, from this instance's rooms alone, so that a
+    // player is never sent on and on.
+    switch (claimed.request) {
+        case wire::SeatRequest::ByName:
+            ++stats_.denied;
+            Send(p, msg::JoinRoomFailed{"The room is full"});
+            return;
+        case wire::SeatRequest::Random:
+        case wire::SeatRequest::OrCreate: {
+            const bool orCreate = claimed.request == wire::SeatRequest::OrCreate;
+            if (store_) return SeekSeat(p, orCreate, false);
+            auto admission = orCreate ? directory_.JoinOrCreate(AsMember(p))
+                                      : directory_.JoinRandom(AsMember(p));
+            if (!admission.room) {
+                if (orCreate)
+                    Send(p, msg::CreateRoomFailed{admission.refusal});
+                else
+                    Send(p, msg::RandomJoinFailed{});
+                return;
+            }
+            if (admission.joined.created) ++stats_.roomsCreated;
+            Admit(p, admission);
+            return;
+        }
+    }
+}
+
+void RelayThread::SyncRoom(const std::string& name) {
+    if (!store_) return;
+    auto state = directory_.StateOf(name);
+    if (!state)
+        store_->RemoveRoom(instance_, name);
+    else
+        store_->UpdateRoom(instance_, name, state->members, state->open);
 }
 
 void RelayThread::Admit(Peer& p, RoomDirectory::Admission& admission) {
@@ -492,6 +679,7 @@ void RelayThread::RemoveFromRoom(Peer& p, bool tellPeer) {
     p.state = kWelcomed;
     --stats_.members;
     auto departure = directory_.Leave(*room, p.id);
+    if (store_) SyncRoom(room->name);
     if (departure.ended) {
         // The room ends with its master: the others hear that it left and that they are out.
         for (const Member& other : departure.others) EndRoomFor(other, room->seq, p.id);
@@ -531,6 +719,7 @@ void RelayThread::OnSetRoomOpen(Peer& p, Message& m, std::span<const uint8_t>) {
     }
     auto changed = wire::Encode(msg::RoomChanged{open});
     for (const Member& member : *members) SendToMember(member, room.seq, changed);
+    if (store_) SyncRoom(room.name);
 }
 
 void RelayThread::OnCall(Peer& p, Message& m, std::span<const uint8_t>) {
@@ -735,8 +924,16 @@ void RelayThread::RunTimers() {
         listedVersion_ = version;
         lastRoomList_ = now;
         if (!lobby_.empty()) {
-            auto bytes = wire::Encode(directory_.List());
-            for (Peer* p : lobby_) SendRaw(*p, bytes, wire::kReliableChannel);
+            // Clients that follow redirects see every instance's rooms; older ones this
+            // instance's alone.
+            std::vector<uint8_t> local, everywhere;
+            for (Peer* p : lobby_) {
+                std::vector<uint8_t>& bytes = SeesRemoteRooms(*p) ? everywhere : local;
+                if (bytes.empty())
+                    bytes = wire::Encode(SeesRemoteRooms(*p) ? directory_.ListWithRemote()
+                                                             : directory_.List());
+                SendRaw(*p, bytes, wire::kReliableChannel);
+            }
         }
     }
     if (since(lastIdleCheck_) >= 250) {

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DirectoryStore.h"
 #include "HandshakeGate.h"
 #include "RelayMailbox.h"
 #include "RoomDirectory.h"
@@ -39,6 +40,10 @@ public:
         HandshakeGate* gate = nullptr;
         std::vector<std::unique_ptr<RelayMailbox>>* mailboxes = nullptr;  // by thread
         std::atomic<uint32_t>* nextPeerId = nullptr;
+        // With a shared directory: one connection to it per thread, by thread, and this
+        // instance's id there. Empty when the service works alone.
+        std::vector<std::unique_ptr<DirectoryStore>>* stores = nullptr;
+        const std::string* instanceId = nullptr;
     };
 
     RelayThread(size_t index, Shared shared);
@@ -75,6 +80,7 @@ private:
         uint32_t source = 0;      // its IPv4 address, as ENet holds it
         bool fromSource = false;  // holds one of its source address's places
         PeerState state = kFresh;
+        uint16_t protocol = 0;  // of its hello; an older one is seated on this instance only
         std::string name;
         bool inLobby = false;
         bool wantsLobby = false;  // back to the lobby after leaving a room
@@ -131,6 +137,7 @@ private:
     void OnJoinRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnJoinRandomRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnJoinOrCreateRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
+    void OnJoinClaimedRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnLeaveRoom(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnSetRoomOpen(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
     void OnCall(Peer& p, wire::Message& m, std::span<const uint8_t> raw);
@@ -157,6 +164,22 @@ private:
     void ReadMail();
     void PostMail();
     Peer* Find(uint32_t id);
+
+    // The shared directory's way to a seat, for a quick match (`orCreate`) or a random join:
+    // here, at another instance (a redirect, when `anywhere`), or none.
+    void SeekSeat(Peer& p, bool orCreate, bool anywhere, int attempts = 3);
+    void JoinByNameShared(Peer& p, const std::string& name);
+    void CreateShared(Peer& p, const std::string& name, uint8_t maxMembers);
+    void Redirect(Peer& p, const DirectoryStore::Seat& seat, uint64_t ticket,
+                  wire::SeatRequest request);
+    // Tells the shared directory how the room is now (gone, members, open).
+    void SyncRoom(const std::string& name);
+    // The lobby's list as this peer may join it: other instances' rooms for a client that
+    // follows redirects.
+    wire::msg::RoomList ListFor(const Peer& p);
+    bool SeesRemoteRooms(const Peer& p) const {
+        return store_ && p.protocol >= wire::kProtocolVersion;
+    }
 
     void EnterLobby(Peer& p);
     void LeaveLobbyOf(Peer& p);
@@ -189,6 +212,8 @@ private:
     Shared shared_;
     const ServiceSettings& settings_;
     RoomDirectory& directory_;
+    DirectoryStore* store_ = nullptr;  // the shared directory, when there is one
+    std::string instance_;
     HandshakeGate& gate_;
     std::vector<Shard> shards_;
     int epoll_ = -1;  // every shard's socket, by shard index, and the mailbox

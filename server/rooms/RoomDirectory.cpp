@@ -1,23 +1,25 @@
 #include "RoomDirectory.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zarvel::roomservice {
 
 RoomDirectory::Admission RoomDirectory::Create(const std::string& requested, uint8_t maxMembers,
-                                               const Member& creator) {
+                                               const Member& creator, int64_t createdMs) {
     std::lock_guard guard(lock_);
-    return CreateLocked(requested, maxMembers, creator);
+    return CreateLocked(requested, maxMembers, creator, createdMs);
 }
 
 RoomDirectory::Admission RoomDirectory::JoinOrCreate(const Member& searcher) {
     std::lock_guard guard(lock_);
     if (!joinable_.empty()) return AdmitLocked(joinable_.begin()->second, searcher, false);
-    return CreateLocked({}, 0, searcher);
+    return CreateLocked({}, 0, searcher, 0);
 }
 
 RoomDirectory::Admission RoomDirectory::CreateLocked(const std::string& requested,
-                                                     uint8_t maxMembers, const Member& creator) {
+                                                     uint8_t maxMembers, const Member& creator,
+                                                     int64_t createdMs) {
     std::string name = requested;
     if (name.empty()) {
         while (rooms_.count("Room-" + std::to_string(nextRoomSeq_))) ++nextRoomSeq_;
@@ -30,6 +32,10 @@ RoomDirectory::Admission RoomDirectory::CreateLocked(const std::string& requeste
     }
     auto room = std::make_shared<Room>();
     room->seq = nextRoomSeq_++;
+    room->createdMs = createdMs != 0 ? createdMs
+                                     : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
     room->name = name;
     // Rooms hold at most two; 0 asks for the most.
     room->maxMembers =
@@ -144,6 +150,55 @@ wire::msg::RoomList RoomDirectory::List() {
             {room->name, static_cast<uint8_t>(room->members.size()), room->maxMembers});
     }
     return list;
+}
+
+wire::msg::RoomList RoomDirectory::ListWithRemote() {
+    std::lock_guard guard(lock_);
+    std::vector<RemoteRoom> all;
+    for (const auto& [seq, room] : joinable_)
+        all.push_back({{room->name, static_cast<uint8_t>(room->members.size()), room->maxMembers},
+                       room->createdMs});
+    all.insert(all.end(), remote_.begin(), remote_.end());
+    std::stable_sort(all.begin(), all.end(), [](const RemoteRoom& a, const RemoteRoom& b) {
+        return a.createdMs < b.createdMs;
+    });
+    wire::msg::RoomList list;
+    for (const RemoteRoom& r : all) {
+        if (list.rooms.size() >= wire::kMaxListedRooms) break;
+        list.rooms.push_back(r.room);
+    }
+    return list;
+}
+
+void RoomDirectory::SetRemoteRooms(std::vector<RemoteRoom> rooms) {
+    std::lock_guard guard(lock_);
+    if (rooms == remote_) return;
+    remote_ = std::move(rooms);
+    version_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::optional<RoomDirectory::RoomState> RoomDirectory::StateOf(const std::string& name) {
+    std::lock_guard guard(lock_);
+    auto it = rooms_.find(name);
+    if (it == rooms_.end()) return std::nullopt;
+    const Room& room = *it->second;
+    return RoomState{room.name, room.members.size(), room.maxMembers, room.open, room.createdMs};
+}
+
+std::vector<RoomDirectory::RoomState> RoomDirectory::States() {
+    std::lock_guard guard(lock_);
+    std::vector<RoomState> states;
+    for (const auto& [name, room] : rooms_)
+        states.push_back(
+            {room->name, room->members.size(), room->maxMembers, room->open, room->createdMs});
+    return states;
+}
+
+std::vector<std::string> RoomDirectory::Names() {
+    std::lock_guard guard(lock_);
+    std::vector<std::string> names;
+    for (const auto& [name, room] : rooms_) names.push_back(name);
+    return names;
 }
 
 bool RoomDirectory::TakeAddressPlace(size_t address, size_t cap) {

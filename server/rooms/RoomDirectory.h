@@ -36,6 +36,7 @@ public:
     };
     struct Room {
         uint64_t seq = 0;
+        int64_t createdMs = 0;  // wall clock: orders the lobby with other instances' rooms
         std::string name;
         uint8_t maxMembers = wire::kMaxMembers;
         bool open = true;
@@ -59,11 +60,27 @@ public:
         std::vector<Member> others;
     };
 
+    // A room of another instance sharing the lobby, as the shared directory last listed it.
+    struct RemoteRoom {
+        wire::WireRoom room;
+        int64_t createdMs = 0;
+        bool operator==(const RemoteRoom&) const = default;
+    };
+    // What a room is now, for the shared directory.
+    struct RoomState {
+        std::string name;
+        size_t members = 0;
+        uint8_t maxMembers = 0;
+        bool open = true;
+        int64_t createdMs = 0;
+    };
+
     explicit RoomDirectory(size_t addresses) : addressPeers_(addresses, 0) {}
 
     // A new room with `creator` its master; refused when the name is taken. An empty name
-    // takes the next free "Room-N".
-    Admission Create(const std::string& name, uint8_t maxMembers, const Member& creator);
+    // takes the next free "Room-N". createdMs 0 is now.
+    Admission Create(const std::string& name, uint8_t maxMembers, const Member& creator,
+                     int64_t createdMs = 0);
     Admission Join(const std::string& name, const Member& joiner);
     // The oldest open room with a free seat; no room and no refusal when there is none.
     Admission JoinRandom(const Member& joiner);
@@ -75,6 +92,13 @@ public:
     // The master opens or closes its room; the members to tell, or nothing when refused.
     std::optional<std::vector<Member>> SetOpen(Room& room, uint32_t id, bool open);
     wire::msg::RoomList List();
+    // This instance's open rooms and the other instances', oldest first.
+    wire::msg::RoomList ListWithRemote();
+    // Replaces the other instances' rooms (a change counts as one for the lobby).
+    void SetRemoteRooms(std::vector<RemoteRoom> rooms);
+    std::optional<RoomState> StateOf(const std::string& name);
+    std::vector<std::string> Names();
+    std::vector<RoomState> States();
     // Counts every change the lobby would see.
     uint64_t version() const { return version_.load(std::memory_order_relaxed); }
     size_t rooms() const { return roomCount_.load(std::memory_order_relaxed); }
@@ -87,7 +111,8 @@ public:
 
 private:
     // With the directory's lock held.
-    Admission CreateLocked(const std::string& name, uint8_t maxMembers, const Member& creator);
+    Admission CreateLocked(const std::string& name, uint8_t maxMembers, const Member& creator,
+                           int64_t createdMs);
     Admission AdmitLocked(const RoomPtr& room, const Member& joiner, bool created);
     void UpdateJoinableLocked(Room& room);
 
@@ -99,6 +124,7 @@ private:
     std::atomic<size_t> roomCount_{0};
     std::vector<size_t> addressPeers_;
     std::unordered_map<uint32_t, size_t> sourcePeers_;
+    std::vector<RemoteRoom> remote_;
 };
 
 }  // namespace zarvel::roomservice

@@ -4,10 +4,13 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "DatagramBatch.h"
 #include "ListenShards.h"
+#include "platform/rooms/RoomNames.h"
 
 namespace zarvel::roomservice {
 
@@ -31,6 +34,18 @@ size_t CeilDiv(size_t a, size_t b) {
     return (a + b - 1) / b;
 }
 
+// An id no other instance will pick: 128 random bits.
+std::string NewInstanceId() {
+    std::random_device random;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", unsigned(random()));
+        id += part;
+    }
+    return id;
+}
+
 }  // namespace
 
 RoomService::RoomService(ServiceSettings settings)
@@ -44,6 +59,8 @@ RoomService::RoomService(ServiceSettings settings)
 }
 
 RoomService::~RoomService() {
+    // Out of the directory first: no player is sent here while the service goes.
+    heartbeat_.reset();
     stopping_ = true;
     for (auto& mailbox : mailboxes_) mailbox->Wake();
     for (std::thread& t : threads_) t.join();
@@ -76,7 +93,16 @@ bool RoomService::Start(std::string& error) {
             return false;
         }
     }
-    RelayThread::Shared shared{&settings_, directory_.get(), &gate_, &mailboxes_, &nextPeerId_};
+    if (!settings_.directory.empty()) {
+        instanceId_ = NewInstanceId();
+        for (size_t t = 0; t < threads + 1; ++t) {
+            auto store = DirectoryStore::Open(settings_.directory, error);
+            if (!store) return false;
+            stores_.push_back(std::move(store));
+        }
+    }
+    RelayThread::Shared shared{&settings_,   directory_.get(), &gate_,      &mailboxes_,
+                               &nextPeerId_, &stores_,         &instanceId_};
     for (size_t t = 0; t < threads; ++t)
         relays_.push_back(std::make_unique<RelayThread>(t, shared));
 
@@ -115,6 +141,38 @@ bool RoomService::Start(std::string& error) {
             }
         }
         addresses_.push_back(AddressText(hosts.front()->address));
+    }
+    if (!stores_.empty()) {
+        std::string address = settings_.publicAddress;
+        if (address.empty()) {
+            address = addresses_.front();
+            if (address.rfind("0.0.0.0:", 0) == 0) {
+                error =
+                    "listening on every address: --public-address must say where players "
+                    "of other instances reach this one";
+                return false;
+            }
+        }
+        std::string host;
+        uint16_t port = 0;
+        if (!platform::SplitHostPort(address, host, port) || port == 0 ||
+            address.size() > wire::kMaxAddress) {
+            error = "--public-address " + address + " is no host:port a player can be sent to";
+            return false;
+        }
+        DirectoryHeartbeat::Settings beat{instanceId_, address, std::max(50, settings_.heartbeatMs),
+                                          std::max(100, settings_.heartbeatExpiryMs),
+                                          std::max(20, settings_.roomListIntervalMs)};
+        auto store = std::move(stores_.back());
+        stores_.pop_back();
+        heartbeat_ =
+            std::make_unique<DirectoryHeartbeat>(std::move(store), *directory_, beat, [this] {
+                ServiceStats now = stats();
+                return std::pair<size_t, size_t>(now.peers, now.rooms);
+            });
+        if (!heartbeat_->Start(error)) return false;
+        spdlog::info("sharing rooms through the directory at {} as {} ({})",
+                     DirectoryStore::Redacted(settings_.directory), instanceId_, address);
     }
     try {
         for (size_t t = 1; t < threads; ++t)

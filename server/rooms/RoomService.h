@@ -6,12 +6,18 @@
 // lobby and the quick match are one directory under a lock, so two joins racing for the
 // last seat never both get it; a frame for the other member of a room, when that member
 // is another thread's, is handed to that thread in its mailbox and sent by it.
+//
+// With a shared directory (`directory`), several instances share one quick match and one
+// lobby in PostgreSQL: each relay thread has its own connection to it for the seats it
+// hands out, and a heartbeat thread keeps the instance in it.
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DirectoryHeartbeat.h"
+#include "DirectoryStore.h"
 #include "HandshakeGate.h"
 #include "RelayMailbox.h"
 #include "RelayThread.h"
@@ -48,6 +54,9 @@ private:
     std::unique_ptr<RoomDirectory> directory_;
     std::atomic<uint32_t> nextPeerId_{1};
     std::vector<std::unique_ptr<RelayMailbox>> mailboxes_;
+    std::string instanceId_;
+    std::vector<std::unique_ptr<DirectoryStore>> stores_;  // by relay thread, with a directory
+    std::unique_ptr<DirectoryHeartbeat> heartbeat_;
     std::vector<std::unique_ptr<RelayThread>> relays_;
     std::vector<std::thread> threads_;  // relays 1..n-1; relay 0 runs in RunOnce
     std::atomic<bool> stopping_{false};

@@ -39,6 +39,18 @@ struct ServiceSettings {
     double floodByteBurst = 256 * 1024;
     // How often the lobby hears of changed rooms.
     int roomListIntervalMs = 500;
+    // A PostgreSQL connection string ("postgresql://..."): the service shares its quick
+    // match and lobby with the other instances on that directory. Empty: it works alone.
+    std::string directory;
+    // The address players of other instances are sent to for a seat here ("host:port");
+    // empty: the first listen address as bound.
+    std::string publicAddress;
+    // How often the instance tells the directory it is alive, and after how long without a
+    // word the others count it gone.
+    int heartbeatMs = 2000;
+    int heartbeatExpiryMs = 6000;
+    // How long a seat handed to a player of another instance is held for it to arrive.
+    int seatHoldMs = 10000;
     // When set, the service's own counters are written there as JSON.
     std::string statsFile;
     int statsIntervalMs = 200;

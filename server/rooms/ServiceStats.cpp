@@ -17,6 +17,7 @@ void ServiceStats::Add(const ServiceStats& o) {
     refused += o.refused;
     rooms = o.rooms;
     roomsCreated += o.roomsCreated;
+    redirected += o.redirected;
     members += o.members;
     largestRoom = std::max(largestRoom, o.largestRoom);
     unknown += o.unknown;
@@ -45,6 +46,7 @@ std::string ServiceStats::ToJson() const {
         {"refused", refused},
         {"rooms", rooms},
         {"roomsCreated", roomsCreated},
+        {"redirected", redirected},
         {"members", members},
         {"largestRoom", largestRoom},
         {"unknown", unknown},

@@ -13,6 +13,7 @@ struct ServiceStats {
     uint64_t refused = 0;   // refused at hello (version, protocol, name)
     uint64_t rooms = 0;     // open now
     uint64_t roomsCreated = 0;
+    uint64_t redirected = 0;   // players sent to another instance for their seat
     uint64_t members = 0;      // in rooms now
     uint64_t largestRoom = 0;  // most members any room ever had
     uint64_t unknown = 0;      // packets with a code the protocol does not know

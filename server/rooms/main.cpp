@@ -70,6 +70,25 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--room-list-ms", s.roomListIntervalMs, "lobby room list interval")
         ->capture_default_str();
+    app.add_option("--directory", s.directory,
+                   "postgresql://... : share the quick match and the lobby with the other "
+                   "instances on this room directory (its password is never logged; PGPASSWORD "
+                   "or ~/.pgpass keep it off the command line)");
+    app.add_option("--public-address", s.publicAddress,
+                   "host:port players of other instances are sent to for a seat here "
+                   "(default: the first listen address)");
+    app.add_option("--heartbeat-ms", s.heartbeatMs,
+                   "how often this instance tells the directory it is alive")
+        ->capture_default_str()
+        ->check(CLI::Range(50, 60000));
+    app.add_option("--heartbeat-expiry-ms", s.heartbeatExpiryMs,
+                   "an instance unheard of for this long drops out of the directory")
+        ->capture_default_str()
+        ->check(CLI::Range(100, 600000));
+    app.add_option("--seat-hold-ms", s.seatHoldMs,
+                   "how long a seat handed to a player of another instance waits for it")
+        ->capture_default_str()
+        ->check(CLI::Range(500, 120000));
     app.add_option("--stats-file", s.statsFile, "write the service's counters there as JSON");
     app.add_option("--stats-interval-ms", s.statsIntervalMs, "how often the stats file is written")
         ->capture_default_str();

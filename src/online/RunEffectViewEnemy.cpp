@@ -138,7 +138,13 @@ void RunEffectViewEnemy::ShowResultModel() {
 void RunEffectViewEnemy::HideEffect() {
     gameObject()->SetActive(false);
     if (Modules::panelHighScoreNow) Modules::panelHighScoreNow->SetActive(true);
-    if (mesWin && Modules::mainCharacter)
+    // A win stops the local run. A loss after a crash finds it ended already; one through a
+    // lost connection (the room's service gone) finds it still running, and stops it too:
+    // the result is not shown over a run that goes on.
+    const bool running = Modules::statusGame != StatusGame::over &&
+                         Modules::statusGame != StatusGame::stop &&
+                         Modules::statusGame != StatusGame::menu;
+    if ((mesWin || running) && Modules::mainCharacter)
         if (auto* hero = Modules::mainCharacter->GetComponent<HeroController>())
             hero->SetStopGame();
     if (auto* page = PageMainGame::Current(); page && page->containUIPlay)

@@ -14,6 +14,7 @@
 #include "SavedValues.h"
 #include "platform/rooms/RoomClient.h"
 #include "server/rooms/ServiceProcess.h"
+#include "server/score/PostgresCluster.h"
 
 namespace {
 
@@ -251,6 +252,50 @@ TEST_F(RaceScenario, LostServiceLosesTheRaceOnBothSides) {
         EXPECT_EQ(online["failNow"], 1) << online;
         EXPECT_EQ(online["loseNow"], 1) << online;
         EXPECT_EQ(online["connected"], false) << online;
+    }
+}
+
+// Two instances of the service on one room directory: racers that reached different
+// instances meet by quick match, one of them sent to the other's instance, and race there.
+// That instance dies mid-race: both lose the race and count it as failed, and neither run
+// goes on behind the result.
+TEST_F(RaceScenario, RacersOfTwoInstancesMeetAndBothLoseWhenTheirRoomsInstanceDies) {
+    std::string error;
+    auto* cluster = zarvel::score::test::PostgresCluster::Shared(&error);
+    ASSERT_NE(cluster, nullptr) << error;
+    std::vector<std::string> flags = kRaceFlags;
+    flags.insert(flags.end(), {"--directory", cluster->CreateDatabase(), "--heartbeat-ms", "500",
+                               "--heartbeat-expiry-ms", "4000"});
+    ServiceProcess first(flags, RaceOptions()), second(flags, RaceOptions());
+    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(second.running());
+    auto a = Start(Racer(first, 1, 36, true));
+    auto b = Start(Racer(second, 2, 36, true));
+    // The race is on once pictures flow through one instance (about two seconds of them).
+    ServiceProcess* room = nullptr;
+    for (int waited = 0; waited < 28000 && !room; waited += 100) {
+        for (ServiceProcess* s : {&first, &second})
+            if (s->Stats().value("framesRelayed", 0) >= 40) room = s;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(room, nullptr) << "no race within the wait: " << first.Stats() << second.Stats();
+    ServiceProcess& other = room == &first ? second : first;
+    EXPECT_EQ(other.Stats().value("redirected", 0) + room->Stats().value("redirected", 0), 1);
+    EXPECT_EQ(other.Stats().value("members", 0), 0) << other.Stats();
+    EXPECT_EQ(other.Stats().value("framesRelayed", 0), 0) << other.Stats();
+    room->Kill();
+    for (GameRun run : {a.get(), b.get()}) {
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto online = Online(run);
+        EXPECT_GT(online["startedAtMs"].get<int64_t>(), 0) << online;
+        EXPECT_GT(online["framesReceived"].get<int>(), 5) << online;
+        EXPECT_EQ(online["result"], "lose") << online;
+        EXPECT_EQ(online["failNow"], 1) << online;
+        EXPECT_EQ(online["loseNow"], 1) << online;
+        EXPECT_EQ(online["connected"], false) << online;
+        const std::string status = run.State()["Modules"]["statusGame"];
+        EXPECT_NE(status, "play") << "the run went on behind the result";
+        EXPECT_NE(status, "start");
     }
 }
 

@@ -77,7 +77,8 @@ zarvel_game_scenario(test_score_scenario
 # Two games racing through the real room service (paced to the wall clock).
 zarvel_game_scenario(test_race_scenarios
   SOURCES ${scenario_dir}/RaceScenarioTest.cpp ${CMAKE_SOURCE_DIR}/tests/server/rooms/ServiceProcess.cpp
-  LIBS zarvel_game
+    ${CMAKE_SOURCE_DIR}/tests/server/score/PostgresCluster.cpp
+  LIBS zarvel_game PostgreSQL::PostgreSQL
   DEFINES ZARVEL_ROOMS_BIN="$<TARGET_FILE:zarvel-rooms>"
   DEPENDS zarvel-rooms zarvel_assets)
 

@@ -31,7 +31,19 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 }  // namespace
 
 struct RoomClient::Impl {
-    enum class State { Idle, Probing, Connecting, Handshaking, Connected };
+    // Hopping: sent to another instance of the service for a seat, and on the way there;
+    // still connected as far as the game is concerned.
+    enum class State { Idle, Probing, Connecting, Handshaking, Connected, Hopping };
+
+    // A redirect being followed: the seat held there for this client.
+    struct Hop {
+        std::string name;
+        uint64_t ticket = 0;
+        SeatRequest request = SeatRequest::ByName;
+        Clock::time_point started{};
+    };
+    // Redirects followed for one request, at most (the service sends one).
+    static constexpr int kMaxHops = 2;
 
     struct Probe {
         std::string region;
@@ -61,6 +73,8 @@ struct RoomClient::Impl {
     uint32_t memberId = 0;
     bool inLobby = false;
     bool requestPending = false;  // a create or join awaits its answer
+    std::optional<Hop> hop;
+    int hops = 0;                 // redirects followed for the pending request
     bool leaving = false;         // LeaveRoom sent, or the room ended under us
     std::optional<RoomInfo> room;
     uint32_t masterId = 0;
@@ -130,6 +144,8 @@ struct RoomClient::Impl {
         memberId = 0;
         inLobby = false;
         requestPending = false;
+        hop.reset();
+        hops = 0;
         pingOutstanding = false;
         pingMs = -1;
         roomList.clear();
@@ -204,7 +220,53 @@ struct RoomClient::Impl {
         return nullptr;
     }
 
+    // The service sent this client to another instance for its seat: the connection moves
+    // there without a word to the game, which hears of the seat (or of its loss) as the
+    // answer to the request it made.
+    void FollowRedirect(const msg::Redirect& m) {
+        ENetAddress address;
+        std::string hostName;
+        if (hops >= kMaxHops || !SplitHostPort(m.address, hostName, address.port) ||
+            enet_address_set_host(&address, hostName.c_str()) != 0) {
+            requestPending = false;
+            FailRequest(m.request, "The room service sent this game to an address it cannot use");
+            return;
+        }
+        ++hops;
+        if (peer) enet_peer_disconnect_now(peer, 0);
+        peer = enet_host_connect(host, &address, kChannelCount, 0);
+        if (!peer) {
+            EndConnection(RoomDisconnect::Lost, "The room service's other server is unreachable",
+                          false);
+            return;
+        }
+        SetTimeouts(peer);
+        state = State::Hopping;
+        inLobby = false;
+        roomList.clear();
+        pingOutstanding = false;
+        hop = Hop{m.name, m.ticket, m.request, Clock::now()};
+    }
+
+    void FailRequest(SeatRequest request, const std::string& reason) {
+        switch (request) {
+            case SeatRequest::ByName:
+                L().OnJoinRoomFailed(reason);
+                break;
+            case SeatRequest::Random:
+                L().OnRandomJoinFailed();
+                break;
+            case SeatRequest::OrCreate:
+                L().OnCreateRoomFailed(reason);
+                break;
+        }
+    }
+
     void OnConnect(ENetPeer* p) {
+        if (state == State::Hopping) {
+            if (p == peer) Send(msg::Hello{kProtocolVersion, gameVersion, settings.playerName});
+            return;
+        }
         if (state == State::Connecting) {
             ChooseRegion();
         } else if (state == State::Probing) {
@@ -284,6 +346,15 @@ struct RoomClient::Impl {
         std::visit(
             Overloaded{
                 [&](msg::Welcome& m) {
+                    if (state == State::Hopping && hop) {
+                        // At the other instance: the held seat is asked for at once.
+                        state = State::Connected;
+                        memberId = m.memberId;
+                        if (settings.autoJoinLobby) Send(msg::JoinLobby{});
+                        Send(msg::JoinClaimedRoom{hop->name, hop->ticket, hop->request});
+                        hop.reset();
+                        return;
+                    }
                     if (state != State::Handshaking) return;
                     state = State::Connected;
                     memberId = m.memberId;
@@ -308,6 +379,10 @@ struct RoomClient::Impl {
                     for (auto& r : m.rooms)
                         roomList.push_back(RoomInfo{r.name, r.members, r.maxMembers, true});
                     L().OnRoomListUpdated();
+                },
+                [&](msg::Redirect& m) {
+                    if (!welcomed || !requestPending || room) return;
+                    FollowRedirect(m);
                 },
                 [&](msg::RoomJoined& m) {
                     if (!welcomed) return;
@@ -443,6 +518,13 @@ struct RoomClient::Impl {
             EndConnection(RoomDisconnect::ConnectFailed, "The room service did not answer", true);
             return;
         }
+        if (state == State::Hopping && hop &&
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - hop->started)
+                    .count() >= settings.timeoutMs) {
+            EndConnection(RoomDisconnect::Lost, "The room service's other server did not answer",
+                          true);
+            return;
+        }
         if (state != State::Connected) return;
         // An unanswered ping is given up after a few intervals (the packet may be lost).
         int64_t sincePing = MillisSince(pingSent);
@@ -470,6 +552,7 @@ struct RoomClient::Impl {
     // A create or join: one at a time, answered by joined or failed.
     bool Request(const Message& m) {
         requestPending = true;
+        hops = 0;
         Send(m);
         return true;
     }
@@ -513,7 +596,8 @@ void RoomClient::Service(int waitMs) {
 }
 
 bool RoomClient::IsConnected() const {
-    return impl_->state == Impl::State::Connected;
+    // On the way to another instance for a seat is still connected to the service.
+    return impl_->state == Impl::State::Connected || impl_->state == Impl::State::Hopping;
 }
 bool RoomClient::InLobby() const {
     return IsConnected() && impl_->inLobby;
@@ -529,7 +613,7 @@ uint32_t RoomClient::LocalMemberId() const {
 }
 
 bool RoomClient::JoinLobby() {
-    if (!IsConnected() || impl_->room || impl_->inLobby) return false;
+    if (impl_->state != Impl::State::Connected || impl_->room || impl_->inLobby) return false;
     impl_->Send(rooms::msg::JoinLobby{});
     return true;
 }

@@ -100,8 +100,9 @@ void Put(PacketWriter& w, const msg::Hello& m) {
 void Get(PacketReader& r, msg::Hello& m) {
     m.protocol = r.U16();
     // A client of another protocol may send fields this one does not know: the version
-    // must still be readable to refuse it with a reason, so only it is strict here.
-    if (m.protocol != kProtocolVersion) {
+    // must still be readable to refuse it with a reason, so only it is strict here. The
+    // older versions served greet with the same fields.
+    if (m.protocol < kOldestServedProtocol || m.protocol > kProtocolVersion) {
         while (r.ok() && !r.AtEnd()) r.U8();
         return;
     }
@@ -142,6 +143,41 @@ void Put(PacketWriter& w, const msg::JoinRoom& m) {
 }
 void Get(PacketReader& r, msg::JoinRoom& m) {
     m.name = r.Name(kMaxRoomName);
+}
+
+void PutTicket(PacketWriter& w, uint64_t ticket, SeatRequest request) {
+    w.U32(static_cast<uint32_t>(ticket));
+    w.U32(static_cast<uint32_t>(ticket >> 32));
+    w.U8(static_cast<uint8_t>(request));
+}
+void GetTicket(PacketReader& r, uint64_t& ticket, SeatRequest& request) {
+    ticket = r.U32();
+    ticket |= uint64_t(r.U32()) << 32;
+    uint8_t kind = r.U8();
+    if (kind > static_cast<uint8_t>(SeatRequest::OrCreate)) r.Fail();
+    request = static_cast<SeatRequest>(kind);
+}
+
+void Put(PacketWriter& w, const msg::JoinClaimedRoom& m) {
+    w.Str8(m.name);
+    PutTicket(w, m.ticket, m.request);
+}
+void Get(PacketReader& r, msg::JoinClaimedRoom& m) {
+    m.name = r.Name(kMaxRoomName);
+    if (m.name.empty()) r.Fail();
+    GetTicket(r, m.ticket, m.request);
+}
+
+void Put(PacketWriter& w, const msg::Redirect& m) {
+    w.Str8(m.address);
+    w.Str8(m.name);
+    PutTicket(w, m.ticket, m.request);
+}
+void Get(PacketReader& r, msg::Redirect& m) {
+    m.address = r.Name(kMaxAddress);
+    m.name = r.Name(kMaxRoomName);
+    if (m.address.empty() || m.name.empty()) r.Fail();
+    GetTicket(r, m.ticket, m.request);
 }
 
 void Put(PacketWriter& w, const msg::SetRoomOpen& m) {

@@ -17,8 +17,11 @@
 
 namespace zarvel::platform::rooms {
 
-// Bumped on any change of the wire format; a client of another version is refused.
-inline constexpr uint16_t kProtocolVersion = 2;
+// Bumped on any change of the wire format. A client of an older version still served is
+// seated only in rooms of the service it reached (it cannot follow a redirect); any other
+// version is refused.
+inline constexpr uint16_t kProtocolVersion = 3;
+inline constexpr uint16_t kOldestServedProtocol = 2;
 
 inline constexpr uint8_t kReliableChannel = 0;
 inline constexpr uint8_t kStreamChannel = 1;
@@ -39,6 +42,8 @@ inline constexpr size_t kMaxPacket = 32 * 1024;
 inline constexpr uint8_t kMaxMembers = 2;
 inline constexpr size_t kMaxListedRooms = 50;
 inline constexpr size_t kMaxRoomObjects = 16;
+// "host:port" of another instance of the service, in a redirect.
+inline constexpr size_t kMaxAddress = 64;
 
 // How often each end of a connection sends ENet's keep-alive, for a connection given up after
 // timeoutMs of silence. ENet's own half second means four extra datagrams a second per
@@ -67,6 +72,7 @@ enum class MessageCode : uint8_t {
     DestroyObject = 0x0C,
     Stream = 0x0D,
     JoinOrCreateRoom = 0x0E,
+    JoinClaimedRoom = 0x0F,
     // service to client
     Welcome = 0x41,
     Refused = 0x42,
@@ -85,6 +91,7 @@ enum class MessageCode : uint8_t {
     ObjectCreated = 0x4F,
     ObjectDestroyed = 0x50,
     StreamReceived = 0x51,
+    Redirect = 0x52,
 };
 
 // Every message code with its name, in the order of the Message alternatives below: the one
@@ -93,7 +100,7 @@ struct MessageCodeEntry {
     MessageCode code;
     std::string_view name;
 };
-inline constexpr std::array<MessageCodeEntry, 31> kMessageCodes{{
+inline constexpr std::array<MessageCodeEntry, 33> kMessageCodes{{
     {MessageCode::Hello, "Hello"},
     {MessageCode::Ping, "Ping"},
     {MessageCode::JoinLobby, "JoinLobby"},
@@ -125,6 +132,8 @@ inline constexpr std::array<MessageCodeEntry, 31> kMessageCodes{{
     {MessageCode::ObjectDestroyed, "ObjectDestroyed"},
     {MessageCode::StreamReceived, "StreamReceived"},
     {MessageCode::JoinOrCreateRoom, "JoinOrCreateRoom"},
+    {MessageCode::JoinClaimedRoom, "JoinClaimedRoom"},
+    {MessageCode::Redirect, "Redirect"},
 }};
 
 // The name of a code of the protocol; empty for a byte that names none.
@@ -150,6 +159,10 @@ enum class RefuseCause : uint8_t {
     Flooding = 5,
     Idle = 6
 };
+
+// What a player asked for when the service sent it to another instance for its seat: a
+// seat that is gone by the time it arrives is answered as that request would have been.
+enum class SeatRequest : uint8_t { ByName = 0, Random = 1, OrCreate = 2 };
 
 struct WireMember {
     uint32_t id = 0;
@@ -207,6 +220,13 @@ struct LeaveRoom {
 // in one step: two players asking at the same moment end up in one room.
 struct JoinOrCreateRoom {
     bool operator==(const JoinOrCreateRoom&) const = default;
+};
+// After a redirect: the seat the service held for this client in a room of this instance.
+struct JoinClaimedRoom {
+    std::string name;
+    uint64_t ticket = 0;
+    SeatRequest request = SeatRequest::ByName;
+    bool operator==(const JoinClaimedRoom&) const = default;
 };
 struct SetRoomOpen {
     bool open = true;
@@ -310,6 +330,15 @@ struct StreamReceived {
     std::vector<RoomValue> items;
     bool operator==(const StreamReceived&) const = default;
 };
+// The seat asked for is in a room of another instance of the service, held there for this
+// client under `ticket` for a few seconds: connect to `address` and ask for it.
+struct Redirect {
+    std::string address;
+    std::string name;
+    uint64_t ticket = 0;
+    SeatRequest request = SeatRequest::ByName;
+    bool operator==(const Redirect&) const = default;
+};
 }  // namespace msg
 
 using Message =
@@ -319,7 +348,8 @@ using Message =
                  msg::Pong, msg::LobbyJoined, msg::RoomList, msg::RoomJoined, msg::CreateRoomFailed,
                  msg::JoinRoomFailed, msg::RandomJoinFailed, msg::MemberJoined, msg::MemberLeft,
                  msg::RoomLeft, msg::RoomChanged, msg::CallReceived, msg::ObjectCreated,
-                 msg::ObjectDestroyed, msg::StreamReceived, msg::JoinOrCreateRoom>;
+                 msg::ObjectDestroyed, msg::StreamReceived, msg::JoinOrCreateRoom,
+                 msg::JoinClaimedRoom, msg::Redirect>;
 
 enum class DecodeStatus : uint8_t { Ok, Unknown, Malformed };
 

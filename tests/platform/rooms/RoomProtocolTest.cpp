@@ -176,7 +176,7 @@ TEST(RoomProtocol, EveryCodeRoundTripsThroughItsNameAndKeepsItsByte) {
 }
 
 TEST(RoomProtocol, CodesOutsideTheProtocolAreUnknown) {
-    for (uint8_t code : {0x00, 0x0F, 0x40, 0x52, 0xFF}) {
+    for (uint8_t code : {0x00, 0x10, 0x40, 0x53, 0xFF}) {
         std::vector<uint8_t> b{code, 0, 0};
         EXPECT_EQ(wire::Decode(b).status, wire::DecodeStatus::Unknown) << int(code);
         EXPECT_FALSE(wire::PeekCode(b));

@@ -47,6 +47,10 @@ std::vector<platform::rooms::Message> SampleMessages() {
         msg::ObjectCreated{{1, 42, "PreSyncClient"}},
         msg::ObjectDestroyed{42, 1},
         msg::StreamReceived{1, 42, {RoomValue(int32_t{9}), RoomValue(RoomValue::Bytes(64, 1))}},
+        msg::JoinClaimedRoom{"Room-12", 0x8000000100000002ull,
+                             platform::rooms::SeatRequest::OrCreate},
+        msg::Redirect{"127.0.0.1:8782", "Room-12", 0xFEDCBA9876543210ull,
+                      platform::rooms::SeatRequest::Random},
     };
 }
 
