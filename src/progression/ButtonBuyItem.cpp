@@ -37,8 +37,7 @@ void ButtonBuyItem::ShowError(const TextList& text) {
 void ButtonBuyItem::ButtonClick() {
     LocalText::FontB(textNote);
     DeactiveMessageBox::PlayButtonSound();
-    const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
-    switch (ShopLedger::BuyGood(codeItem, price)) {
+    switch (ShopLedger::BuyGood(codeItem)) {
         case ShopLedger::Result::notEnough:
             ShowError(AllLanguages::shopNotEnough);
             return;

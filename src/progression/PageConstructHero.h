@@ -78,6 +78,9 @@ public:
     void ButtonRankClick();
     void ResetValueOriginHero();
     void ResetValueOriginSkis();
+    // What buying the chosen character (hero) or board costs now: its catalogue price, or
+    // 0 when it is owned and choosing it is free.
+    int ChosenPrice(bool hero);
 
     const std::string& codeHeroChoose() const { return codeHeroChoose_; }
     const std::string& codeSkisChoose() const { return codeSkisChoose_; }
