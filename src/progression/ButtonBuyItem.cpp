@@ -11,6 +11,7 @@
 #include "state/LocalText.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
+#include "state/PageTable.h"
 
 namespace zarvel {
 
@@ -57,7 +58,7 @@ void ButtonBuyItem::ButtonClick() {
     }
     // The box opens at once on its own page, which comes back here afterwards. Without
     // that page the box waits with the ones found in runs.
-    Modules::nextPageOpenBox = "ShopItems";
+    Modules::nextPageOpenBox = PageTable::AfterOpenBox(PageId::shopItem);
     if (!PageBehaviour::SwitchPage(Modules::containShopItem, Modules::containOpenBox))
         ++Modules::totalMysteryBox;
 }

@@ -116,7 +116,7 @@ void MainGameScene::Build(Scene&) {
 
     // The main page's container: the characters live under it, and the pool is only live
     // while it is shown.
-    auto* containMainGame = GameObject::Create("ContainMainGame");
+    auto* containMainGame = GameObject::Create(PageTable::ContainerName(PageId::mainGame));
     containMainGame->AddComponent<CheckActiveMain>();
 
     auto* parentCam = GameObject::Create("ParentCam");

@@ -428,7 +428,7 @@ void Modules::SaveListSkisUnlock() {
     Write("SaveSkisUnlock", Join(listSkisUnlock, ';'));
 }
 void Modules::SaveGameGuide() {
-    Write("SaveGameGuide", gameGuide);
+    Write("SaveGameGuide", std::string(gameGuide.Stored()));
 }
 void Modules::SaveRateGame() {
     WriteInt("SaveRateGame", clickRate);

@@ -7,8 +7,10 @@
 #include "lang/AllLanguages.h"
 #include "platform/core/Math.h"
 #include "platform/device/DateTime.h"
+#include "state/GameGuide.h"
 #include "state/ListChallengeClass.h"
 #include "state/ListMissionsClass.h"
+#include "state/PageTable.h"
 #include "state/StatusGame.h"
 
 namespace zarvel::platform {
@@ -90,7 +92,7 @@ using FloatList = std::vector<float>;
     X(int, totalMysteryBox, 0)                                                                \
     X(bool, showScorePlay, false)                                                             \
     X(bool, autoTapPlay, false)                                                               \
-    X(std::string, nextPageOpenBox, "ShowAchievement")                                        \
+    X(std::string, nextPageOpenBox, PageTable::AfterOpenBox(PageId::achievement))             \
     X(bool, startBonusRoad, false)                                                            \
     X(bool, runAffterDownBonus, false)                                                        \
     X(bool, runGameOverEffect, false)                                                         \
@@ -221,7 +223,7 @@ using FloatList = std::vector<float>;
     X(int, loseNow, 0)                                                                        \
     X(int, failNow, 0)                                                                        \
     /* Tutorial */                                                                            \
-    X(std::string, gameGuide, "YES")                                                          \
+    X(GameGuide, gameGuide, GameGuide::YES)                                                   \
     X(int, stepGuide, 0)                                                                      \
     /* Coin sound pitch */                                                                    \
     X(float, maxPitchCoin, 0.95f)                                                             \

@@ -28,6 +28,9 @@ nlohmann::json ToJson(float v) {
 nlohmann::json ToJson(const std::string& v) {
     return v;
 }
+nlohmann::json ToJson(GameGuide v) {
+    return std::string(v.Stored());
+}
 nlohmann::json ToJson(StatusGame v) {
     return std::string(StatusGameName(v));
 }

@@ -14,6 +14,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
+#include "state/PageTable.h"
 #include "ui/BackKey.h"
 
 namespace zarvel {
@@ -75,7 +76,7 @@ void PageHighScore::TapToContinue() {
 void PageHighScore::MovePageOver() {
     GameObject* next = Modules::containAchievement;
     if (Modules::totalMysteryBox >= 1) {
-        Modules::nextPageOpenBox = "ShowAchievement";
+        Modules::nextPageOpenBox = PageTable::AfterOpenBox(PageId::achievement);
         next = Modules::containOpenBox;
     }
     // Until the rankings and the mystery box pages are in the game, the menu follows.

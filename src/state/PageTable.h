@@ -1,0 +1,59 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace zarvel::platform {
+class GameObject;
+}
+
+namespace zarvel {
+
+// The six full-screen pages. Code names a page by its id; its container's name comes from
+// the one table below, and every list of pages derives from that table.
+enum class PageId { mainGame, heroConstruct, shopItem, achievement, highScore, openBox };
+
+class PageTable {
+public:
+    struct Entry {
+        PageId id;
+        const char* container;  // the container object's name ("ContainShopItem")
+        // Where the mystery box page goes once its boxes are open, as
+        // Modules::nextPageOpenBox holds it; "" for a page it never returns to.
+        const char* afterOpenBox;
+    };
+    // In the order the state dump lists the shown page; every page but the main one can be
+    // reached from the main page (--show-page).
+    static constexpr std::array<Entry, 6> kPages = {{
+        {PageId::mainGame, "ContainMainGame", ""},
+        {PageId::heroConstruct, "ContainHeroConstruct", ""},
+        {PageId::shopItem, "ContainShopItem", "ShopItems"},
+        {PageId::achievement, "ContainAchievement", "ShowAchievement"},
+        {PageId::highScore, "ContainHighScore", ""},
+        {PageId::openBox, "ContainOpenBox", ""},
+    }};
+
+    static constexpr const Entry& Of(PageId id) {
+        for (const Entry& e : kPages)
+            if (e.id == id) return e;
+        return kPages[0];
+    }
+    static constexpr const char* ContainerName(PageId id) { return Of(id).container; }
+    static constexpr const char* AfterOpenBox(PageId id) { return Of(id).afterOpenBox; }
+
+    // The registry's container of a page (null until the page is built).
+    static platform::GameObject* Container(PageId id);
+    static void SetContainer(PageId id, platform::GameObject* container);
+    // The page whose container has that name; false when none has.
+    static bool FindByName(std::string_view container, PageId& out);
+    // The page a Modules::nextPageOpenBox value names; false when none.
+    static bool FindAfterOpenBox(std::string_view value, PageId& out);
+};
+
+// Every page has one entry, at the place of its id.
+static_assert([] {
+    for (size_t i = 0; i < PageTable::kPages.size(); ++i)
+        if (size_t(PageTable::kPages[i].id) != i) return false;
+    return true;
+}());
+
+}  // namespace zarvel
