@@ -6,7 +6,7 @@ namespace zarvel {
 
 const CooldownReward::Kind& CooldownKey::kind() const {
     static const Kind k{"GetKey",
-                        "Key",
+                        ItemBonusViewAds::Key,
                         &Modules::totalKey,
                         &Modules::SaveKey,
                         &AllLanguages::menuGetKeys,

@@ -6,7 +6,7 @@ namespace zarvel {
 
 const CooldownReward::Kind& CooldownSkis::kind() const {
     static const Kind k{"GetSkis",
-                        "Skis",
+                        ItemBonusViewAds::Skis,
                         &Modules::totalSkis,
                         &Modules::SaveSkis,
                         &AllLanguages::menuGetHoverboard,

@@ -428,7 +428,7 @@ void Modules::SaveListSkisUnlock() {
     Write("SaveSkisUnlock", Join(listSkisUnlock, ';'));
 }
 void Modules::SaveGameGuide() {
-    Write("SaveGameGuide", std::string(gameGuide.Stored()));
+    Write("SaveGameGuide", std::string(gameGuide.Text()));
 }
 void Modules::SaveRateGame() {
     WriteInt("SaveRateGame", clickRate);
@@ -440,7 +440,7 @@ void Modules::SaveCheckInviteFB() {
     WriteInt("SaveCheckInviteFB", coinMaxInvite);
 }
 void Modules::SaveBonusFacebook() {
-    Write("SaveBonusFacebook", bonusFacebook);
+    Write("SaveBonusFacebook", std::string(bonusFacebook.Text()));
 }
 void Modules::SaveBonusWinFirst() {
     Write("SaveBonusWinFirst", std::to_string(bonusFirst) + ";" + std::to_string(bonusWin) + ";" +

@@ -7,10 +7,10 @@
 #include "lang/AllLanguages.h"
 #include "platform/core/Math.h"
 #include "platform/device/DateTime.h"
-#include "state/GameGuide.h"
 #include "state/ListChallengeClass.h"
 #include "state/ListMissionsClass.h"
 #include "state/PageTable.h"
+#include "state/SpelledState.h"
 #include "state/StatusGame.h"
 
 namespace zarvel::platform {
@@ -171,7 +171,7 @@ using FloatList = std::vector<float>;
     X(StringList, fbAvatarEnemy, {})                                                          \
     X(StringList, fbNameEnemy, {})                                                            \
     X(FloatList, fbHighScore, {})                                                             \
-    X(std::string, bonusFacebook, "No")                                                       \
+    X(BonusFacebook, bonusFacebook, BonusFacebook::No)                                        \
     X(int, coinBonusInvite, AllLanguages::kCoinBonusInviteDefault)                            \
     X(int, coinMaxInvite, 5000)                                                               \
     /* Web service */                                                                         \
@@ -190,7 +190,7 @@ using FloatList = std::vector<float>;
     /* Every other row of a board: a light grey */                                            \
     X(platform::Color, colorListLine, (platform::Color{0.922f, 0.922f, 0.922f, 1.0f}))        \
     /* Rewards and advertising */                                                             \
-    X(std::string, itemBonusViewAds, "Skis")                                                  \
+    X(ItemBonusViewAds, itemBonusViewAds, ItemBonusViewAds::Skis)                             \
     X(platform::Vec2, numberSkisBonus, (platform::Vec2{1.0f, 3.0f}))                          \
     X(platform::Vec2, numberKeyBonus, (platform::Vec2{1.0f, 2.0f}))                           \
     X(int, runTimeShowInterstitial, 0)                                                        \

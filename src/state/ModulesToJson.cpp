@@ -28,8 +28,9 @@ nlohmann::json ToJson(float v) {
 nlohmann::json ToJson(const std::string& v) {
     return v;
 }
-nlohmann::json ToJson(GameGuide v) {
-    return std::string(v.Stored());
+template <class Spelling>
+nlohmann::json ToJson(const SpelledState<Spelling>& v) {
+    return std::string(v.Text());
 }
 nlohmann::json ToJson(StatusGame v) {
     return std::string(StatusGameName(v));
