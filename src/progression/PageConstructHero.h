@@ -74,7 +74,7 @@ public:
     void ButtonCoinHeroClick();
     void ButtonCoinSkisClick();
     void ButtonPlayClick();
-    void ButtonGoHomeClick();
+    void ButtonGoHomeClick() override;
     void ButtonRankClick();
     void ResetValueOriginHero();
     void ResetValueOriginSkis();

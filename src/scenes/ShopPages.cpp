@@ -35,7 +35,6 @@
 #include "scenes/UiBuilder.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
-#include "ui/BackKey.h"
 
 namespace zarvel {
 
@@ -46,23 +45,6 @@ namespace {
 using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x1d3557);
 const Color kRow = Color{1, 1, 1, 0.1f};
-
-// The back key on a page of this room goes home, taken so no other page answers it.
-template <class Page>
-class PageBackKey : public Behaviour {
-public:
-    Page* page = nullptr;
-    void Update() override {
-        if (!page || !BackKey::Pressed()) return;
-        BackKey::Take();
-        // A purchase being asked for is cancelled first.
-        if (auto* confirm = MessageConfirmBuy::Open()) {
-            confirm->ButtonNoClick();
-            return;
-        }
-        page->ButtonGoHomeClick();
-    }
-};
 
 GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                Vec2 pivot = Vec2(0.5f)) {
@@ -138,7 +120,6 @@ void BottomButtons(GameObject* canvas, Page* page) {
     page->textPlay = CaptionButton(
         At("ButtonPlay", canvas, {0.5f, 0}, {50, 16}, {220, 72}, {0.5f, 0}), kGreen, 32, &play);
     play->onClick.AddListener([page] { page->ButtonPlayClick(); });
-    canvas->AddComponent<PageBackKey<Page>>()->page = page;
 }
 
 GameObject* Canvas(GameObject* container) {

@@ -8,15 +8,25 @@ class GameObject;
 
 namespace zarvel {
 
-// The six full-screen pages. Code names a page by its id; its container's name comes from
-// the one table below, and every list of pages derives from that table.
+// The six full-screen pages. Code names a page by its id; its container's name, what the
+// back key does on it and where the mystery box page returns to come from the one table
+// below, and every list of pages derives from that table.
 enum class PageId { mainGame, heroConstruct, shopItem, achievement, highScore, openBox };
+
+// What the back key does on a page.
+enum class PageBack {
+    mainMenu,       // the main page's own: closes a dialog, pauses a run, opens the settings
+    goHome,         // ButtonGoHomeClick (a purchase being asked for is cancelled first)
+    tapToContinue,  // TapToContinue: on to the mystery boxes or the rankings
+    none,           // nothing
+};
 
 class PageTable {
 public:
     struct Entry {
         PageId id;
         const char* container;  // the container object's name ("ContainShopItem")
+        PageBack back;
         // Where the mystery box page goes once its boxes are open, as
         // Modules::nextPageOpenBox holds it; "" for a page it never returns to.
         const char* afterOpenBox;
@@ -24,12 +34,12 @@ public:
     // In the order the state dump lists the shown page; every page but the main one can be
     // reached from the main page (--show-page).
     static constexpr std::array<Entry, 6> kPages = {{
-        {PageId::mainGame, "ContainMainGame", ""},
-        {PageId::heroConstruct, "ContainHeroConstruct", ""},
-        {PageId::shopItem, "ContainShopItem", "ShopItems"},
-        {PageId::achievement, "ContainAchievement", "ShowAchievement"},
-        {PageId::highScore, "ContainHighScore", ""},
-        {PageId::openBox, "ContainOpenBox", ""},
+        {PageId::mainGame, "ContainMainGame", PageBack::mainMenu, ""},
+        {PageId::heroConstruct, "ContainHeroConstruct", PageBack::goHome, ""},
+        {PageId::shopItem, "ContainShopItem", PageBack::goHome, "ShopItems"},
+        {PageId::achievement, "ContainAchievement", PageBack::goHome, "ShowAchievement"},
+        {PageId::highScore, "ContainHighScore", PageBack::tapToContinue, ""},
+        {PageId::openBox, "ContainOpenBox", PageBack::none, ""},
     }};
 
     static constexpr const Entry& Of(PageId id) {

@@ -15,7 +15,6 @@
 #include "state/LocalText.h"
 #include "state/Modules.h"
 #include "state/PageTable.h"
-#include "ui/BackKey.h"
 
 namespace zarvel {
 
@@ -61,10 +60,6 @@ void PageHighScore::Update() {
         float len = glm::length(d), stepLen = speedMove * Time::deltaTime;
         myHero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
                                                                       : at + d / len * stepLen);
-    }
-    if (BackKey::Pressed()) {
-        BackKey::Take();
-        TapToContinue();
     }
 }
 
