@@ -341,8 +341,9 @@ void Modules::LoadDataSave() {
     const std::vector<std::string> day = Split(Read("SaveOldDay", "1;1;2000"), ';');
     const platform::DateTime today = platform::Device::Now();
     // A stamp of fewer than three pieces matches no day.
-    const bool sameDay = day.size() >= 3 && IntParseFast(day[0]) == today.day &&
-                         IntParseFast(day[1]) == today.month && IntParseFast(day[2]) == today.year;
+    const bool sameDay = day.size() >= 3 && ParseStoredInt(day[0]) == today.day &&
+                         ParseStoredInt(day[1]) == today.month &&
+                         ParseStoredInt(day[2]) == today.year;
     if (sameDay) {
         newMissions = false;
         newChallenge = false;
