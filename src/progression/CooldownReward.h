@@ -38,7 +38,7 @@ public:
 
 protected:
     struct Kind {
-        const char* prefix;  // the date stamp
+        const char* prefix;              // the date stamp
         ItemBonusViewAds::Value reward;  // Modules::itemBonusViewAds
         int* count;
         void (*save)();

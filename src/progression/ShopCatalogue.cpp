@@ -39,7 +39,8 @@ std::string Parse(const std::string& file, Prices& out) {
     Prices prices;
     prices.fill(-1);
     for (const json& good : doc["goods"]) {
-        if (!good.is_object() || !good.contains("codeItem") || !good["codeItem"].is_number_integer())
+        if (!good.is_object() || !good.contains("codeItem") ||
+            !good["codeItem"].is_number_integer())
             return file + ": a good without a whole codeItem";
         const long long code = good["codeItem"].get<long long>();
         if (code < 2 || code >= kCodes)

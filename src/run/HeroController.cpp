@@ -1521,7 +1521,7 @@ namespace {
 // Gives a runner's object the look of the pickup of that kind.
 void LookOfPickup(platform::GameObject* go, TypeItems kind, platform::Vec3 size, uint32_t color) {
     TrackObjectDesc look;
-    look.kind = "powerUp";
+    look.kind = TrackKind::powerUp;
     look.name = go->name();
     look.size = size;
     look.color = platform::Color::FromHex(color);

@@ -543,7 +543,8 @@ void MenuPages::Build(const Parts& parts) {
     // Pages the later work fills; they stay empty, and their buttons switched off, until
     // their page behaviour is there.
     auto& p = page->published;
-    p.containHeroConstruct = PageContainer(PageTable::ContainerName(PageId::heroConstruct), nullptr);
+    p.containHeroConstruct =
+        PageContainer(PageTable::ContainerName(PageId::heroConstruct), nullptr);
     p.containShopItem = PageContainer(PageTable::ContainerName(PageId::shopItem), nullptr);
     p.containAchievement = PageContainer(PageTable::ContainerName(PageId::achievement), nullptr);
     p.containOpenBox = PageContainer(PageTable::ContainerName(PageId::openBox), nullptr);

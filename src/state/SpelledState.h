@@ -23,8 +23,7 @@ public:
     constexpr SpelledState(Value v) : value_(v) {}
     // From the saved text.
     constexpr SpelledState(std::string_view text) : value_(FromText(text)) {}
-    constexpr SpelledState(const char* text)
-        : SpelledState(std::string_view(text ? text : "")) {}
+    constexpr SpelledState(const char* text) : SpelledState(std::string_view(text ? text : "")) {}
     SpelledState(const std::string& text) : SpelledState(std::string_view(text)) {}
 
     constexpr Value value() const { return value_; }

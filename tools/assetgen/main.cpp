@@ -174,8 +174,7 @@ int main(int argc, char** argv) {
         const auto& table = zarvel::platform::LanguageTable::kLanguages;
         if (langs.at("icons").size() != table.size())
             throw std::runtime_error("lang/icons.json: " + std::to_string(langs["icons"].size()) +
-                                     " badges for " + std::to_string(table.size()) +
-                                     " languages");
+                                     " badges for " + std::to_string(table.size()) + " languages");
         for (size_t i = 0; i < langs.at("icons").size(); ++i) {
             const json& icon = langs["icons"][i];
             const std::string code = icon.at("code");
