@@ -102,7 +102,7 @@ void PageOpenMysteryBox::TapScene() {
 
 void PageOpenMysteryBox::LeavePage() {
     GameObject* next = nullptr;
-    if (PageId after; PageTable::FindAfterOpenBox(Modules::nextPageOpenBox, after))
+    if (const PageId after = Modules::nextPageOpenBox.page(); *PageTable::AfterOpenBox(after))
         next = PageTable::Container(after);
     if (PageBehaviour::SwitchPage(Modules::containOpenBox, next)) return;
     // The page that should follow is not in the game: home to the menu.

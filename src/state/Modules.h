@@ -92,7 +92,7 @@ using FloatList = std::vector<float>;
     X(int, totalMysteryBox, 0)                                                                \
     X(bool, showScorePlay, false)                                                             \
     X(bool, autoTapPlay, false)                                                               \
-    X(std::string, nextPageOpenBox, PageTable::AfterOpenBox(PageId::achievement))             \
+    X(PageAfterOpenBox, nextPageOpenBox, PageId::achievement)                                 \
     X(bool, startBonusRoad, false)                                                            \
     X(bool, runAffterDownBonus, false)                                                        \
     X(bool, runGameOverEffect, false)                                                         \

@@ -97,7 +97,7 @@ void Modules::HandleGameOver() {
         SaveScore();
         opened = OpenPage(containHighScore);
     } else if (totalMysteryBox >= 1) {
-        nextPageOpenBox = PageTable::AfterOpenBox(PageId::achievement);
+        nextPageOpenBox = PageId::achievement;
         opened = OpenPage(containOpenBox);
     } else {
         opened = OpenPage(containAchievement);

@@ -32,6 +32,9 @@ template <class Spelling>
 nlohmann::json ToJson(const SpelledState<Spelling>& v) {
     return std::string(v.Text());
 }
+nlohmann::json ToJson(const PageAfterOpenBox& v) {
+    return std::string(v.Text());
+}
 nlohmann::json ToJson(StatusGame v) {
     return std::string(StatusGameName(v));
 }

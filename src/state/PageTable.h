@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <ostream>
+#include <string>
 #include <string_view>
 
 namespace zarvel::platform {
@@ -57,6 +59,32 @@ public:
     static bool FindByName(std::string_view container, PageId& out);
     // The page a Modules::nextPageOpenBox value names; false when none.
     static bool FindAfterOpenBox(std::string_view value, PageId& out);
+};
+
+// Where the mystery box page goes once its boxes are open (Modules::nextPageOpenBox): a
+// page, saved in the dump as its entry's afterOpenBox text. A text that names no such page
+// holds the main page, which the box page never goes to: it goes home instead.
+class PageAfterOpenBox {
+public:
+    constexpr PageAfterOpenBox(PageId page) : page_(page) {}
+    PageAfterOpenBox(std::string_view text) : page_(PageId::mainGame) {
+        PageTable::FindAfterOpenBox(text, page_);
+    }
+    PageAfterOpenBox(const char* text) : PageAfterOpenBox(std::string_view(text ? text : "")) {}
+    PageAfterOpenBox(const std::string& text) : PageAfterOpenBox(std::string_view(text)) {}
+
+    constexpr PageId page() const { return page_; }
+    constexpr std::string_view Text() const { return PageTable::AfterOpenBox(page_); }
+
+    friend constexpr bool operator==(PageAfterOpenBox a, PageAfterOpenBox b) {
+        return a.page_ == b.page_;
+    }
+    friend std::ostream& operator<<(std::ostream& os, PageAfterOpenBox p) {
+        return os << p.Text();
+    }
+
+private:
+    PageId page_;
 };
 
 // Every page has one entry, at the place of its id.

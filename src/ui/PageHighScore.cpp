@@ -71,7 +71,7 @@ void PageHighScore::TapToContinue() {
 void PageHighScore::MovePageOver() {
     GameObject* next = Modules::containAchievement;
     if (Modules::totalMysteryBox >= 1) {
-        Modules::nextPageOpenBox = PageTable::AfterOpenBox(PageId::achievement);
+        Modules::nextPageOpenBox = PageId::achievement;
         next = Modules::containOpenBox;
     }
     // Until the rankings and the mystery box pages are in the game, the menu follows.
