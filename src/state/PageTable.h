@@ -79,9 +79,7 @@ public:
     friend constexpr bool operator==(PageAfterOpenBox a, PageAfterOpenBox b) {
         return a.page_ == b.page_;
     }
-    friend std::ostream& operator<<(std::ostream& os, PageAfterOpenBox p) {
-        return os << p.Text();
-    }
+    friend std::ostream& operator<<(std::ostream& os, PageAfterOpenBox p) { return os << p.Text(); }
 
 private:
     PageId page_;
