@@ -20,8 +20,9 @@ using TextFamily = std::vector<TextList>;   // one list per item
 
 // Every shown text in every language, one list per text, always in the order of
 // platform::LanguageTable (English, Russian, French, German, Spanish, Portuguese, Arabic,
-// Japanese, Korean, Chinese, Vietnamese). A text is AllLanguages::<key>[Modules::indexLanguage]; an
-// item of a family is AllLanguages::<family>[item][Modules::indexLanguage].
+// Japanese, Korean, Chinese, Vietnamese). A text is
+// AllLanguages::<key>[Modules::indexLanguage]; an item of a family is
+// AllLanguages::<family>[item][Modules::indexLanguage].
 //
 // The strings live in assets/lang/texts.json and are read once while the program starts
 // (static initialisation of this class), so the lists are complete before main runs. Do

@@ -110,7 +110,7 @@ std::string ShellState::ShowablePages() {
 
 bool ShellState::ShowPage(const std::string& container) {
     PageId id;
-    if (!IsShowablePage(container) || !PageTable::FindByName(container, id)) return false;
+    if (!PageTable::FindByName(container, id) || id == PageId::mainGame) return false;
     GameObject* page = PageTable::Container(id);
     if (!page || page->name() != container) return false;
     return PageBehaviour::SwitchPage(PageTable::Container(PageId::mainGame), page);

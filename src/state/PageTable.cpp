@@ -7,7 +7,7 @@ namespace zarvel {
 namespace {
 
 // The registry holds the containers under the names the game's code reads them by.
-platform::GameObject*& Field(PageId id) {
+platform::GameObject* Field(PageId id) {
     switch (id) {
         case PageId::mainGame:
             return Modules::containMainGame;
@@ -29,10 +29,6 @@ platform::GameObject*& Field(PageId id) {
 
 platform::GameObject* PageTable::Container(PageId id) {
     return Field(id);
-}
-
-void PageTable::SetContainer(PageId id, platform::GameObject* container) {
-    Field(id) = container;
 }
 
 bool PageTable::FindByName(std::string_view container, PageId& out) {

@@ -54,7 +54,6 @@ public:
 
     // The registry's container of a page (null until the page is built).
     static platform::GameObject* Container(PageId id);
-    static void SetContainer(PageId id, platform::GameObject* container);
     // The page whose container has that name; false when none has.
     static bool FindByName(std::string_view container, PageId& out);
     // The page a Modules::nextPageOpenBox value names; false when none.
