@@ -50,7 +50,7 @@ public:
         TrackRole role;
         bool inFiles;  // a segment file may name it (a challenge letter is made by the game)
     };
-    static constexpr std::array<Entry, 27> kKinds = {{
+    static constexpr auto kKinds = std::to_array<Entry>({
         {floor, "floor", TrackRole::ground, true},
         {rail, "rail", TrackRole::ground, true},
         {roof, "roof", TrackRole::ground, true},
@@ -78,7 +78,7 @@ public:
         {segment, "segment", TrackRole::structure, true},
         {holder, "holder", TrackRole::structure, true},
         {letter, "letter", TrackRole::pickup, false},
-    }};
+    });
 
     constexpr TrackKind(Value v = holder) : value_(v) {}
     // By name, for kinds written as text outside the segment files; a name that is no

@@ -35,14 +35,14 @@ public:
     };
     // In the order the state dump lists the shown page; every page but the main one can be
     // reached from the main page (--show-page).
-    static constexpr std::array<Entry, 6> kPages = {{
+    static constexpr auto kPages = std::to_array<Entry>({
         {PageId::mainGame, "ContainMainGame", PageBack::mainMenu, ""},
         {PageId::heroConstruct, "ContainHeroConstruct", PageBack::goHome, ""},
         {PageId::shopItem, "ContainShopItem", PageBack::goHome, "ShopItems"},
         {PageId::achievement, "ContainAchievement", PageBack::goHome, "ShowAchievement"},
         {PageId::highScore, "ContainHighScore", PageBack::tapToContinue, ""},
         {PageId::openBox, "ContainOpenBox", PageBack::none, ""},
-    }};
+    });
 
     static constexpr const Entry& Of(PageId id) {
         for (const Entry& e : kPages)

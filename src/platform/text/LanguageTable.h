@@ -20,7 +20,7 @@ public:
         bool rightToLeft;    // written from right to left
     };
 
-    static constexpr std::array<Entry, 11> kLanguages = {{
+    static constexpr auto kLanguages = std::to_array<Entry>({
         {"EN", "English", "en", nullptr, "Wait a moment", false},
         {"RU", "Русский", "ru", nullptr, "Подождите минутку", false},
         {"FR", "Français", "fr", nullptr, "Attendez ÉéèêçàÀ", false},
@@ -33,7 +33,7 @@ public:
         {"CN", "中文", "zh-cn", nullptr, "稍等片刻中文", false},
         {"VN", "Tiếng Việt", "vi", nullptr,
          "Tiếng Việt Chờ giây lát Đđơưạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ", false},
-    }};
+    });
     static constexpr int kCount = int(kLanguages.size());
 
     // The entry of a language index; English for an index outside the table.
