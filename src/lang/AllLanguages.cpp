@@ -99,13 +99,19 @@ ZARVEL_LANG_KEYS(ZARVEL_LANG_DEFINE_TEXT, ZARVEL_LANG_DEFINE_FAMILY)
 
 const std::string AllLanguages::gameName = "Zarvel";
 
-const TextList AllLanguages::listLanguage = {
-    "English", "Русский", "Français", "Deutsche", "Español",    "Português",
-    "عربى",    "日本語",  "한국어",   "中文",     "Tiếng Việt",
-};
+namespace {
 
-const TextList AllLanguages::listLangShort = {"EN", "RU", "FR", "DE", "ES", "PT",
-                                              "SA", "JP", "KR", "CN", "VN"};
+TextList Column(const char* platform::LanguageTable::Entry::*field) {
+    TextList list;
+    for (const auto& language : platform::LanguageTable::kLanguages)
+        list.push_back(language.*field);
+    return list;
+}
+
+}  // namespace
+
+const TextList AllLanguages::listLanguage = Column(&platform::LanguageTable::Entry::name);
+const TextList AllLanguages::listLangShort = Column(&platform::LanguageTable::Entry::code);
 
 std::vector<bool> AllLanguages::listSupport(kLanguageCount, true);
 
@@ -142,8 +148,11 @@ std::string AllLanguages::Load(const std::string& file, int coinBonusInvite) {
 
     // The order of the strings is the game's language order; a file written for another
     // order would put every text in the wrong language.
-    if (!doc.contains("_languages") || doc["_languages"] != json(listLangShort))
-        return fail("_languages", "must list the language codes EN RU FR DE ES PT SA JP KR CN VN");
+    if (!doc.contains("_languages") || doc["_languages"] != json(listLangShort)) {
+        std::string codes;
+        for (const std::string& code : listLangShort) codes += " " + code;
+        return fail("_languages", "must list the language codes" + codes);
+    }
 
     // Entries() lists the texts and the families each in the order of their storage.
     std::set<std::string> known;
@@ -192,11 +201,8 @@ std::string AllLanguages::DumpTexts() {
 }
 
 std::string AllLanguages::IconFile(int index) {
-    if (index < 0 || index >= kLanguageCount) return {};
-    char name[32];
-    std::snprintf(name, sizeof name, "ui/lang_%02d_%s.png", index,
-                  listLangShort[size_t(index)].c_str());
-    return name;
+    const std::string badge = platform::LanguageTable::BadgeName(index);
+    return badge.empty() ? std::string() : "ui/" + badge + ".png";
 }
 
 bool AllLanguages::BuildAtStart() {

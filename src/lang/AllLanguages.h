@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/TextKeys.h"
+#include "platform/text/LanguageTable.h"
 
 namespace zarvel::platform {
 class Font;
@@ -17,9 +18,10 @@ namespace zarvel {
 using TextList = std::vector<std::string>;  // one string per language
 using TextFamily = std::vector<TextList>;   // one list per item
 
-// Every shown text in eleven languages, one list per text, always in the language order
-// English, Russian, French, German, Spanish, Portuguese, Arabic, Japanese, Korean, Chinese,
-// Vietnamese. A text is AllLanguages::<key>[Modules::indexLanguage]; an item of a family is
+// Every shown text in every language, one list per text, always in the order of
+// platform::LanguageTable (English, Russian, French, German, Spanish, Portuguese, Arabic,
+// Japanese, Korean, Chinese, Vietnamese). A text is
+// AllLanguages::<key>[Modules::indexLanguage]; an item of a family is
 // AllLanguages::<family>[item][Modules::indexLanguage].
 //
 // The strings live in assets/lang/texts.json and are read once while the program starts
@@ -48,7 +50,8 @@ class AllLanguages {
     static bool BuildAtStart();
 
 public:
-    static constexpr int kLanguageCount = 11;
+    // The languages and their order are platform::LanguageTable's.
+    static constexpr int kLanguageCount = platform::LanguageTable::kCount;
     // The text table, relative to the source asset folders.
     static constexpr const char* kTextsFile = "lang/texts.json";
     // Coins per invited friend, joined into menuNoteInvite when the table is built at
@@ -57,6 +60,7 @@ public:
     static constexpr int kCoinBonusInviteDefault = 300;
 
     static const std::string gameName;
+    // The two columns of the language table as lists.
     static const TextList listLanguage;    // each language's own name for itself
     static const TextList listLangShort;   // codes, also the saved language value
     static std::vector<bool> listSupport;  // whether a language may be chosen

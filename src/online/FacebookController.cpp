@@ -135,7 +135,7 @@ void FacebookController::LoginReadCallback(const SocialClient::LoginResult& resu
         Log::Get().info("FB is logged in");
         if (SocialClient* client = Client())
             client->LogInWithPublishPermissions({"publish_actions"}, nullptr);
-        if (Modules::bonusFacebook != "Yes") {
+        if (Modules::bonusFacebook != BonusFacebook::Yes) {
             // Once per installation: the flag is saved with the coins.
             Modules::totalCoin += 10000;
             Modules::SaveCoin();
@@ -143,7 +143,7 @@ void FacebookController::LoginReadCallback(const SocialClient::LoginResult& resu
                     dynamic_cast<PageAchievement*>(PageBehaviour::Of(Modules::containAchievement));
                 page && page->textCoin && Modules::containAchievement->activeInHierarchy())
                 page->textCoin->SetText(std::to_string(Modules::totalCoin));
-            Modules::bonusFacebook = "Yes";
+            Modules::bonusFacebook = BonusFacebook::Yes;
             Modules::SaveBonusFacebook();
         }
     } else {

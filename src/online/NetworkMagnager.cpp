@@ -160,7 +160,7 @@ void NetworkMagnager::SendStartGame(uint32_t trackSeed) {
     if (cameraRender) cameraRender->SetEnabled(true);
     // The same track on both sides, whatever each racer's own progress: the tutorial (which
     // lays no obstacles) is skipped, unsaved, and the row starts over from the race seed.
-    if (Modules::gameGuide == "YES") Modules::gameGuide = "NO";
+    if (Modules::gameGuide == GameGuide::YES) Modules::gameGuide = GameGuide::NO;
     if (auto* track = TerrainController::Main()) track->StartRaceTrack(trackSeed);
     Modules::startViewOnline = true;
     framesSent = framesReceived = 0;

@@ -350,7 +350,7 @@ void PageAchievement::ButtonTopMultiplayerClick() {
 void PageAchievement::DoubleCoins() {
     DeactiveMessageBox::PlayButtonSound();
     if (doubleCoin && !doubleCoin->interactable) return;
-    Modules::itemBonusViewAds = "DoubleCoins";
+    Modules::itemBonusViewAds = ItemBonusViewAds::DoubleCoins;
     if (!ADSController::Instance) return;
     // The front may answer after the page is gone; the shared pointer tells.
     ADSController::Instance->RequestRewardBasedVideo(true, [self = self_](bool watched) {

@@ -86,7 +86,7 @@ public:
     void ButtonLoginFacebook();
     void DoubleCoins();
     void ButtonPlayClick();
-    void ButtonGoHomeClick();
+    void ButtonGoHomeClick() override;
     void ButtonShopClick();
 
     void PostScoreFacebook();

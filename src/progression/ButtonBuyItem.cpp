@@ -11,6 +11,7 @@
 #include "state/LocalText.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
+#include "state/PageTable.h"
 
 namespace zarvel {
 
@@ -33,8 +34,7 @@ void ButtonBuyItem::ShowError(const TextList& text) {
 void ButtonBuyItem::ButtonClick() {
     LocalText::FontB(textNote);
     DeactiveMessageBox::PlayButtonSound();
-    const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
-    switch (ShopLedger::BuyGood(codeItem, price)) {
+    switch (ShopLedger::BuyGood(codeItem)) {
         case ShopLedger::Result::notEnough:
             ShowError(AllLanguages::shopNotEnough);
             return;
@@ -54,7 +54,7 @@ void ButtonBuyItem::ButtonClick() {
     }
     // The box opens at once on its own page, which comes back here afterwards. Without
     // that page the box waits with the ones found in runs.
-    Modules::nextPageOpenBox = "ShopItems";
+    Modules::nextPageOpenBox = PageId::shopItem;
     if (!PageBehaviour::SwitchPage(Modules::containShopItem, Modules::containOpenBox))
         ++Modules::totalMysteryBox;
 }

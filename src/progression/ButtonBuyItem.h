@@ -9,7 +9,7 @@ class Text;
 
 namespace zarvel {
 
-// The BUY button of a single-use good: the price is the one its label shows.
+// The BUY button of a single-use good, at the catalogue's price (the label only shows it).
 class ButtonBuyItem : public platform::Behaviour {
 public:
     int codeItem = 2;

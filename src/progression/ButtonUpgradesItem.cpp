@@ -25,8 +25,8 @@ void ButtonUpgradesItem::Start() {
 void ButtonUpgradesItem::ButtonClick() {
     LocalText::FontB(textNote);
     DeactiveMessageBox::PlayButtonSound();
-    const int price = textCost ? Modules::IntParseFast(textCost->text) : 0;
-    switch (ShopLedger::BuyUpgrade(codeItem, price)) {
+    switch (row ? ShopLedger::BuyNextLevel(codeItem, row->maxCost)
+                : ShopLedger::BuyNextLevel(codeItem)) {
         case ShopLedger::Result::notEnough:
             ShowError(AllLanguages::shopNotEnough);
             return;

@@ -11,7 +11,7 @@ namespace zarvel {
 
 class UpgradesController;
 
-// The upgrade button of a row: one more level for the price its label shows.
+// The upgrade button of a row: one more level at the ledger's price (the label only shows it).
 class ButtonUpgradesItem : public platform::Behaviour {
 public:
     int codeItem = 0;

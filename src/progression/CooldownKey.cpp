@@ -5,12 +5,8 @@
 namespace zarvel {
 
 const CooldownReward::Kind& CooldownKey::kind() const {
-    static const Kind k{"GetKey",
-                        "Key",
-                        &Modules::totalKey,
-                        &Modules::SaveKey,
-                        &AllLanguages::menuGetKeys,
-                        &AllLanguages::menuNoteKeys};
+    static const Kind k{"GetKey",          ItemBonusViewAds::Key,      &Modules::totalKey,
+                        &Modules::SaveKey, &AllLanguages::menuGetKeys, &AllLanguages::menuNoteKeys};
     return k;
 }
 

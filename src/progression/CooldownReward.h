@@ -4,6 +4,7 @@
 #include "lang/AllLanguages.h"
 #include "platform/core/Behaviour.h"
 #include "platform/device/DateTime.h"
+#include "state/SpelledState.h"
 
 namespace zarvel::platform {
 class GameObject;
@@ -36,8 +37,8 @@ public:
 
 protected:
     struct Kind {
-        const char* prefix;  // the date stamp
-        const char* reward;  // Modules::itemBonusViewAds
+        const char* prefix;              // the date stamp
+        ItemBonusViewAds::Value reward;  // Modules::itemBonusViewAds
         int* count;
         void (*save)();
         const TextList *title, *info;

@@ -5,12 +5,9 @@
 namespace zarvel {
 
 const CooldownReward::Kind& CooldownSkis::kind() const {
-    static const Kind k{"GetSkis",
-                        "Skis",
-                        &Modules::totalSkis,
-                        &Modules::SaveSkis,
-                        &AllLanguages::menuGetHoverboard,
-                        &AllLanguages::menuNoteHoverboard};
+    static const Kind k{
+        "GetSkis",          ItemBonusViewAds::Skis,           &Modules::totalSkis,
+        &Modules::SaveSkis, &AllLanguages::menuGetHoverboard, &AllLanguages::menuNoteHoverboard};
     return k;
 }
 

@@ -354,7 +354,7 @@ void PageConstructHero::ButtonCoinSkisClick() {
 void PageConstructHero::BuyOrSelect(const Tab& tab) {
     if (*tab.showError) return;
     DeactiveMessageBox::PlayButtonSound();
-    const int price = tab.textValue ? Modules::IntParseFast(tab.textValue->text) : 0;
+    const int price = ChosenPrice(tab.hero);
     const auto result = tab.hero ? ShopLedger::BuyHero(*tab.choose, price)
                                  : ShopLedger::BuySkis(*tab.choose, price);
     if (result != ShopLedger::Result::bought) {
@@ -367,6 +367,21 @@ void PageConstructHero::BuyOrSelect(const Tab& tab) {
     LocalText::SetValueA(tab.textValue, *tab.valueOrigin);
     // The main page builds the new runner when it shows again.
     Modules::statusGame = StatusGame::over;
+}
+
+int PageConstructHero::ChosenPrice(bool hero) {
+    const Tab tab = hero ? HeroTab() : SkisTab();
+    const StringList& unlocked = hero ? Modules::listHeroUnlock : Modules::listSkisUnlock;
+    if (Contains(unlocked, *tab.choose)) return 0;
+    const int i = IndexOf(*tab.templates, *tab.choose);
+    if (i < 0) return 0;
+    GameObject* t = (*tab.templates)[size_t(i)];
+    float cost = 0;
+    if (auto* h = t->GetComponent<HeroController>())
+        cost = h->costHero;
+    else if (auto* s = t->GetComponent<SkisController>())
+        cost = s->costSkis;
+    return int(std::lround(std::clamp(cost, 0.0f, 2e9f)));
 }
 
 void PageConstructHero::ShowMessageError(const Tab& tab, const TextList& text) {

@@ -73,10 +73,13 @@ public:
     void ButtonCoinHeroClick();
     void ButtonCoinSkisClick();
     void ButtonPlayClick();
-    void ButtonGoHomeClick();
+    void ButtonGoHomeClick() override;
     void ButtonRankClick();
     void ResetValueOriginHero();
     void ResetValueOriginSkis();
+    // What buying the chosen character (hero) or board costs now: its catalogue price, or
+    // 0 when it is owned and choosing it is free.
+    int ChosenPrice(bool hero);
 
     const std::string& codeHeroChoose() const { return codeHeroChoose_; }
     const std::string& codeSkisChoose() const { return codeSkisChoose_; }

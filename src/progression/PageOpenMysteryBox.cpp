@@ -13,6 +13,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
+#include "state/PageTable.h"
 
 namespace zarvel {
 
@@ -99,8 +100,8 @@ void PageOpenMysteryBox::TapScene() {
 
 void PageOpenMysteryBox::LeavePage() {
     GameObject* next = nullptr;
-    if (Modules::nextPageOpenBox == "ShowAchievement") next = Modules::containAchievement;
-    if (Modules::nextPageOpenBox == "ShopItems") next = Modules::containShopItem;
+    if (const PageId after = Modules::nextPageOpenBox.page(); *PageTable::AfterOpenBox(after))
+        next = PageTable::Container(after);
     if (PageBehaviour::SwitchPage(Modules::containOpenBox, next)) return;
     // The page that should follow is not in the game: home to the menu.
     if (pageMainGame) {

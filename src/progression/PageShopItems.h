@@ -43,7 +43,7 @@ public:
     void ButtonBuyItemClick();
     void ButtonUpgradesClick();
     void ButtonPlayClick();
-    void ButtonGoHomeClick();
+    void ButtonGoHomeClick() override;
     void ButtonRankClick();
 };
 

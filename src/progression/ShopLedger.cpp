@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "progression/ShopCatalogue.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -139,6 +141,20 @@ ShopLedger::Result ShopLedger::BuyGood(int codeItem, int price) {
         [&] { *g.count = had; });
 }
 
+int ShopLedger::GoodPrice(int codeItem) {
+    return ShopCatalogue::GoodPrice(codeItem);
+}
+
+ShopLedger::Result ShopLedger::BuyGood(int codeItem) {
+    const int price = GoodPrice(codeItem);
+    if (price < 0) {
+        platform::Log::Get().error("the shop catalogue has no price for good {}; not sold",
+                                   codeItem);
+        return Result::notSaved;
+    }
+    return BuyGood(codeItem, price);
+}
+
 int ShopLedger::UpgradeLevel(int codeItem) {
     Level l;
     return LevelOf(codeItem, l) ? *l.level : 0;
@@ -160,6 +176,14 @@ ShopLedger::Result ShopLedger::BuyUpgrade(int codeItem, int price) {
             l.save();
         },
         [&] { *l.level = had; });
+}
+
+int ShopLedger::NextUpgradePrice(int codeItem, float maxCost) {
+    return int(std::lround(UpgradePrice(UpgradeLevel(codeItem), maxCost)));
+}
+
+ShopLedger::Result ShopLedger::BuyNextLevel(int codeItem, float maxCost) {
+    return BuyUpgrade(codeItem, NextUpgradePrice(codeItem, maxCost));
 }
 
 ShopLedger::Result ShopLedger::BuyHero(const std::string& code, int price) {

@@ -17,6 +17,10 @@ public:
     static int GoodCount(int codeItem);
     static int GoodCap(int codeItem);
     static Result BuyGood(int codeItem, int price);
+    // The catalogue's price of a good (-1 when it sells none), and a purchase at that price;
+    // a good without a price is not sold (notSaved).
+    static int GoodPrice(int codeItem);
+    static Result BuyGood(int codeItem);
 
     // Upgrade levels by shop code: 0 jetpack, 1 super sneaker, 2 magnet, 3 multiplier,
     // 4 hoverbike, 5 hoverboard.
@@ -24,6 +28,9 @@ public:
     // 2^(level+1) x 250, capped at maxCost.
     static float UpgradePrice(int level, float maxCost = 256000.0f);
     static Result BuyUpgrade(int codeItem, int price);
+    // The next level's price of an upgrade in whole coins, and a purchase at that price.
+    static int NextUpgradePrice(int codeItem, float maxCost = 256000.0f);
+    static Result BuyNextLevel(int codeItem, float maxCost = 256000.0f);
 
     // Characters and hoverboard designs: unlocks the code and makes it the one in use.
     // A code already owned is only chosen, for free.

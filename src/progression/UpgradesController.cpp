@@ -1,5 +1,6 @@
 #include "progression/UpgradesController.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -12,8 +13,12 @@
 namespace zarvel {
 
 std::string UpgradesController::PriceText(float price) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(price));
+    // Whole coins in full: "%g" would write a million as "1e+06".
+    char buf[48];
+    if (price == std::floor(price) && std::fabs(price) < 1e15f)
+        std::snprintf(buf, sizeof buf, "%.0f", double(price));
+    else
+        std::snprintf(buf, sizeof buf, "%g", double(price));
     return buf;
 }
 

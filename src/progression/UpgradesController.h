@@ -21,7 +21,7 @@ public:
 
     void Start() override;
     void LoadDataNow();
-    // The float's shortest text: no decimals for whole numbers.
+    // The price as shown: whole numbers in full digits, with no decimals.
     static std::string PriceText(float price);
 };
 

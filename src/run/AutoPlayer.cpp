@@ -564,7 +564,7 @@ void AutoPlayer::Drive() {
     if (!hero) return;
     MeasuredSpeed();
     Watch(*hero);
-    if (Modules::gameGuide == "YES" && Modules::panelGameGuide &&
+    if (Modules::gameGuide == GameGuide::YES && Modules::panelGameGuide &&
         Modules::panelGameGuide->activeInHierarchy()) {
         FollowGuide(*hero);
         return;
@@ -585,12 +585,12 @@ void AutoPlayer::Drive() {
     if (!boosterUsed_ && waited_ > 0.6f && Modules::containButtonBuy) {
         boosterUsed_ = true;
         if (auto* t = Modules::containButtonBuy->transform().Find("headStart");
-            t && Modules::allowUseHoverbike && Modules::gameGuide != "YES" &&
+            t && Modules::allowUseHoverbike && Modules::gameGuide != GameGuide::YES &&
             TapObject(t->gameObject()))
             return;
     }
     if (!boardUsed_ && waited_ > 2.0f && Modules::totalSkis > 0 && !Modules::useSkis && !Flying() &&
-        Modules::gameGuide != "YES") {
+        Modules::gameGuide != GameGuide::YES) {
         boardUsed_ = true;
         GestureSynth::QueueDoubleTap();
         ++gestures;

@@ -34,7 +34,7 @@ bool PlacementAllowed(float nearZ) {
 }  // namespace
 
 bool BarrierController::PlacementShows(float nearZ) {
-    return Modules::gameGuide != "YES" && PlacementAllowed(nearZ);
+    return Modules::gameGuide != GameGuide::YES && PlacementAllowed(nearZ);
 }
 
 void BarrierController::StartOther(GameObject* other) {

@@ -87,7 +87,7 @@ void ButtonItemBuy::ClickButton() {
     HeroController* hero = HeroController::Main();
     if (codeItem == "headStart") {
         if (!Modules::allowUseHoverbike) return;
-        if (Modules::gameGuide == "YES") {
+        if (Modules::gameGuide == GameGuide::YES) {
             if (Modules::stepGuide != 5) return;
             // The tutorial's last step: the head start.
             Modules::stepGuide = 6;
@@ -100,7 +100,7 @@ void ButtonItemBuy::ClickButton() {
                 if (auto* icon = panel->transform().Find("IconItemBuy"))
                     if (auto* g = icon->gameObject()->GetComponent<Graphic>()) g->SetEnabled(false);
             }
-            Modules::gameGuide = "NO";
+            Modules::gameGuide = GameGuide::NO;
             Modules::SaveGameGuide();
             Invoke(&ButtonItemBuy::RemoveGuide, 1.0);
         }
@@ -111,7 +111,7 @@ void ButtonItemBuy::ClickButton() {
         if (hero) hero->RunFunctionItem(TypeItems::hoverbike, hero->transform().position().x, true);
         return;
     }
-    if (Modules::gameGuide == "YES" || Modules::totalScoreBooster < 1) return;
+    if (Modules::gameGuide == GameGuide::YES || Modules::totalScoreBooster < 1) return;
     Modules::totalScoreBooster -= 1;
     Modules::SaveScoreBooster();
     ShowCount(Modules::totalScoreBooster);

@@ -62,7 +62,7 @@ bool Flying() {
 }
 
 bool InGuide() {
-    return Modules::gameGuide == "YES";
+    return Modules::gameGuide == GameGuide::YES;
 }
 
 void ResetCameraFollow() {
@@ -1091,7 +1091,7 @@ void HeroController::TutorialStep(Gesture g) {
         Modules::stepGuide = 5;
         if (Modules::totalHeadStart < 1) {
             setText("playBeginMove");
-            Modules::gameGuide = "NO";
+            Modules::gameGuide = GameGuide::NO;
             Modules::SaveGameGuide();
             Invoke("RemoveGuide", 1.0);
         } else {
@@ -1521,7 +1521,7 @@ namespace {
 // Gives a runner's object the look of the pickup of that kind.
 void LookOfPickup(platform::GameObject* go, TypeItems kind, platform::Vec3 size, uint32_t color) {
     TrackObjectDesc look;
-    look.kind = "powerUp";
+    look.kind = TrackKind::powerUp;
     look.name = go->name();
     look.size = size;
     look.color = platform::Color::FromHex(color);

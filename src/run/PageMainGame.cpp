@@ -286,9 +286,9 @@ void PageMainGame::HandOverRun() {
     Invoke(&PageMainGame::CheckAvatarEnemy, 1.0);
     Show(Modules::panelMissions, false);
     Show(Modules::panelChallenge, false);
-    if (Modules::gameGuide == "YES") {
+    if (Modules::gameGuide == GameGuide::YES) {
         if (Modules::startViewOnline) {
-            Modules::gameGuide = "NO";  // an online race skips the tutorial, unsaved
+            Modules::gameGuide = GameGuide::NO;  // an online race skips the tutorial, unsaved
         } else {
             Modules::SetAllowHoverbike(false);
             Show(Modules::panelGameGuide, true);

@@ -234,7 +234,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         ShowMessageBonusRoad(2);
         return;
     }
-    if (Modules::gameGuide == "YES" && runCodeTerrain >= maxShowTerrainFront) {
+    if (Modules::gameGuide == GameGuide::YES && runCodeTerrain >= maxShowTerrainFront) {
         runCodeTerrain = 0;
         ++lap_;
     }
@@ -427,7 +427,7 @@ void TerrainController::LateUpdate() {
         AddNewTerrain(true);
     }
 
-    if (Modules::gameGuide == "YES" || runFront == -1) return;
+    if (Modules::gameGuide == GameGuide::YES || runFront == -1) return;
     CountScore(d);
     UpdateRivalAhead();
 }
@@ -521,7 +521,7 @@ Vec4 TerrainController::GetPointRunTerrain() {
     const int count = pool ? int(pool->size()) : 0;
     const float x = float(indexScenesNow);
     int p = runCodeTerrain - maxShowTerrainFront;
-    if (p < 0) p += Modules::gameGuide == "YES" ? maxShowTerrainFront : count;
+    if (p < 0) p += Modules::gameGuide == GameGuide::YES ? maxShowTerrainFront : count;
     const float h = GroundNear();
     listCodeTerrain.clear();
 

@@ -44,38 +44,14 @@ struct LoadError : std::runtime_error {
     throw LoadError(where + ": " + what);
 }
 
-enum class Role { ground, obstacle, pickup, decoration, structure };
+using Role = TrackRole;
 
-const std::map<std::string, Role, std::less<>>& KindRoles() {
-    static const std::map<std::string, Role, std::less<>> roles = {
-        {"floor", Role::ground},
-        {"rail", Role::ground},
-        {"roof", Role::ground},
-        {"trapPanel", Role::ground},
-        {"barrierLow", Role::obstacle},
-        {"barrierHigh", Role::obstacle},
-        {"barrierBlock", Role::obstacle},
-        {"train", Role::obstacle},
-        {"trainRamp", Role::obstacle},
-        {"wallLeft", Role::obstacle},
-        {"wallRight", Role::obstacle},
-        {"coin", Role::pickup},
-        {"key", Role::pickup},
-        {"powerUp", Role::pickup},
-        {"tunnelStart", Role::pickup},
-        {"tunnelEnd", Role::pickup},
-        {"building", Role::decoration},
-        {"lamp", Role::decoration},
-        {"container", Role::decoration},
-        {"crane", Role::decoration},
-        {"tree", Role::decoration},
-        {"sign", Role::decoration},
-        {"pillar", Role::decoration},
-        {"bunting", Role::decoration},
-        {"segment", Role::structure},
-        {"holder", Role::structure},
-    };
-    return roles;
+// The kind a segment file names, or a refusal naming it.
+TrackKind FileKind(const std::string& name, const std::string& where) {
+    TrackKind kind;
+    if (!TrackKind::Find(name, kind) || !kind.entry().inFiles)
+        Fail(where, "unknown object kind '" + name + "'");
+    return kind;
 }
 
 std::string LayerOf(Role role) {
@@ -189,7 +165,7 @@ struct KindDefaults {
 };
 
 struct ThemeDecor {
-    std::string kind;
+    TrackKind kind;
     float every = 10, offset = 0;
     platform::Vec2 x{14, 14}, width{6, 6}, height{10, 10}, depth{6, 6};
     std::vector<Color> colors;
@@ -213,7 +189,7 @@ public:
         if (!j.is_object()) Fail("kinds", "must be an object");
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string where = "kinds." + it.key();
-            if (!KindRoles().count(it.key())) Fail(where, "unknown object kind '" + it.key() + "'");
+            FileKind(it.key(), where);
             Keys(it.value(), where, {"size", "y", "color", "barrier", "controller", "item"});
             KindDefaults d;
             const json& v = it.value();
@@ -257,12 +233,9 @@ public:
              {"kind", "every", "offset", "x", "width", "height", "depth", "colors", "y", "side"});
         ThemeDecor d;
         if (!j.contains("kind")) Fail(where, "needs a kind");
-        d.kind = Str(j["kind"], where + ".kind");
-        auto role = KindRoles().find(d.kind);
-        if (role == KindRoles().end())
-            Fail(where + ".kind", "unknown object kind '" + d.kind + "'");
-        if (role->second != Role::decoration)
-            Fail(where + ".kind", "'" + d.kind + "' is not a decoration");
+        d.kind = FileKind(Str(j["kind"], where + ".kind"), where + ".kind");
+        if (d.kind.role() != Role::decoration)
+            Fail(where + ".kind", "'" + std::string(d.kind.Name()) + "' is not a decoration");
         if (j.contains("every")) d.every = Num(j["every"], where + ".every", 2, 1000);
         if (j.contains("offset")) d.offset = Num(j["offset"], where + ".offset", 0, 1000);
         if (j.contains("x")) d.x = Range(j["x"], where + ".x", 0, 1000);
@@ -350,13 +323,13 @@ public:
         return c;
     }
 
-    TrackItemData ParseItem(const std::string& kind, const json& defaults, const json& own,
+    TrackItemData ParseItem(TrackKind kind, const json& defaults, const json& own,
                             const std::string& where) {
         TrackItemData it;
-        if (kind == "key") it.typeItem = TypeItems::key;
-        if (kind == "tunnelStart") it.typeItem = TypeItems::startTunner;
-        if (kind == "tunnelEnd") it.typeItem = TypeItems::endTunner;
-        bool typed = kind != "powerUp";
+        if (kind == TrackKind::key) it.typeItem = TypeItems::key;
+        if (kind == TrackKind::tunnelStart) it.typeItem = TypeItems::startTunner;
+        if (kind == TrackKind::tunnelEnd) it.typeItem = TypeItems::endTunner;
+        bool typed = kind != TrackKind::powerUp;
         for (const json* src : {&defaults, &own}) {
             if (src->is_null()) continue;
             Keys(*src, where,
@@ -401,14 +374,11 @@ public:
               "color", "barrier", "controller", "item", "children"});
         if (!j.contains("kind")) Fail(where, "needs a kind");
         TrackObjectDesc d;
-        d.kind = Str(j["kind"], where + ".kind");
-        auto roleIt = KindRoles().find(d.kind);
-        if (roleIt == KindRoles().end())
-            Fail(where + ".kind", "unknown object kind '" + d.kind + "'");
-        if (d.kind == "segment") Fail(where + ".kind", "'segment' is the template root");
-        const Role role = roleIt->second;
+        d.kind = FileKind(Str(j["kind"], where + ".kind"), where + ".kind");
+        if (d.kind == TrackKind::segment) Fail(where + ".kind", "'segment' is the template root");
+        const Role role = d.kind.role();
         static const KindDefaults kNoDefaults;
-        auto kd = kinds.find(d.kind);
+        auto kd = kinds.find(d.kind.Name());
         const KindDefaults& def = kd == kinds.end() ? kNoDefaults : kd->second;
         d.theme = theme;
         d.layer = LayerOf(role);
@@ -425,7 +395,8 @@ public:
         if (j.contains("scale")) d.scale = Vec(j["scale"], where + ".scale", 0.001f, 1000);
         if (def.color) d.color = *def.color;
         if (auto t = themes.find(theme); t != themes.end())
-            if (auto c = t->second.desc.colors.find(d.kind); c != t->second.desc.colors.end())
+            if (auto c = t->second.desc.colors.find(d.kind.Name());
+                c != t->second.desc.colors.end())
                 d.color = c->second;
         if (j.contains("color")) d.color = Hex(j["color"], where + ".color");
 
@@ -456,8 +427,8 @@ public:
         return d;
     }
 
-    static std::string DefaultName(const std::string& kind) {
-        std::string n = kind;
+    static std::string DefaultName(TrackKind kind) {
+        std::string n = kind.Name();
         n[0] = char(std::toupper(static_cast<unsigned char>(n[0])));
         return n;
     }
@@ -470,14 +441,14 @@ public:
         Keys(j, where,
              {"name", "kind", "lane", "x", "from", "to", "step", "y", "yTo", "arc", "item"});
         TrackObjectDesc row;
-        row.kind = "holder";
+        row.kind = TrackKind::holder;
         row.theme = theme;
         row.name =
             j.contains("name") ? Str(j["name"], where + ".name") : "Row" + std::to_string(index);
-        const std::string kind = j.contains("kind") ? Str(j["kind"], where + ".kind") : "coin";
-        auto role = KindRoles().find(kind);
-        if (role == KindRoles().end()) Fail(where + ".kind", "unknown object kind '" + kind + "'");
-        if (role->second != Role::pickup) Fail(where + ".kind", "a row holds pickups only");
+        const TrackKind kind = j.contains("kind")
+                                   ? FileKind(Str(j["kind"], where + ".kind"), where + ".kind")
+                                   : TrackKind(TrackKind::coin);
+        if (kind.role() != Role::pickup) Fail(where + ".kind", "a row holds pickups only");
         float x = 0;
         if (j.contains("lane")) x = float(Int(j["lane"], where + ".lane", -1, 1)) * kLaneWidth;
         if (j.contains("x")) x = Num(j["x"], where + ".x", -kMaxCoord, kMaxCoord);
@@ -501,7 +472,7 @@ public:
         if (n > kMaxRowCoins)
             Fail(where, "has more than " + std::to_string(kMaxRowCoins) + " pickups");
         static const KindDefaults kNoDefaults;
-        auto kd = kinds.find(kind);
+        auto kd = kinds.find(kind.Name());
         const KindDefaults& def = kd == kinds.end() ? kNoDefaults : kd->second;
         const json none;
         for (size_t i = 0; i < n; ++i) {
@@ -909,7 +880,7 @@ GameObject* BuildObject(const TrackObjectDesc& d, GameObject* parent,
         if (!d.item->objectOther.empty()) pending.push_back({go, d.item->objectOther});
     }
     // The bonus road's floor panels that drop under the runner.
-    if (d.kind == "trapPanel") go->AddComponent<BonusRoadDown>();
+    if (d.kind == TrackKind::trapPanel) go->AddComponent<BonusRoadDown>();
     TrackDecoration::Apply(go, d);
     for (const auto& child : d.children) BuildObject(child, go, pending);
     return go;
@@ -920,7 +891,7 @@ GameObject* BuildHolder(const char* name, const std::vector<TrackObjectDesc>& li
                         std::vector<PendingOther>& pending) {
     if (list.empty()) return nullptr;
     TrackObjectDesc holder;
-    holder.kind = "holder";
+    holder.kind = TrackKind::holder;
     holder.name = name;
     holder.theme = theme;
     holder.size = Vec3(0);
@@ -943,7 +914,7 @@ platform::Prefab TrackLibrary::MakePrefab(const TrackTemplateDesc& desc) const {
         info->supportMenu = d->supportMenu;
         if (TrackDecoration::current()) {
             TrackObjectDesc self;
-            self.kind = "segment";
+            self.kind = TrackKind::segment;
             self.name = d->codeTerrain;
             self.theme = d->theme;
             self.size = Vec3(2 * kWallX, 0, d->lengthTerrain);
@@ -997,7 +968,7 @@ namespace {
 enum class Need { free, jump, roll, block };
 
 struct Placed {
-    std::string kind;
+    TrackKind kind;
     int lane;
     float near, far;
     Need need;
@@ -1015,16 +986,16 @@ std::vector<Placed> Obstacles(const TrackTemplateDesc& d) {
                 const float move = o.controller && o.controller->speedMove != 0
                                        ? o.controller->speedMove
                                        : groupMove;
-                if (o.barrier && o.kind != "wallLeft" && o.kind != "wallRight") {
+                if (o.barrier && o.kind != TrackKind::wallLeft && o.kind != TrackKind::wallRight) {
                     const float lanePos = p.x / kLaneWidth;
                     const int lane = int(std::lround(lanePos));
                     if (std::fabs(lanePos - float(lane)) * kLaneWidth <= 1.5f && lane >= -1 &&
                         lane <= 1) {
                         const float half = 0.5f * o.size.z * o.scale.z;
                         Need need = Need::block;
-                        if (o.kind == "barrierLow") need = Need::jump;
-                        if (o.kind == "barrierHigh") need = Need::roll;
-                        if (o.kind == "trainRamp") need = Need::free;
+                        if (o.kind == TrackKind::barrierLow) need = Need::jump;
+                        if (o.kind == TrackKind::barrierHigh) need = Need::roll;
+                        if (o.kind == TrackKind::trainRamp) need = Need::free;
                         out.push_back({o.kind, lane, p.z - half, p.z + half, need, p,
                                        o.size * o.scale, move});
                     }
@@ -1036,9 +1007,9 @@ std::vector<Placed> Obstacles(const TrackTemplateDesc& d) {
     walk(d.listObjectChilds, Vec3(0), 0);
     // A train reached by a ramp that ends at its near end is run over, not dodged.
     for (auto& train : out)
-        if (train.kind == "train")
+        if (train.kind == TrackKind::train)
             for (const auto& ramp : out)
-                if (ramp.kind == "trainRamp" && ramp.lane == train.lane &&
+                if (ramp.kind == TrackKind::trainRamp && ramp.lane == train.lane &&
                     std::fabs(ramp.far - train.near) <= 0.5f)
                     train.need = Need::free;
     return out;
@@ -1051,7 +1022,9 @@ std::vector<Vec3> Pickups(const TrackTemplateDesc& d) {
                                                                               Vec3 base) {
         for (const auto& o : list) {
             const Vec3 p = base + o.position;
-            if (o.kind == "coin" || o.kind == "key" || o.kind == "powerUp") out.push_back(p);
+            if (o.kind == TrackKind::coin || o.kind == TrackKind::key ||
+                o.kind == TrackKind::powerUp)
+                out.push_back(p);
             walk(o.children, p);
         }
     };
@@ -1067,7 +1040,7 @@ bool Inside(const Placed& o, Vec3 p) {
         return false;
     const float bottom = o.centre.y - 0.5f * o.size.y;
     float top = bottom + o.size.y;
-    if (o.kind == "trainRamp") top = bottom + o.size.y * (p.z - o.near) / (o.far - o.near);
+    if (o.kind == TrackKind::trainRamp) top = bottom + o.size.y * (p.z - o.near) / (o.far - o.near);
     return p.y > bottom && p.y < top;
 }
 
@@ -1076,7 +1049,7 @@ bool Inside(const Placed& o, Vec3 p) {
 int TrackLibrary::CountObstacles(const TrackTemplateDesc& desc) {
     int n = 0;
     for (const auto& o : Obstacles(desc))
-        if (o.kind != "trainRamp") ++n;
+        if (o.kind != TrackKind::trainRamp) ++n;
     return n;
 }
 
@@ -1220,24 +1193,24 @@ std::vector<std::string> TrackLibrary::CheckFairness(float maxSpeedGame) const {
         const auto obstacles = Obstacles(t);
         for (const auto& o : obstacles) {
             if (o.far > 0.5f * L + 1e-3f || o.near < -0.5f * L - 1e-3f)
-                problems.push_back(name + o.kind + " sticks out of the segment");
-            if (o.need != Need::free && o.kind != "train" &&
+                problems.push_back(name + o.kind.Name() + " sticks out of the segment");
+            if (o.need != Need::free && o.kind != TrackKind::train &&
                 (o.near < -0.5f * L + rearMargin - 1e-3f ||
                  o.near > 0.5f * L - frontMargin + 1e-3f))
-                problems.push_back(name + o.kind + " at " + std::to_string(o.near) +
+                problems.push_back(name + o.kind.Name() + " at " + std::to_string(o.near) +
                                    " is too near an end of the segment");
-            if (o.kind == "train" && o.need != Need::free &&
+            if (o.kind == TrackKind::train && o.need != Need::free &&
                 o.near < -0.5f * L + rearMargin - 1e-3f)
                 problems.push_back(name + "train starts too near the rear end");
             if (t.supportMenu && o.lane == 0 && o.near < -0.5f * L + 30)
-                problems.push_back(name + o.kind +
+                problems.push_back(name + o.kind.Name() +
                                    " stands in the middle lane within 30 units of the start");
         }
         for (const Vec3& p : Pickups(t))
             for (const auto& o : obstacles)
                 if (Inside(o, p)) {
                     problems.push_back(name + "a pickup at z " + std::to_string(p.z) +
-                                       " sits inside a " + o.kind);
+                                       " sits inside a " + o.kind.Name());
                     break;
                 }
         // Every point of the segment: at least one lane passable with one gesture, and never

@@ -9,6 +9,7 @@
 #include "platform/core/Prefab.h"
 #include "run/BarrierInformation.h"
 #include "run/TrackDecoration.h"
+#include "run/TrackKind.h"
 #include "run/TypeItems.h"
 
 namespace zarvel::platform {
@@ -54,7 +55,7 @@ struct TrackItemData {
 // One object of a segment as the content describes it. The library creates the object, its
 // transform, layer and game data; `decorate` adds what is seen and what collides.
 //
-// Kinds, by role:
+// Kinds (the TrackKind table), by role:
 //   ground (layer "MCG-Terrain", no obstacle data): "floor", "rail", "roof" (tunnel ceiling)
 //   obstacle (layer "MCG-Barrier", BarrierInformation; BarrierController when it has
 //     "controller" data): "barrierLow" (jump it), "barrierHigh" (roll under it),
@@ -69,7 +70,7 @@ struct TrackItemData {
 // `size` is the object's extent in world units (width x, height y, depth z) around its
 // position, `color` its main colour and `theme` the theme of its segment.
 struct TrackObjectDesc {
-    std::string kind;
+    TrackKind kind;
     std::string name;
     std::string layer = "Default";
     std::string theme;

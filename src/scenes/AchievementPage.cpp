@@ -22,7 +22,6 @@
 #include "scenes/UiBuilder.h"
 #include "startup/TextLoading.h"
 #include "state/Modules.h"
-#include "ui/BackKey.h"
 #include "ui/KeyboardFocus.h"
 
 namespace zarvel {
@@ -37,17 +36,6 @@ const Color kPanel = Color{0.11f, 0.21f, 0.34f, 0.88f};
 const Color kTab = Color::FromHex(0x3a86ff);
 
 constexpr float kRowWidth = 420, kRowHeight = 52, kRowGap = 6;
-
-// The device's back key on the rankings page leads home.
-class AchievementBackKey : public Behaviour {
-public:
-    PageAchievement* page = nullptr;
-    void Update() override {
-        if (!page || !BackKey::Pressed()) return;
-        BackKey::Take();
-        page->ButtonGoHomeClick();
-    }
-};
 
 Text* Words(GameObject* parent, const std::string& name, Vec2 offset, Vec2 size, float fontSize,
             Color color, TextAlignH align = TextAlignH::Center) {
@@ -218,7 +206,6 @@ void AchievementPage::Build(const Parts& parts) {
     if (!cameraT || !canvasT || !parts.page) return;
     GameObject* canvas = canvasT->gameObject();
     auto* p = cameraT->gameObject()->AddComponent<PageAchievement>();
-    cameraT->gameObject()->AddComponent<AchievementBackKey>()->page = p;
     p->catalogue = parts.catalogue;
     p->pageMainGame = parts.page;
     // Beside the boards, small, facing the camera.

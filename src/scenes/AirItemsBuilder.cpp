@@ -82,7 +82,7 @@ void BuildEffects(GameObject* holder, HighItemsController* high) {
     }
 }
 
-GameObject* Make(GameObject* parent, const char* kind, TypeItems type, platform::Vec3 size,
+GameObject* Make(GameObject* parent, TrackKind kind, TypeItems type, platform::Vec3 size,
                  Color color) {
     TrackObjectDesc d;
     d.kind = kind;
@@ -111,15 +111,16 @@ void AirItemsBuilder::Build(GameObject* poolOthers) {
     high->heighItems = 21.2f;
     for (int i = 0; i < kAirCoins; ++i)
         high->listCoins.push_back(
-            Make(holder, "coin", TypeItems::coin, {1, 1, 0.2f}, Color::FromHex(0xffd60a)));
+            Make(holder, TrackKind::coin, TypeItems::coin, {1, 1, 0.2f}, Color::FromHex(0xffd60a)));
     // Rarer power-ups once each, the common ones twice.
     const std::pair<TypeItems, int> items[] = {{TypeItems::magnet, 2},    {TypeItems::sneaker, 2},
                                                {TypeItems::xpoint, 1},    {TypeItems::jetpack, 1},
                                                {TypeItems::hoverbike, 1}, {TypeItems::key, 1}};
     for (auto [type, count] : items)
         for (int i = 0; i < count; ++i)
-            high->listItems.push_back(Make(holder, type == TypeItems::key ? "key" : "powerUp", type,
-                                           {1.4f, 1.4f, 1.4f}, Color::FromHex(0x80ed99)));
+            high->listItems.push_back(
+                Make(holder, type == TypeItems::key ? TrackKind::key : TrackKind::powerUp, type,
+                     {1.4f, 1.4f, 1.4f}, Color::FromHex(0x80ed99)));
     BuildEffects(holder, high);
 }
 

@@ -111,7 +111,7 @@ nlohmann::json Section() {
                                                                 : nlohmann::json(nullptr)},
             {"pages", pages},
             {"clipboard", client ? client->lastClipboard() : std::string()},
-            {"bonusFacebook", Modules::bonusFacebook},
+            {"bonusFacebook", std::string(Modules::bonusFacebook.Text())},
             {"coinMaxInvite", Modules::coinMaxInvite}};
 }
 

@@ -125,7 +125,7 @@ void LoadingScene::Build(Scene&) {
             {letter, Prefab("Letter" + letter, [letter](Transform* parent) {
                  auto* go = GameObject::Create("Letter" + letter, parent);
                  TrackObjectDesc d;
-                 d.kind = "letter";
+                 d.kind = TrackKind::letter;
                  d.name = "Letter" + letter;
                  d.size = {1.3f, 1.3f, 0.4f};
                  TrackDecoration::Apply(go, d);

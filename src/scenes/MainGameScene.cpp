@@ -37,6 +37,7 @@
 #include "state/Modules.h"
 #include "ui/CheckActiveMain.h"
 #include "ui/CurvedWorldView.h"
+#include "ui/PageBackKey.h"
 #include "ui/RotateSkyBox.h"
 
 namespace zarvel {
@@ -116,7 +117,7 @@ void MainGameScene::Build(Scene&) {
 
     // The main page's container: the characters live under it, and the pool is only live
     // while it is shown.
-    auto* containMainGame = GameObject::Create("ContainMainGame");
+    auto* containMainGame = GameObject::Create(PageTable::ContainerName(PageId::mainGame));
     containMainGame->AddComponent<CheckActiveMain>();
 
     auto* parentCam = GameObject::Create("ParentCam");
@@ -245,6 +246,7 @@ void MainGameScene::Build(Scene&) {
     GameObject::Create("SkyBox")->AddComponent<RotateSkyBox>();
     MenuPages::Build({canvas, page, containMainGame, &content, curvedWorld});
     AchievementPage::Build({page, terrain, &content});
+    PageBackKey::AddToPages();
     UiBuilder::ClearTitlesOfCloseButtons(canvas);
 
     auto* events = canvas->AddComponent<PageAnimationEvents>();

@@ -489,7 +489,7 @@ GameObject* PageContainer(const std::string& name, GameObject** canvasOut) {
 
 GameObject* BuildHighScore(PageMainGame* page, const CharacterCatalogue* catalogue) {
     GameObject* canvas = nullptr;
-    auto* container = PageContainer("ContainHighScore", &canvas);
+    auto* container = PageContainer(PageTable::ContainerName(PageId::highScore), &canvas);
     auto* high =
         container->transform().Find("MainCamera")->gameObject()->AddComponent<PageHighScore>();
     high->catalogue = catalogue;
@@ -543,10 +543,11 @@ void MenuPages::Build(const Parts& parts) {
     // Pages the later work fills; they stay empty, and their buttons switched off, until
     // their page behaviour is there.
     auto& p = page->published;
-    p.containHeroConstruct = PageContainer("ContainHeroConstruct", nullptr);
-    p.containShopItem = PageContainer("ContainShopItem", nullptr);
-    p.containAchievement = PageContainer("ContainAchievement", nullptr);
-    p.containOpenBox = PageContainer("ContainOpenBox", nullptr);
+    p.containHeroConstruct =
+        PageContainer(PageTable::ContainerName(PageId::heroConstruct), nullptr);
+    p.containShopItem = PageContainer(PageTable::ContainerName(PageId::shopItem), nullptr);
+    p.containAchievement = PageContainer(PageTable::ContainerName(PageId::achievement), nullptr);
+    p.containOpenBox = PageContainer(PageTable::ContainerName(PageId::openBox), nullptr);
     // The registry's page fields are read while the menu is built.
     Modules::containHeroConstruct = p.containHeroConstruct;
     Modules::containShopItem = p.containShopItem;

@@ -14,6 +14,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
+#include "state/PageTable.h"
 #include "ui/KeyboardFocus.h"
 
 namespace zarvel {
@@ -29,10 +30,9 @@ std::vector<std::string>& OpenedUrls() {
 
 nlohmann::json Section() {
     nlohmann::json pages = nlohmann::json::array();
-    for (GameObject* page :
-         {Modules::containMainGame, Modules::containHeroConstruct, Modules::containShopItem,
-          Modules::containAchievement, Modules::containHighScore, Modules::containOpenBox})
-        if (page && !page->IsDestroyed() && page->activeInHierarchy())
+    for (const PageTable::Entry& entry : PageTable::kPages)
+        if (GameObject* page = PageTable::Container(entry.id);
+            page && !page->IsDestroyed() && page->activeInHierarchy())
             pages.push_back(page->name());
 
     // Every dialog carries DeactiveMessageBox; the open ones are those shown.
@@ -94,32 +94,26 @@ bool ShellState::MenuIsUp() {
            Modules::containMainGame->activeInHierarchy() && Modules::mainCharacter;
 }
 
-namespace {
-// The page containers a page switch from the main page can reach.
-constexpr const char* kShowablePages[] = {"ContainHeroConstruct", "ContainShopItem",
-                                          "ContainAchievement", "ContainHighScore",
-                                          "ContainOpenBox"};
-}  // namespace
-
+// Every page but the main one can be reached from the main page.
 bool ShellState::IsShowablePage(const std::string& container) {
-    for (const char* name : kShowablePages)
-        if (container == name) return true;
-    return false;
+    PageId id;
+    return PageTable::FindByName(container, id) && id != PageId::mainGame;
 }
 
 std::string ShellState::ShowablePages() {
     std::string list;
-    for (const char* name : kShowablePages) list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const PageTable::Entry& entry : PageTable::kPages)
+        if (entry.id != PageId::mainGame)
+            list += (list.empty() ? "" : ", ") + std::string(entry.container);
     return list;
 }
 
 bool ShellState::ShowPage(const std::string& container) {
-    for (GameObject* page :
-         {Modules::containHeroConstruct, Modules::containShopItem, Modules::containAchievement,
-          Modules::containHighScore, Modules::containOpenBox})
-        if (page && page->name() == container)
-            return PageBehaviour::SwitchPage(Modules::containMainGame, page);
-    return false;
+    PageId id;
+    if (!PageTable::FindByName(container, id) || id == PageId::mainGame) return false;
+    GameObject* page = PageTable::Container(id);
+    if (!page || page->name() != container) return false;
+    return PageBehaviour::SwitchPage(PageTable::Container(PageId::mainGame), page);
 }
 
 void ShellState::Install(bool headless) {

@@ -27,6 +27,7 @@
 #include "progression/MessageConfirmBuy.h"
 #include "progression/PageConstructHero.h"
 #include "progression/PageShopItems.h"
+#include "progression/ShopLedger.h"
 #include "progression/UpgradesController.h"
 #include "scenes/PageStyle.h"
 #include "scenes/ShopState.h"
@@ -34,7 +35,6 @@
 #include "scenes/UiBuilder.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/Modules.h"
-#include "ui/BackKey.h"
 
 namespace zarvel {
 
@@ -45,23 +45,6 @@ namespace {
 using namespace pagestyle;
 const Color kPanel = Color::FromHex(0x1d3557);
 const Color kRow = Color{1, 1, 1, 0.1f};
-
-// The back key on a page of this room goes home, taken so no other page answers it.
-template <class Page>
-class PageBackKey : public Behaviour {
-public:
-    Page* page = nullptr;
-    void Update() override {
-        if (!page || !BackKey::Pressed()) return;
-        BackKey::Take();
-        // A purchase being asked for is cancelled first.
-        if (auto* confirm = MessageConfirmBuy::Open()) {
-            confirm->ButtonNoClick();
-            return;
-        }
-        page->ButtonGoHomeClick();
-    }
-};
 
 GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                Vec2 pivot = Vec2(0.5f)) {
@@ -137,7 +120,6 @@ void BottomButtons(GameObject* canvas, Page* page) {
     page->textPlay = CaptionButton(
         At("ButtonPlay", canvas, {0.5f, 0}, {50, 16}, {220, 72}, {0.5f, 0}), kGreen, 32, &play);
     play->onClick.AddListener([page] { page->ButtonPlayClick(); });
-    canvas->AddComponent<PageBackKey<Page>>()->page = page;
 }
 
 GameObject* Canvas(GameObject* container) {
@@ -189,19 +171,18 @@ struct GoodRow {
     const char* art;
     Text* PageShopItems::*title;
     Text* PageShopItems::*note;
-    int price;
 };
 
 void BuildGoods(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confirm) {
     const GoodRow rows[] = {
         {"ItemHoverboard", 2, "icon_hoverboard", &PageShopItems::textHoverboard,
-         &PageShopItems::textHoverboardNote, ShopPages::kPriceHoverboard},
+         &PageShopItems::textHoverboardNote},
         {"ItemChestBox", 3, "icon_mysterybox", &PageShopItems::textChestBox,
-         &PageShopItems::textChestBoxNote, ShopPages::kPriceChestBox},
+         &PageShopItems::textChestBoxNote},
         {"ItemHeadStart", 4, "icon_headstart", &PageShopItems::textHeadStart,
-         &PageShopItems::textHeadStartNote, ShopPages::kPriceHeadStart},
+         &PageShopItems::textHeadStartNote},
         {"ItemScoreBooster", 5, "icon_scorebooster", &PageShopItems::textScoreBooster,
-         &PageShopItems::textScoreBoosterNote, ShopPages::kPriceScoreBooster},
+         &PageShopItems::textScoreBoosterNote},
     };
     shop->textSingleUse = Label(panel, "TextSingleUse", {0, 246}, {440, 40}, 26, kGold);
     float y = 160;
@@ -214,7 +195,7 @@ void BuildGoods(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confi
         auto* total = Label(row, "TextTotal", {-20, -38}, {230, 30}, 18, kGold, TextAlignH::Left);
         Picture(row, "IconCoin", "icon_coin", {130, 30}, {28, 28});
         auto* cost = Label(row, "TextCost", {180, 30}, {70, 32}, 22, kGold, TextAlignH::Left);
-        cost->text = std::to_string(r.price);
+        cost->text = std::to_string(ShopLedger::GoodPrice(r.code));
         Button* b = nullptr;
         shop->textBuy.push_back(CaptionButton(
             UiBuilder::Rect("ButtonBuy", row, {165, -22}, {110, 52}), kGreen, 24, &b));
@@ -225,8 +206,8 @@ void BuildGoods(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confi
         buy->textCoin = shop->textCoin;
         buy->colorNotCoin = kRed;
         Feedback(b->gameObject(), cost);
-        b->onClick.AddListener([buy, cost, confirm] {
-            confirm->Ask(Modules::IntParseFast(cost->text), [buy] { buy->ButtonClick(); });
+        b->onClick.AddListener([buy, code = r.code, confirm] {
+            confirm->Ask(ShopLedger::GoodPrice(code), [buy] { buy->ButtonClick(); });
         });
         auto* controller = row->AddComponent<BuyItemController>();
         controller->codeItem = r.code;
@@ -318,8 +299,9 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
         upgrade->colorError = kRed;
         upgrade->row = controller;
         Feedback(b->gameObject(), cost);
-        b->onClick.AddListener([upgrade, cost, confirm] {
-            confirm->Ask(Modules::IntParseFast(cost->text), [upgrade] { upgrade->ButtonClick(); });
+        b->onClick.AddListener([upgrade, controller, confirm] {
+            confirm->Ask(ShopLedger::NextUpgradePrice(upgrade->codeItem, controller->maxCost),
+                         [upgrade] { upgrade->ButtonClick(); });
         });
     }
     ButtonDownItem::StackRows(content, 8);
@@ -445,13 +427,13 @@ GameObject* BuildHero(GameObject* container, PageMainGame* main,
     MessageConfirmBuy* confirm = ConfirmBuyBox(canvas);
     TabParts h = BuildTab(canvas, "PanelBuyHero", heroes, &buy);
     buy->gameObject()->AddComponent<BuyFeedback>();
-    buy->onClick.AddListener([hero, confirm, price = h.value] {
-        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinHeroClick(); });
+    buy->onClick.AddListener([hero, confirm] {
+        confirm->Ask(hero->ChosenPrice(true), [hero] { hero->ButtonCoinHeroClick(); });
     });
     TabParts s = BuildTab(canvas, "PanelBuySkis", boards, &buy);
     buy->gameObject()->AddComponent<BuyFeedback>();
-    buy->onClick.AddListener([hero, confirm, price = s.value] {
-        confirm->Ask(Modules::IntParseFast(price->text), [hero] { hero->ButtonCoinSkisClick(); });
+    buy->onClick.AddListener([hero, confirm] {
+        confirm->Ask(hero->ChosenPrice(false), [hero] { hero->ButtonCoinSkisClick(); });
     });
     hero->panelBuyHero = h.panel;
     hero->panelBuySkis = s.panel;

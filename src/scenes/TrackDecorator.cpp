@@ -209,12 +209,6 @@ const char* PowerUpModel(TypeItems t) {
     }
 }
 
-bool IsKind(const std::string& k, std::initializer_list<const char*> list) {
-    for (const char* s : list)
-        if (k == s) return true;
-    return false;
-}
-
 }  // namespace
 
 TrackDecorator::TrackDecorator(std::map<std::string, TrackThemeDesc> themes)
@@ -412,19 +406,17 @@ bool TrackDecorator::FitModel(GameObject* parent, const std::string& name, Vec3 
 
 void TrackDecorator::Decorate(GameObject* go, const TrackObjectDesc& d) {
     if (!go) return;
-    const std::string& k = d.kind;
-    if (k == "segment")
+    if (d.kind == TrackKind::segment)
         Segment(go, d);
-    else if (IsKind(k, {"floor", "rail", "roof", "trapPanel"}))
-        Ground(go, d);
-    else if (IsKind(k, {"barrierLow", "barrierHigh", "barrierBlock", "train", "trainRamp",
-                        "wallLeft", "wallRight"}))
-        Obstacle(go, d);
-    else if (IsKind(k, {"coin", "key", "powerUp", "tunnelStart", "tunnelEnd"}))
-        Pickup(go, d);
-    else if (k == "letter")
+    else if (d.kind == TrackKind::letter)
         Letter(go, d);
-    else if (k != "holder")
+    else if (d.kind.role() == TrackRole::ground)
+        Ground(go, d);
+    else if (d.kind.role() == TrackRole::obstacle)
+        Obstacle(go, d);
+    else if (d.kind.role() == TrackRole::pickup)
+        Pickup(go, d);
+    else if (d.kind.role() == TrackRole::decoration)
         Scenery(go, d);
 }
 
@@ -449,7 +441,7 @@ void TrackDecorator::Segment(GameObject* go, const TrackObjectDesc& d) {
 void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
     auto* box = go->AddComponent<platform::BoxCollider>();
     box->SetSize(d.size);
-    if (d.kind == "rail") {
+    if (d.kind == TrackKind::rail) {
         // The bed sits on the collider's top, which is where the runner's feet are.
         auto* r = GameObject::Create("Look", &go->transform());
         r->transform().SetLocalPosition({0, d.size.y * 0.5f - 0.04f, 0});
@@ -458,7 +450,7 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
             Mat(Color::FromHex(0xffffff)));
         return;
     }
-    if (d.kind == "floor") {
+    if (d.kind == TrackKind::floor) {
         // The street and a pale line between the lanes, so the three lanes read at a glance.
         const Color line = Mix(d.color, Color::FromHex(0xfff8e8), 0.3f);
         const Vec3 sz = d.size;
@@ -482,8 +474,8 @@ void TrackDecorator::Ground(GameObject* go, const TrackObjectDesc& d) {
 
 void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
     const Vec3 s = d.size, h = s * 0.5f;
-    const std::string& k = d.kind;
-    if (k == "trainRamp") {
+    const TrackKind k = d.kind;
+    if (k == TrackKind::trainRamp) {
         auto* mc = go->AddComponent<platform::MeshCollider>();
         // The collider mesh is the unit wedge stretched to the ramp's size.
         MeshData scaled = *wedgeData_;
@@ -494,9 +486,9 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
     }
     auto* box = go->AddComponent<platform::BoxCollider>();
     box->SetSize(s);
-    if (k == "wallLeft" || k == "wallRight") {
+    if (k == TrackKind::wallLeft || k == TrackKind::wallRight) {
         // Reads as a low kerb with a railing; it still stops a runner at its full height.
-        const float side = k == "wallLeft" ? 1.0f : -1.0f;  // toward the track
+        const float side = k == TrackKind::wallLeft ? 1.0f : -1.0f;  // toward the track
         const Color rail = Mix(d.color, Color::FromHex(0xffffff), 0.6f);
         const Color cap = Mix(d.color, Color::FromHex(0xffffff), 0.35f);
         auto mesh =
@@ -515,7 +507,7 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         return;
     }
-    if (k == "barrierHigh") {
+    if (k == TrackKind::barrierHigh) {
         // The bar is what collides; its posts stand on the floor below it.
         const float ground = -go->transform().localPosition().y;
         if (!FitModel(go, "BarrierHigh", {-h.x, ground, -h.z}, h)) {
@@ -526,11 +518,11 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
         }
         return;
     }
-    const char* model = k == "barrierLow"     ? "BarrierLow"
-                        : k == "barrierBlock" ? "BarrierTall"
-                                              : "Train";
+    const char* model = k == TrackKind::barrierLow     ? "BarrierLow"
+                        : k == TrackKind::barrierBlock ? "BarrierTall"
+                                                       : "Train";
     if (!FitModel(go, model, -h, h)) Part(go, cube_, Mat(d.color), Vec3(0), s);
-    if (auto* ctrl = go->GetComponent<BarrierController>(); ctrl && k == "train") {
+    if (auto* ctrl = go->GetComponent<BarrierController>(); ctrl && k == TrackKind::train) {
         // Headlamps on the face toward the runner, lit with the horn.
         auto* lights = GameObject::Create("Lights", &go->transform());
         const Color lamp = Color::FromHex(0xfff3c4);
@@ -546,7 +538,7 @@ void TrackDecorator::Obstacle(GameObject* go, const TrackObjectDesc& d) {
 
 void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
     const Vec3 s = d.size, h = s * 0.5f;
-    if (d.kind == "tunnelStart" || d.kind == "tunnelEnd") {
+    if (d.kind == TrackKind::tunnelStart || d.kind == TrackKind::tunnelEnd) {
         auto* box = go->AddComponent<platform::BoxCollider>();
         box->SetSize(s);
         box->SetTrigger(true);
@@ -562,7 +554,7 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
                 AddShape(m, cube, {x * (h.x + 2), 0, 0}, {4, s.y, 1.0f}, wall);
         });
         Part(go, mesh, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
-        if (d.kind == "tunnelStart") {
+        if (d.kind == TrackKind::tunnelStart) {
             // A signal beside the mouth that changes by itself.
             auto lit = [&](std::uint32_t hex) {
                 return Mat(Color::FromHex(hex), Color::FromHex(hex), true);
@@ -576,7 +568,7 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
         }
         return;
     }
-    if (d.kind == "coin") {
+    if (d.kind == TrackKind::coin) {
         auto* sphere = go->AddComponent<platform::SphereCollider>();
         sphere->SetRadius(0.5f * std::max(s.x, s.y));
         sphere->SetTrigger(true);
@@ -592,7 +584,7 @@ void TrackDecorator::Pickup(GameObject* go, const TrackObjectDesc& d) {
     box->SetSize(s);
     box->SetTrigger(true);
     const TypeItems type =
-        d.item ? d.item->typeItem : (d.kind == "key" ? TypeItems::key : TypeItems::magnet);
+        d.item ? d.item->typeItem : (d.kind == TrackKind::key ? TypeItems::key : TypeItems::magnet);
     // A soft glowing halo behind the pickup so it shows against any wall colour.
     Part(go, sphere_, Mat(d.color, Scale(d.color, 0.9f), true), {0, 0, 0.1f},
          Vec3(std::max(s.x, s.y) * 1.15f, std::max(s.x, s.y) * 1.15f, 0.05f));
@@ -614,9 +606,9 @@ void TrackDecorator::Letter(GameObject* go, const TrackObjectDesc& d) {
 
 void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
     const Vec3 s = d.size, h = s * 0.5f;
-    const std::string& k = d.kind;
+    const TrackKind k = d.kind;
     const float toTrack = go->transform().localPosition().x > 0 ? -1.0f : 1.0f;
-    if (k == "building") {
+    if (k == TrackKind::building) {
         const Color roof = ThemeColor(d.theme, "roof", Scale(d.color, 0.72f));
         const Color win = ThemeColor(d.theme, "window", Color::FromHex(0x6f9cc4));
         const bool lit = themes_.count(d.theme) && themes_.at(d.theme).colors.count("window");
@@ -639,14 +631,14 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
             Part(go, cube_, Mat(Color::FromHex(Hash01(d, 4) < 0.5f ? 0x2fa39a : 0xe8553b)),
                  {face + toTrack * 0.7f, -h.y + 2.6f, 0}, {1.4f, 0.15f, s.z * 0.7f},
                  {0, 0, -toTrack * 12});
-    } else if (k == "container") {
+    } else if (k == TrackKind::container) {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
         const Color rib = Color::FromHex(0x3a4448);
         for (int i = 0; i < 3; ++i)
             Part(go, cube_, Mat(rib),
                  {toTrack * (h.x + 0.02f), 0, -h.z + (float(i) + 0.5f) * s.z / 3},
                  {0.06f, s.y * 0.92f, 0.25f});
-    } else if (k == "crane") {
+    } else if (k == TrackKind::crane) {
         const Color white = Color::FromHex(0xf2f2ee);
         Part(go, cube_, Mat(d.color), Vec3(0), s);
         const float reach = 20;
@@ -658,7 +650,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         Part(go, cube_, Mat(white), {toTrack * 1.8f, h.y - 2.2f, 0}, {2.2f, 2.0f, 2.0f});
         Part(go, cube_, Mat(Color::FromHex(0x3a3f46)), {toTrack * (reach - 5), h.y - 5.6f, 0},
              {0.1f, 10, 0.1f});
-    } else if (k == "lamp") {
+    } else if (k == TrackKind::lamp) {
         const Color bulb = ThemeColor(d.theme, "window", Color::FromHex(0xfff2c0));
         auto pole = Merged(MergeKey("Lamp", {s.x, s.y, toTrack}, {d.color}), [&](MeshData& m) {
             AddShape(m, cylinder_->data(), Vec3(0), s, d.color);
@@ -668,7 +660,7 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
         Part(go, pole, Mat(Color::FromHex(0xffffff)), Vec3(0), Vec3(1));
         Part(go, cube_, Mat(bulb, Scale(bulb, 0.9f)), {toTrack * 1.2f, h.y - 0.25f, 0},
              {0.7f, 0.2f, 0.4f});
-    } else if (k == "tree") {
+    } else if (k == TrackKind::tree) {
         // One mesh per colour at unit size, stretched to each tree.
         const Color leaf2 = Mix(d.color, Color::FromHex(0xd8f0a0), 0.25f);
         auto tree = Merged(MergeKey("Tree", {}, {d.color}), [&](MeshData& m) {
@@ -678,15 +670,15 @@ void TrackDecorator::Scenery(GameObject* go, const TrackObjectDesc& d) {
             AddShape(m, sphere_->data(), {0.18f, 0.5f - 0.12f, -0.1f}, {0.6f, 0.36f, 0.6f}, leaf2);
         });
         Part(go, tree, Mat(Color::FromHex(0xffffff)), Vec3(0), s);
-    } else if (k == "sign") {
+    } else if (k == TrackKind::sign) {
         Part(go, cube_, Mat(d.color, Scale(d.color, 0.85f)), Vec3(0), s);
         Part(go, cube_, Mat(Color::FromHex(0x2b2438)), {0, 0, 0.05f},
              {s.x + 0.2f, s.y + 0.2f, s.z * 0.8f});
-    } else if (k == "pillar") {
+    } else if (k == TrackKind::pillar) {
         Part(go, cube_, Mat(d.color), Vec3(0), s);
         Part(go, cube_, Mat(Scale(d.color, 0.8f)), {0, h.y - 0.3f, 0},
              {s.x * 1.3f, 0.6f, s.z * 1.3f});
-    } else if (k == "bunting") {
+    } else if (k == TrackKind::bunting) {
         // A cord along the street's side with diamond pennants hanging from it.
         const Color light = Mix(d.color, Color::FromHex(0xffffff), 0.55f);
         auto mesh = Merged(MergeKey("Bunting", {s.y, s.z}, {d.color}), [&](MeshData& m) {

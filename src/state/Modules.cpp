@@ -341,8 +341,9 @@ void Modules::LoadDataSave() {
     const std::vector<std::string> day = Split(Read("SaveOldDay", "1;1;2000"), ';');
     const platform::DateTime today = platform::Device::Now();
     // A stamp of fewer than three pieces matches no day.
-    const bool sameDay = day.size() >= 3 && IntParseFast(day[0]) == today.day &&
-                         IntParseFast(day[1]) == today.month && IntParseFast(day[2]) == today.year;
+    const bool sameDay = day.size() >= 3 && ParseStoredInt(day[0]) == today.day &&
+                         ParseStoredInt(day[1]) == today.month &&
+                         ParseStoredInt(day[2]) == today.year;
     if (sameDay) {
         newMissions = false;
         newChallenge = false;
@@ -428,7 +429,7 @@ void Modules::SaveListSkisUnlock() {
     Write("SaveSkisUnlock", Join(listSkisUnlock, ';'));
 }
 void Modules::SaveGameGuide() {
-    Write("SaveGameGuide", gameGuide);
+    Write("SaveGameGuide", std::string(gameGuide.Text()));
 }
 void Modules::SaveRateGame() {
     WriteInt("SaveRateGame", clickRate);
@@ -440,7 +441,7 @@ void Modules::SaveCheckInviteFB() {
     WriteInt("SaveCheckInviteFB", coinMaxInvite);
 }
 void Modules::SaveBonusFacebook() {
-    Write("SaveBonusFacebook", bonusFacebook);
+    Write("SaveBonusFacebook", std::string(bonusFacebook.Text()));
 }
 void Modules::SaveBonusWinFirst() {
     Write("SaveBonusWinFirst", std::to_string(bonusFirst) + ";" + std::to_string(bonusWin) + ";" +

@@ -9,6 +9,8 @@
 #include "platform/device/DateTime.h"
 #include "state/ListChallengeClass.h"
 #include "state/ListMissionsClass.h"
+#include "state/PageTable.h"
+#include "state/SpelledState.h"
 #include "state/StatusGame.h"
 
 namespace zarvel::platform {
@@ -90,7 +92,7 @@ using FloatList = std::vector<float>;
     X(int, totalMysteryBox, 0)                                                                \
     X(bool, showScorePlay, false)                                                             \
     X(bool, autoTapPlay, false)                                                               \
-    X(std::string, nextPageOpenBox, "ShowAchievement")                                        \
+    X(PageAfterOpenBox, nextPageOpenBox, PageId::achievement)                                 \
     X(bool, startBonusRoad, false)                                                            \
     X(bool, runAffterDownBonus, false)                                                        \
     X(bool, runGameOverEffect, false)                                                         \
@@ -169,7 +171,7 @@ using FloatList = std::vector<float>;
     X(StringList, fbAvatarEnemy, {})                                                          \
     X(StringList, fbNameEnemy, {})                                                            \
     X(FloatList, fbHighScore, {})                                                             \
-    X(std::string, bonusFacebook, "No")                                                       \
+    X(BonusFacebook, bonusFacebook, BonusFacebook::No)                                        \
     X(int, coinBonusInvite, AllLanguages::kCoinBonusInviteDefault)                            \
     X(int, coinMaxInvite, 5000)                                                               \
     /* Web service */                                                                         \
@@ -188,7 +190,7 @@ using FloatList = std::vector<float>;
     /* Every other row of a board: a light grey */                                            \
     X(platform::Color, colorListLine, (platform::Color{0.922f, 0.922f, 0.922f, 1.0f}))        \
     /* Rewards and advertising */                                                             \
-    X(std::string, itemBonusViewAds, "Skis")                                                  \
+    X(ItemBonusViewAds, itemBonusViewAds, ItemBonusViewAds::Skis)                             \
     X(platform::Vec2, numberSkisBonus, (platform::Vec2{1.0f, 3.0f}))                          \
     X(platform::Vec2, numberKeyBonus, (platform::Vec2{1.0f, 2.0f}))                           \
     X(int, runTimeShowInterstitial, 0)                                                        \
@@ -221,7 +223,7 @@ using FloatList = std::vector<float>;
     X(int, loseNow, 0)                                                                        \
     X(int, failNow, 0)                                                                        \
     /* Tutorial */                                                                            \
-    X(std::string, gameGuide, "YES")                                                          \
+    X(GameGuide, gameGuide, GameGuide::YES)                                                   \
     X(int, stepGuide, 0)                                                                      \
     /* Coin sound pitch */                                                                    \
     X(float, maxPitchCoin, 0.95f)                                                             \

@@ -5,6 +5,7 @@
 #include "platform/ui/Graphic.h"
 #include "state/Modules.h"
 #include "state/PageBehaviour.h"
+#include "state/PageTable.h"
 #include "state/RaceSession.h"
 #include "state/RunWorld.h"
 #include "state/TrackPosition.h"
@@ -96,7 +97,7 @@ void Modules::HandleGameOver() {
         SaveScore();
         opened = OpenPage(containHighScore);
     } else if (totalMysteryBox >= 1) {
-        nextPageOpenBox = "ShowAchievement";
+        nextPageOpenBox = PageId::achievement;
         opened = OpenPage(containOpenBox);
     } else {
         opened = OpenPage(containAchievement);

@@ -256,12 +256,12 @@ void Modules::BonusMissionsChallenge(int indexBonus, const std::string& title, i
 }
 
 void Modules::RewardKeysSkis() {
-    if (itemBonusViewAds == "Skis") {
+    if (itemBonusViewAds == ItemBonusViewAds::Skis) {
         const int add = Random::Range(int(RoundHalfEven(numberSkisBonus.x)),
                                       int(RoundHalfEven(numberSkisBonus.y)));
         AddCapped(totalSkis, add, maxHoverboard);
         SaveSkis();
-    } else if (itemBonusViewAds == "Key") {
+    } else if (itemBonusViewAds == ItemBonusViewAds::Key) {
         const int add = Random::Range(int(RoundHalfEven(numberKeyBonus.x)),
                                       int(RoundHalfEven(numberKeyBonus.y)));
         totalKey = AddClamped(totalKey, add);

@@ -51,8 +51,8 @@ void Modules::ResetGame() {
     for (auto* panel : {panelHighScoreNow, panelViewEnemy, panelBonus, panelBGEffectBonus,
                         panelTextEffectBonus, panelTextEffectWinLose, parentResultOnline})
         Hide(panel);
-    if (gameGuide == "YES") stepGuide = 0;
-    if (gameGuide == "YES" && panelGameGuide) {
+    if (gameGuide == GameGuide::YES) stepGuide = 0;
+    if (gameGuide == GameGuide::YES && panelGameGuide) {
         for (auto* child : panelGameGuide->transform().children())
             child->gameObject()->SetActive(true);
         if (auto* guide = panelGameGuide->transform().Find("TextGuide"))

@@ -28,6 +28,13 @@ nlohmann::json ToJson(float v) {
 nlohmann::json ToJson(const std::string& v) {
     return v;
 }
+template <class Spelling>
+nlohmann::json ToJson(const SpelledState<Spelling>& v) {
+    return std::string(v.Text());
+}
+nlohmann::json ToJson(const PageAfterOpenBox& v) {
+    return std::string(v.Text());
+}
 nlohmann::json ToJson(StatusGame v) {
     return std::string(StatusGameName(v));
 }

@@ -12,6 +12,9 @@ public:
     virtual void CallStart() = 0;
     // Re-applies the page's texts in the current language.
     virtual void ChangeAllLanguage() {}
+    // What the back key calls, on the pages whose PageTable entry says so.
+    virtual void ButtonGoHomeClick() {}
+    virtual void TapToContinue() {}
 
     // The page behaviour of a container (on its child "MainCamera"), or null.
     static PageBehaviour* Of(platform::GameObject* container);

@@ -21,7 +21,6 @@ namespace zarvel {
 using namespace platform;
 
 namespace {
-constexpr int kArabic = 6;
 
 const TextList& OnOff(int value) {
     return value >= 1 ? AllLanguages::menuOn : AllLanguages::menuOff;
@@ -90,7 +89,7 @@ void MessageSetting::StartShowMessage() {
     Tint(valueCurvedWorld, Modules::curvedWorld);
     if (sliderSensitivity)
         sliderSensitivity->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
-    const bool rightToLeft = Modules::indexLanguage == kArabic;
+    const bool rightToLeft = platform::LanguageTable::At(Modules::indexLanguage).rightToLeft;
     for (Text* caption : {textLanguage, textBGMusic, textAGMusic, textLevelEffect, textSkyEffect,
                           textSensitivity, textCompetitor, textCurvedWorld})
         MirrorRow(caption, rightToLeft);

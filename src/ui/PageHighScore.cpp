@@ -14,7 +14,7 @@
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
-#include "ui/BackKey.h"
+#include "state/PageTable.h"
 
 namespace zarvel {
 
@@ -61,10 +61,6 @@ void PageHighScore::Update() {
         myHero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
                                                                       : at + d / len * stepLen);
     }
-    if (BackKey::Pressed()) {
-        BackKey::Take();
-        TapToContinue();
-    }
 }
 
 void PageHighScore::TapToContinue() {
@@ -75,7 +71,7 @@ void PageHighScore::TapToContinue() {
 void PageHighScore::MovePageOver() {
     GameObject* next = Modules::containAchievement;
     if (Modules::totalMysteryBox >= 1) {
-        Modules::nextPageOpenBox = "ShowAchievement";
+        Modules::nextPageOpenBox = PageId::achievement;
         next = Modules::containOpenBox;
     }
     // Until the rankings and the mystery box pages are in the game, the menu follows.

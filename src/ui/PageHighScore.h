@@ -31,7 +31,7 @@ public:
     void CallStart() override;
     void ChangeAllLanguage() override;
 
-    void TapToContinue();
+    void TapToContinue() override;
     void ButtonPlayClick();
     void ButtonHomeClick();
 

@@ -9,6 +9,7 @@
 #include "progression/ButtonDownItem.h"
 #include "progression/ButtonUpgradesItem.h"
 #include "progression/ChangeMeshHoverboard.h"
+#include "progression/ShopCatalogue.h"
 #include "progression/ShopLedger.h"
 #include "progression/UpgradesController.h"
 #include "run/PanelShowUseItem.h"
@@ -100,12 +101,16 @@ TEST_F(Shop, CharactersAreBoughtOnceAndChosenFreeAfterwards) {
     EXPECT_EQ(SaveLoadData::LoadData("SaveSkisHero", true), "003");
 }
 
-TEST_F(Shop, TheBuyButtonReadsItsPriceLabelAndShowsARefusalForASecond) {
+// The label only shows a price: one that says less (an old label, or one a language wrote
+// in its own digits) must not make the good cheaper.
+TEST_F(Shop, TheBuyButtonChargesTheCataloguePriceAndShowsARefusalForASecond) {
     auto* row = GameObject::Create("Row");
     Text* cost = MakeText("TextCost", row);
     Text* note = MakeText("TextTotal", row);
     Text* coins = MakeText("TextCoin", row);
-    cost->text = "1200";
+    const int price = ShopLedger::GoodPrice(5);
+    ASSERT_GT(price, 300) << ShopCatalogue::LoadError();
+    cost->text = std::to_string(price - 300);
     note->color = Color{0.2f, 0.4f, 0.6f, 1};
     auto* buy = row->AddComponent<ButtonBuyItem>();
     buy->codeItem = 5;
@@ -114,7 +119,7 @@ TEST_F(Shop, TheBuyButtonReadsItsPriceLabelAndShowsARefusalForASecond) {
     buy->textCoin = coins;
     Frames(1);
     Modules::totalScoreBooster = 2;
-    Modules::totalCoin = 1199;
+    Modules::totalCoin = price - 1;
     buy->ButtonClick();
     EXPECT_EQ(note->text, LocalText::Of(AllLanguages::shopNotEnough));
     EXPECT_EQ(note->color, buy->colorNotCoin);
@@ -123,7 +128,7 @@ TEST_F(Shop, TheBuyButtonReadsItsPriceLabelAndShowsARefusalForASecond) {
     EXPECT_EQ(note->text, LocalText::Of(AllLanguages::shopTotal) + " 2");
     EXPECT_EQ(note->color, (Color{0.2f, 0.4f, 0.6f, 1}));
 
-    Modules::totalCoin = 1300;
+    Modules::totalCoin = price + 100;
     buy->ButtonClick();
     EXPECT_EQ(Modules::totalScoreBooster, 3);
     EXPECT_EQ(coins->text, "100");

@@ -8,6 +8,7 @@ zarvel_test(test_progression
           ${CMAKE_CURRENT_LIST_DIR}/FreeRewardTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/RunPickupTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ShopTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ShopPriceTest.cpp
   LIBS zarvel_game PkgConfig::ZARVEL_TEST_HTTPLIB)
 zarvel_test(test_progression_durability
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PurchaseDurabilityTest.cpp

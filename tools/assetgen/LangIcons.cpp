@@ -78,10 +78,4 @@ std::string LangIcons::Svg(const nlohmann::json& icon) {
     return svg;
 }
 
-std::string LangIcons::Name(size_t index, const std::string& code) {
-    char name[32];
-    std::snprintf(name, sizeof name, "lang_%02zu_%s", index, code.c_str());
-    return name;
-}
-
 }  // namespace zarvel::assetgen

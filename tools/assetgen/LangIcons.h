@@ -12,9 +12,6 @@ public:
 
     // One entry of assets/lang/icons.json as SVG; throws on a malformed entry.
     static std::string Svg(const nlohmann::json& icon);
-    // Picture name of the icon at `index` in language order ("lang_00_EN"), so that the
-    // names sort in the order the language list wants them.
-    static std::string Name(size_t index, const std::string& code);
 };
 
 }  // namespace zarvel::assetgen

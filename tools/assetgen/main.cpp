@@ -15,6 +15,7 @@
 #include "platform/assets/GltfWriter.h"
 #include "platform/assets/SvgRasterizer.h"
 #include "platform/assets/WavFile.h"
+#include "platform/text/LanguageTable.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -167,14 +168,22 @@ int main(int argc, char** argv) {
                          manifest);
         }
 
-        // Language icons, named so that they sort in the game's language order.
+        // Language icons, one per language of the game's table and in its order, named as
+        // the game looks them up.
         json langs = ReadJson(src / "lang/icons.json");
+        const auto& table = zarvel::platform::LanguageTable::kLanguages;
+        if (langs.at("icons").size() != table.size())
+            throw std::runtime_error("lang/icons.json: " + std::to_string(langs["icons"].size()) +
+                                     " badges for " + std::to_string(table.size()) + " languages");
         for (size_t i = 0; i < langs.at("icons").size(); ++i) {
             const json& icon = langs["icons"][i];
             const std::string code = icon.at("code");
-            json& entry =
-                WritePicture(assetgen::LangIcons::Svg(icon), assetgen::LangIcons::Name(i, code),
-                             "lang/icons.json", scale, out, manifest);
+            if (code != table[i].code)
+                throw std::runtime_error("lang/icons.json: badge " + std::to_string(i) + " is " +
+                                         code + ", the language there is " + table[i].code);
+            json& entry = WritePicture(assetgen::LangIcons::Svg(icon),
+                                       zarvel::platform::LanguageTable::BadgeName(int(i)),
+                                       "lang/icons.json", scale, out, manifest);
             entry["kind"] = "languageIcon";
             entry["index"] = i;
             entry["code"] = code;

@@ -12,26 +12,6 @@ namespace zarvel::platform {
 
 namespace {
 
-struct LanguageInfo {
-    const char* tag;
-    const char* family;  // asked for by name where the language alone picks a poor face
-    const char* sample;
-};
-
-const std::array<LanguageInfo, FontLibrary::kLanguageCount> kLanguages = {{
-    {"en", nullptr, "Wait a moment"},
-    {"ru", nullptr, "Подождите минутку"},
-    {"fr", nullptr, "Attendez ÉéèêçàÀ"},
-    {"de", nullptr, "Straße ÄÖÜäöü"},
-    {"es", nullptr, "Español ñÑáéíóú¡¿"},
-    {"pt", nullptr, "Português ãõçÁÂ"},
-    {"ar", "Noto Sans Arabic", "انتظر لحظة عربى"},
-    {"ja", nullptr, "ちょっと待って日本語カタカナ"},
-    {"ko", nullptr, "잠시 기다립니다 한국어"},
-    {"zh-cn", nullptr, "稍等片刻中文"},
-    {"vi", nullptr, "Tiếng Việt Chờ giây lát Đđơưạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ"},
-}};
-
 FcConfig* Config() {
     static FcConfig* config = [] {
         FcConfig* c = FcInitLoadConfigAndFonts();
@@ -64,13 +44,11 @@ FontPtr LoadMatch(FcPattern* pattern) {
 }  // namespace
 
 const char* FontLibrary::LanguageTag(int index) {
-    if (index < 0 || index >= kLanguageCount) index = 0;
-    return kLanguages[size_t(index)].tag;
+    return LanguageTable::At(index).tag;
 }
 
 const char* FontLibrary::SampleText(int index) {
-    if (index < 0 || index >= kLanguageCount) index = 0;
-    return kLanguages[size_t(index)].sample;
+    return LanguageTable::At(index).sample;
 }
 
 FontPtr FontLibrary::Match(std::string_view lang, bool bold, std::u32string_view sample,
@@ -104,7 +82,7 @@ FontLibrary::Pair FontLibrary::ForLanguage(int index) {
     static std::array<Pair, kLanguageCount> cache;
     Pair& p = cache[size_t(index)];
     if (!p.headings || !p.notes) {
-        const LanguageInfo& info = kLanguages[size_t(index)];
+        const LanguageTable::Entry& info = LanguageTable::At(index);
         std::u32string sample = Utf8::Decode(info.sample);
         if (!p.headings) p.headings = Match(info.tag, true, sample, info.family);
         if (!p.notes) p.notes = Match(info.tag, false, sample, info.family);

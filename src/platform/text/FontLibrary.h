@@ -4,22 +4,22 @@
 #include <vector>
 
 #include "platform/text/Font.h"
+#include "platform/text/LanguageTable.h"
 
 namespace zarvel::platform {
 
-// Finds the system fonts for the game's eleven languages and for characters a chosen
-// face lacks. The language order is the game's: English, Russian, French, German,
-// Spanish, Portuguese, Arabic, Japanese, Korean, Chinese, Vietnamese.
+// Finds the system fonts for the game's languages (LanguageTable, in its order) and for
+// characters a chosen face lacks.
 class FontLibrary {
 public:
-    static constexpr int kLanguageCount = 11;
+    static constexpr int kLanguageCount = LanguageTable::kCount;
 
     struct Pair {
         FontPtr headings;  // bold: titles, buttons, short values
         FontPtr notes;     // regular: long notes and descriptions
     };
 
-    // The language tag fontconfig knows (index outside 0..10 gives English).
+    // The language tag fontconfig knows (an index outside the table gives English).
     static const char* LanguageTag(int index);
     // A few characters typical of the language, to match a face that covers them.
     static const char* SampleText(int index);
