@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScoreStore.h"
+
+struct sqlite3;
+
+namespace zarvel::score {
+
+// What the service knows of the runs behind posted scores: each claim (a player, a
+// posted score and the replay that is to prove it) with its state, and each player's best
+// verified score, which the verified boards show. One SQLite file beside the scores (WAL,
+// full synchronisation); a claim is on disk before its post is answered.
+class VerificationStore {
+public:
+    enum class State { Pending, Verified, Refused };
+    static const char* StateName(State state);
+
+    // How many claims of one player may wait for a verifier at once.
+    static constexpr int64_t kMaxPendingPerPlayer = 16;
+
+    struct Claim {
+        std::string idUser;
+        std::string name;
+        std::string avatar;
+        std::string country;
+        int64_t score = 0;
+        std::string digest;   // of the replay
+        std::string version;  // of the game that recorded it
+        std::string replay;   // the file
+        std::string problem;  // set when the replay could not be read: refused at once
+    };
+    // What a post's claim came to.
+    struct Filed {
+        int64_t id = 0;  // 0 when nothing was filed (the player has too many waiting)
+        State state = State::Pending;
+        std::string reason;
+        bool fresh = false;  // a new claim a verifier has to look at
+    };
+    struct Job {
+        int64_t id = 0;
+        std::string idUser;
+        int64_t score = 0;
+        std::string version;
+        std::string replay;
+    };
+    struct Outcome {
+        int64_t score = 0;
+        State state = State::Pending;
+        std::string reason;
+    };
+
+    // Opens (creating when needed) the file and its folder. Throws std::runtime_error.
+    explicit VerificationStore(const std::string& path);
+    ~VerificationStore();
+    VerificationStore(const VerificationStore&) = delete;
+    VerificationStore& operator=(const VerificationStore&) = delete;
+
+    // Files a post's claim. A replay another player claimed first is refused; the same
+    // player, score and replay again is the claim already filed.
+    Filed File(const Claim& claim);
+    // Waiting claims of one game version, oldest first, after the id `after`.
+    std::vector<Job> Pending(const std::string& version, int64_t after, int limit);
+    // A verifier's answer; a verified claim raises the player's verified best.
+    void Settle(int64_t id, bool verified, const std::string& reason);
+    // The player's latest claims, newest first.
+    std::vector<Outcome> Outcomes(const std::string& idUser, int limit);
+
+    std::vector<ScoreStore::Row> World(int limit);
+    std::vector<ScoreStore::Row> Country(const std::string& country, int limit);
+    // The player's best verified score, or nothing.
+    std::optional<int64_t> Best(const std::string& idUser);
+
+private:
+    std::vector<ScoreStore::Row> Board(const std::string* country, int limit);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace zarvel::score
