@@ -11,12 +11,12 @@ pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 set(score_dir ${CMAKE_CURRENT_LIST_DIR})
 
-# The canonical text and HMAC of a score post, and which avatar addresses may be
-# fetched; the game links this too.
+# The canonical text and HMAC of a score post, which avatar addresses may be fetched,
+# and the replay field of a post; the game links this too.
 add_library(zarvel_score_signature STATIC ${score_dir}/ScoreSignature.cpp
-  ${score_dir}/AvatarPolicy.cpp)
+  ${score_dir}/AvatarPolicy.cpp ${score_dir}/PostedReplay.cpp)
 target_include_directories(zarvel_score_signature PUBLIC ${score_dir})
-target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto)
+target_link_libraries(zarvel_score_signature PUBLIC OpenSSL::Crypto ZLIB::ZLIB)
 
 add_library(zarvel_score STATIC
   ${score_dir}/BoardCache.cpp ${score_dir}/DailyRecords.cpp ${score_dir}/FormFields.cpp
@@ -25,7 +25,7 @@ add_library(zarvel_score STATIC
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp
   ${score_dir}/SqliteScoreStore.cpp
-  ${score_dir}/PostedReplay.cpp ${score_dir}/VerificationStore.cpp ${score_dir}/VerifierPool.cpp
+  ${score_dir}/VerificationStore.cpp ${score_dir}/VerifierPool.cpp
   ${score_dir}/VerifierSandbox.cpp
   ${score_dir}/WalWriteBuffer.cpp
   ${score_dir}/TokenCache.cpp
