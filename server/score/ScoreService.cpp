@@ -48,6 +48,17 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
+// Bytes of the raw "replay=..." field of a form body (its first), 0 when it has none.
+size_t ReplayFieldBytes(std::string_view body) {
+    const std::string name = std::string(PostedReplay::kField) + "=";
+    for (size_t at = 0; at < body.size();) {
+        const size_t end = std::min(body.find('&', at), body.size());
+        if (body.substr(at, end - at).starts_with(name)) return end - at;
+        at = end + 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
@@ -232,6 +243,11 @@ bool ScoreService::Admit(const httplib::Request& req, httplib::Response& res, si
 void ScoreService::PostScore(const httplib::Request& req, HttpServer::Respond respond) {
     httplib::Response res;
     if (!Admit(req, res, kMaxPostBody)) return respond(std::move(res));
+    // Only the replay may take a post past the usual cap.
+    if (req.body.size() - ReplayFieldBytes(req.body) > kMaxBody) {
+        Answer(res, 413, "Body too large");
+        return respond(std::move(res));
+    }
     std::string why;
     const auto form = FormFields::Parse(req.body, &why);
     if (!form) {

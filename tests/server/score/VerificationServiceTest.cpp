@@ -170,10 +170,28 @@ TEST_P(VerificationService, HonestRunsAloneReachTheVerifiedBoard) {
         ASSERT_EQ(row.size(), 4u);
         EXPECT_EQ(row[3], row[0] == "honest" ? "1" : "0") << row[0];
     }
-    // A field that is not base64 at all is refused with the post.
-    const Reply bad = PostRun("honest", a.score, "not base64!");
-    EXPECT_EQ(bad.status, 400);
-    EXPECT_EQ(bad.body, "Bad replay: replay is not base64");
+    // Posts refused at the door, with their reason: a replay field that is no base64 or
+    // too large, and a post whose other fields are past the usual cap beside a replay.
+    Form padded = Player{"honest", "honest", "Null", "VN", a.score}.ToForm();
+    padded.emplace_back("replay", PostedReplay::Base64(a.bytes));
+    padded.emplace_back("pad", std::string(8300, 'p'));
+    const struct {
+        const char* what;
+        Reply reply;
+        int status;
+        const char* body;
+    } refused[] = {
+        {"not base64", PostRun("honest", a.score, "not base64!"), 400,
+         "Bad replay: replay is not base64"},
+        {"too large",
+         PostRun("honest", a.score, std::string(PostedReplay::kMaxFieldBytes + 4, 'A')), 400,
+         "Bad replay: replay larger than 65536 bytes"},
+        {"padded", PostForm(padded), 413, "Body too large"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(r.reply.status, r.status) << r.what;
+        EXPECT_EQ(r.reply.body, r.body) << r.what;
+    }
 }
 
 // A verifier that tries to get out: it finds no network, nothing of the service's to write,
