@@ -24,8 +24,8 @@
 #include "../BenchMode.h"
 #include "FormClient.h"
 #include "PostedReplay.h"
-#include "ServiceProcess.h"
 #include "ServiceFixture.h"
+#include "ServiceProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -69,9 +69,12 @@ int main(int argc, char** argv) {
     std::vector<int> workers = smoke ? std::vector<int>{2} : std::vector<int>{1, 2, 4, 8};
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--claims") claims = std::atoi(argv[++i]);
-        else if (a == "--seconds") seconds = std::atof(argv[++i]);
-        else if (a == "--workers") workers = ParseList(argv[++i]);
+        if (a == "--claims")
+            claims = std::atoi(argv[++i]);
+        else if (a == "--seconds")
+            seconds = std::atof(argv[++i]);
+        else if (a == "--workers")
+            workers = ParseList(argv[++i]);
     }
     zarvel::test::TempDir dir;
     constexpr int kPerPlayer = 10;
@@ -80,9 +83,8 @@ int main(int argc, char** argv) {
     size_t bytes = 0;
     for (int p = 0; p < players; ++p) {
         const std::string data = dir / ("game" + std::to_string(p));
-        if (!RunGame({"--headless", "--data-dir", data, "--device-id", "VerifyBench1",
-                      "--seconds", std::to_string(seconds), "--autoplay", "--seed",
-                      std::to_string(5 + p)})) {
+        if (!RunGame({"--headless", "--data-dir", data, "--device-id", "VerifyBench1", "--seconds",
+                      std::to_string(seconds), "--autoplay", "--seed", std::to_string(5 + p)})) {
             std::printf("ERROR OCCURRED: the game did not record a run\n");
             return 1;
         }
@@ -95,20 +97,20 @@ int main(int argc, char** argv) {
         bytes += replay.size();
         fields.push_back(PostedReplay::Base64(replay));
     }
-    std::printf("one claim: a %.0f s autoplayed run, some %zu bytes of replay; %d claims of %d "
-                "players per pool\n",
-                seconds, bytes / fields.size(), claims, players);
+    std::printf(
+        "one claim: a %.0f s autoplayed run, some %zu bytes of replay; %d claims of %d "
+        "players per pool\n",
+        seconds, bytes / fields.size(), claims, players);
     for (int pool : workers) {
         const std::string work = dir / ("pool" + std::to_string(pool));
         std::filesystem::create_directories(work);
         ServiceProcess service;
-        if (!service.Start(work, {"--db", "sqlite:" + work + "/score.sqlite3", "--seal-key",
-                                  work + "/seal.key", "--borders", "", "--rate-user", "off",
-                                  "--rate-address", "off", "--verifier",
-                                  std::string(ZARVEL_GAME_VERSION) + "=" + ZARVEL_BINARY,
-                                  "--verify-workers", std::to_string(pool), "--verify-queue",
-                                  std::to_string(claims), "--verify-per-player",
-                                  std::to_string(claims)})) {
+        if (!service.Start(
+                work, {"--db", "sqlite:" + work + "/score.sqlite3", "--seal-key",
+                       work + "/seal.key", "--borders", "", "--rate-user", "off", "--rate-address",
+                       "off", "--verifier", std::string(ZARVEL_GAME_VERSION) + "=" + ZARVEL_BINARY,
+                       "--verify-workers", std::to_string(pool), "--verify-queue",
+                       std::to_string(claims), "--verify-per-player", std::to_string(claims)})) {
             std::printf("ERROR OCCURRED: the service did not start\n%s\n", service.Log().c_str());
             return 1;
         }
@@ -129,8 +131,9 @@ int main(int argc, char** argv) {
         const auto posted = Clock::now();
         // Every player's claims (at most ten: all of them listed) settled.
         for (int who = 0; who < players;) {
-            const Reply r = client.Post("/GetVerifyZarvel.php",
-                                        {{"table", "useZarvel"}, {"idUser", "bench" + std::to_string(who)}});
+            const Reply r =
+                client.Post("/GetVerifyZarvel.php",
+                            {{"table", "useZarvel"}, {"idUser", "bench" + std::to_string(who)}});
             if (r.status != 200) {
                 std::printf("ERROR OCCURRED: outcomes answered %d\n", r.status);
                 return 1;
@@ -146,9 +149,10 @@ int main(int argc, char** argv) {
         }
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         const double posting = std::chrono::duration<double>(posted - start).count();
-        std::printf("workers %d: %d verifications in %.2f s, %.2f a second (posts answered in "
-                    "%.3f s)\n",
-                    pool, claims, took, claims / took, posting);
+        std::printf(
+            "workers %d: %d verifications in %.2f s, %.2f a second (posts answered in "
+            "%.3f s)\n",
+            pool, claims, took, claims / took, posting);
         if (std::getenv("ZARVEL_BENCH_LOG")) std::printf("%s\n", service.Log().c_str());
         service.Stop();
     }

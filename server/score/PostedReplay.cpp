@@ -39,7 +39,8 @@ std::string ReadVersion(std::string_view packed, std::string& problem) {
         problem = "payload is damaged";
         return {};
     }
-    if (got == 0 || head[0] == 0 || head[0] > PostedReplay::kMaxVersionBytes || size_t(head[0]) + 1 > got) {
+    if (got == 0 || head[0] == 0 || head[0] > PostedReplay::kMaxVersionBytes ||
+        size_t(head[0]) + 1 > got) {
         problem = "game version missing or malformed";
         return {};
     }
@@ -126,7 +127,8 @@ PostedReplay PostedReplay::Read(std::string_view field) {
                format == 0 || format > kFormatVersion) {
         r.problem = "unknown replay format " + std::to_string(format);
     } else if (const uint32_t packed = U32(b, 8); packed != b.size() - kHeaderBytes) {
-        r.problem = packed > b.size() - kHeaderBytes ? "truncated payload" : "bytes after the payload";
+        r.problem =
+            packed > b.size() - kHeaderBytes ? "truncated payload" : "bytes after the payload";
     } else {
         r.version = ReadVersion(b.substr(kHeaderBytes), r.problem);
     }

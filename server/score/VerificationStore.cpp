@@ -75,7 +75,9 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail() { throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
+    [[noreturn]] void Fail() {
+        throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    }
     sqlite3* db_;
     sqlite3_stmt* s_ = nullptr;
 };
@@ -116,9 +118,12 @@ int64_t NowSeconds() {
 
 const char* VerificationStore::StateName(State state) {
     switch (state) {
-        case State::Pending: return "pending";
-        case State::Verified: return "verified";
-        case State::Refused: return "refused";
+        case State::Pending:
+            return "pending";
+        case State::Verified:
+            return "verified";
+        case State::Refused:
+            return "refused";
     }
     return "pending";
 }
@@ -154,8 +159,9 @@ VerificationStore::Filed VerificationStore::File(const Claim& c) {
     Transaction t(db_);
     Filed filed;
     {
-        Statement same(db_, "SELECT id, state, reason FROM claims WHERE digest = ?1 AND "
-                            "id_user = ?2 AND score = ?3");
+        Statement same(db_,
+                       "SELECT id, state, reason FROM claims WHERE digest = ?1 AND "
+                       "id_user = ?2 AND score = ?3");
         same.Blob(1, c.digest).Text(2, c.idUser).Int(3, c.score);
         if (same.Step()) {
             filed.id = same.ColumnInt(0);
@@ -185,9 +191,10 @@ VerificationStore::Filed VerificationStore::File(const Claim& c) {
             return filed;
         }
     }
-    Statement insert(db_, "INSERT INTO claims (id_user, name, avatar, country, score, digest, "
-                          "version, replay, state, reason, posted) VALUES (?1, ?2, ?3, ?4, ?5, "
-                          "?6, ?7, ?8, ?9, ?10, ?11) RETURNING id");
+    Statement insert(db_,
+                     "INSERT INTO claims (id_user, name, avatar, country, score, digest, "
+                     "version, replay, state, reason, posted) VALUES (?1, ?2, ?3, ?4, ?5, "
+                     "?6, ?7, ?8, ?9, ?10, ?11) RETURNING id");
     insert.Text(1, c.idUser).Text(2, c.name).Text(3, c.avatar).Text(4, c.country).Int(5, c.score);
     insert.Blob(6, c.digest).Text(7, c.version).Int(9, int64_t(state)).Text(10, reason);
     insert.Int(11, NowSeconds());
@@ -206,8 +213,9 @@ VerificationStore::Filed VerificationStore::File(const Claim& c) {
 std::vector<VerificationStore::Job> VerificationStore::Pending(const std::string& version,
                                                                int64_t after, int limit) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT id, id_user, score, replay FROM claims WHERE state = 0 AND "
-                     "version = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
+    Statement s(db_,
+                "SELECT id, id_user, score, replay FROM claims WHERE state = 0 AND "
+                "version = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
     s.Text(1, version).Int(2, after).Int(3, limit);
     std::vector<Job> jobs;
     while (s.Step())
@@ -218,8 +226,9 @@ std::vector<VerificationStore::Job> VerificationStore::Pending(const std::string
 void VerificationStore::Settle(int64_t id, bool verified, const std::string& reason) {
     std::lock_guard lock(mutex_);
     Transaction t(db_);
-    Statement update(db_, "UPDATE claims SET state = ?2, reason = ?3, replay = NULL WHERE id = "
-                          "?1 AND state = 0 RETURNING id_user, name, avatar, country, score");
+    Statement update(db_,
+                     "UPDATE claims SET state = ?2, reason = ?3, replay = NULL WHERE id = "
+                     "?1 AND state = 0 RETURNING id_user, name, avatar, country, score");
     update.Int(1, id).Int(2, int64_t(verified ? State::Verified : State::Refused)).Text(3, reason);
     if (!update.Step()) return;  // settled already
     if (verified) {
@@ -240,8 +249,9 @@ WHERE excluded.score > verified.score)sql");
 std::vector<VerificationStore::Outcome> VerificationStore::Outcomes(const std::string& idUser,
                                                                     int limit) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT score, state, reason FROM claims WHERE id_user = ?1 ORDER BY id "
-                     "DESC LIMIT ?2");
+    Statement s(db_,
+                "SELECT score, state, reason FROM claims WHERE id_user = ?1 ORDER BY id "
+                "DESC LIMIT ?2");
     s.Text(1, idUser).Int(2, limit);
     std::vector<Outcome> out;
     while (s.Step()) out.push_back({s.ColumnInt(0), State(s.ColumnInt(1)), s.ColumnText(2)});

@@ -44,7 +44,12 @@ std::string RefusalOf(const std::string& output, const std::string& replayPath) 
     const std::string prefix = "zarvel: " + replayPath + ": ";
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with(prefix)) return line.substr(prefix.size(), 200);
+        if (line.starts_with(prefix)) {
+            std::string said = line.substr(prefix.size(), 200);
+            for (char& c : said)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+            return said;
+        }
     return "no reason given";
 }
 
@@ -186,12 +191,15 @@ VerifierPool::Verdict VerifierPool::Judge(const VerifierSandbox::Result& run, in
     if (run.timedOut) {
         v.reason = "verifier ran out of time";
     } else if (run.signal != 0) {
-        v.reason = "verifier stopped by signal " + std::to_string(run.signal) +
-                   " (a CPU or memory limit)";
+        v.reason =
+            "verifier stopped by signal " + std::to_string(run.signal) + " (a CPU or memory limit)";
     } else if (run.exitStatus == 1) {
         v.reason = "replay does not re-run to its recorded result";
     } else if (run.exitStatus == 2) {
-        v.reason = "verifier refused the replay: " + RefusalOf(run.output, replayPath);
+        // The verifier's own words stay in the log: a replay that took the verifier over
+        // could otherwise say anything it read through them.
+        v.reason = "verifier refused the replay as a file";
+        v.detail = RefusalOf(run.output, replayPath);
     } else if (run.exitStatus != 0) {
         v.reason = "verifier exited with status " + std::to_string(run.exitStatus);
     } else {
@@ -242,8 +250,9 @@ void VerifierPool::Verify(const VerificationStore::Job& job) {
         return;
     }
     (verdict.verified ? verified_ : refused_)++;
-    spdlog::info("claim {} of {} (score {}): {}", job.id, job.idUser, job.score,
-                 verdict.verified ? "verified" : "refused: " + verdict.reason);
+    spdlog::info("claim {} of {} (score {}): {}{}", job.id, job.idUser, job.score,
+                 verdict.verified ? "verified" : "refused: " + verdict.reason,
+                 verdict.detail.empty() ? "" : " (" + verdict.detail + ")");
 }
 
 }  // namespace zarvel::score

@@ -28,13 +28,15 @@ public:
         int workers = 2;
         size_t queue = 32;
         size_t perPlayer = 2;
-        std::string workDir;  // where each replay is put for its verifier; a temporary one when empty
+        std::string
+            workDir;  // where each replay is put for its verifier; a temporary one when empty
         VerifierSandbox::Limits limits;
     };
     struct Verdict {
         bool settled = false;  // false: try again later (no process, or the service stops)
         bool verified = false;
-        std::string reason;
+        std::string reason;  // kept with the claim and shown to anyone: the service's own words
+        std::string detail;  // what the verifier itself said, for the log only
     };
 
     VerifierPool(Settings settings, VerificationStore& store);

@@ -16,12 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -77,14 +77,16 @@ VerifierSandbox::VerifierSandbox(Limits limits) : limits_(limits) {
     if (netns_)
         spdlog::info("verifiers run in a network namespace of their own");
     else
-        spdlog::warn("verifiers cannot have a network namespace here ({}): their internet "
-                     "sockets are refused by a seccomp filter instead",
-                     geteuid() == 0 ? "unshare refused" : "the service does not run as root");
+        spdlog::warn(
+            "verifiers cannot have a network namespace here ({}): their internet "
+            "sockets are refused by a seccomp filter instead",
+            geteuid() == 0 ? "unshare refused" : "the service does not run as root");
     if (dropUser_)
         spdlog::info("verifiers run as the nobody user");
     else
-        spdlog::warn("verifiers run as the service's own user (not root): they can write "
-                     "where the service can");
+        spdlog::warn(
+            "verifiers run as the service's own user (not root): they can write "
+            "where the service can");
     if (kAuditArch == 0) spdlog::warn("no seccomp filter for verifiers on this architecture");
 }
 
@@ -150,8 +152,7 @@ VerifierSandbox::Result VerifierSandbox::Run(const std::string& program,
                 _exit(126);
         }
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(126);
-        if (kAuditArch != 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
-            _exit(126);
+        if (kAuditArch != 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) _exit(126);
         execve(argv[0], argv.data(), envp);
         _exit(127);
     }

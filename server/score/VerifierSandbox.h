@@ -24,9 +24,9 @@ public:
         bool started = false;  // false: no process could be made (error says why)
         bool timedOut = false;
         bool cancelled = false;  // ended because the service stops
-        int exitStatus = -1;   // when it exited
-        int signal = 0;        // when a signal ended it
-        std::string output;    // standard output and error, at most kMaxOutput bytes
+        int exitStatus = -1;     // when it exited
+        int signal = 0;          // when a signal ended it
+        std::string output;      // standard output and error, at most kMaxOutput bytes
         std::string error;
     };
     static constexpr size_t kMaxOutput = 64 * 1024;

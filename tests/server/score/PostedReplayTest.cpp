@@ -10,12 +10,13 @@ namespace {
 
 TEST(PostedReplay, Base64RoundTripsAndRefusesAnythingElse) {
     for (const std::string& bytes : {std::string(""), std::string("a"), std::string("ab"),
-                                    std::string("abc"), std::string("\0\xff\x10\x80", 4)}) {
+                                     std::string("abc"), std::string("\0\xff\x10\x80", 4)}) {
         std::string back;
         ASSERT_TRUE(PostedReplay::FromBase64(PostedReplay::Base64(bytes), back));
         EXPECT_EQ(back, bytes);
     }
-    for (const char* bad : {"abc", "ab=c", "a===", "ab\ncd", "ab cd=", "ab-_", "=abc", "ab==cd=="}) {
+    for (const char* bad :
+         {"abc", "ab=c", "a===", "ab\ncd", "ab cd=", "ab-_", "=abc", "ab==cd=="}) {
         std::string out;
         EXPECT_FALSE(PostedReplay::FromBase64(bad, out)) << bad;
     }

@@ -83,8 +83,8 @@ protected:
         return PostForm(form);
     }
     std::vector<Outcome> Outcomes(const std::string& idUser) {
-        const auto reply = Client().Post("/GetVerifyZarvel.php",
-                                         {{"table", "useZarvel"}, {"idUser", idUser}});
+        const auto reply =
+            Client().Post("/GetVerifyZarvel.php", {{"table", "useZarvel"}, {"idUser", idUser}});
         EXPECT_EQ(reply.status, 200) << reply.body;
         std::vector<Outcome> out;
         for (auto& row : Rows(reply.body)) {
@@ -128,8 +128,7 @@ TEST_P(VerificationService, HonestRunsAloneReachTheVerifiedBoard) {
     };
     const Case cases[] = {
         {"honest", a.score, PostedReplay::Base64(a.bytes), "verified", ""},
-        {"raised", b.score + 500, PostedReplay::Base64(b.bytes), "refused",
-         "replay reaches score"},
+        {"raised", b.score + 500, PostedReplay::Base64(b.bytes), "refused", "replay reaches score"},
         {"edited", editedScore, PostedReplay::Base64(Reencoded(edited)), "refused",
          "does not re-run to its recorded result"},
         {"thief", a.score, PostedReplay::Base64(a.bytes), "refused", "another player's run"},
@@ -160,7 +159,8 @@ TEST_P(VerificationService, HonestRunsAloneReachTheVerifiedBoard) {
     // The verified board: the honest run alone, marked.
     const auto verified = Board("only");
     ASSERT_EQ(verified.size(), 1u);
-    EXPECT_EQ(verified[0], (std::vector<std::string>{"honest", "Null", std::to_string(a.score), "1"}));
+    EXPECT_EQ(verified[0],
+              (std::vector<std::string>{"honest", "Null", std::to_string(a.score), "1"}));
     // The board old games read: every stored best, three fields as ever.
     const auto plain = Board("");
     EXPECT_EQ(plain.size(), std::size(cases));
@@ -229,7 +229,9 @@ TEST_P(VerificationService, TheVerifierIsShutIn) {
         const char* reason;
     };
     const Case cases[] = {
-        {"escape", "escape " + std::to_string(ntohs(at.sin_port)) + " " + outFile, {},
+        {"escape",
+         "escape " + std::to_string(ntohs(at.sin_port)) + " " + outFile,
+         {},
          "verifier exited with status 40"},
         {"spin", "spin", {"--verify-cpu-seconds", "1"}, "verifier stopped by signal"},
         {"sleep", "sleep", {"--verify-timeout", "1"}, "verifier ran out of time"},
@@ -239,8 +241,10 @@ TEST_P(VerificationService, TheVerifierIsShutIn) {
         std::ofstream(probeDir + "/probe.txt") << c.orders << "\n";
         std::vector<std::string> args = {"--verifier", Verifier(probe)};
         args.insert(args.end(), c.limits.begin(), c.limits.end());
-        if (service_.Running()) RestartService(args);
-        else StartService(args);
+        if (service_.Running())
+            RestartService(args);
+        else
+            StartService(args);
         // One player, a claim of another score each time.
         const std::string player = "probe";
         const int64_t score = a.score + (&c - cases);
@@ -270,8 +274,8 @@ TEST_P(VerificationService, AFullQueueAnswersAtOnceAndVerifiesLater) {
     const std::string probe = probeDir + "/verifier";
     std::filesystem::create_symlink(ZARVEL_VERIFIER_PROBE, probe);
     std::ofstream(probeDir + "/probe.txt") << "sleep\n";
-    StartService({"--verifier", Verifier(probe), "--verify-workers", "1", "--verify-queue",
-                       "1", "--verify-per-player", "1", "--verify-timeout", "100000"});
+    StartService({"--verifier", Verifier(probe), "--verify-workers", "1", "--verify-queue", "1",
+                  "--verify-per-player", "1", "--verify-timeout", "100000"});
 
     // Players 0 and 1 post their own honest runs; the others replays whose recorded coins
     // were edited, which do not re-run as recorded.
@@ -286,7 +290,8 @@ TEST_P(VerificationService, AFullQueueAnswersAtOnceAndVerifiesLater) {
             bytes = Reencoded(other);
         }
         scores.push_back(run.score);
-        const Reply reply = PostRun("queued" + std::to_string(i), run.score, PostedReplay::Base64(bytes));
+        const Reply reply =
+            PostRun("queued" + std::to_string(i), run.score, PostedReplay::Base64(bytes));
         EXPECT_EQ(reply.body, "Done") << i;
     }
     // The boards answer too, beside the busy verifier.
