@@ -92,8 +92,7 @@ std::vector<std::pair<std::string, std::string>> SecurityHeaders() {
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
                            GroupCommitter& committer, BoardCache& boards, DailyRecords records,
                            std::shared_future<std::shared_ptr<Geocoder>> geocoder,
-                           GraphDatabase& graph, VerificationStore& claims,
-                           VerifierPool& verifiers)
+                           GraphDatabase& graph, VerificationStore& claims, VerifierPool& verifiers)
     : settings_(settings),
       store_(store),
       committer_(committer),
@@ -153,8 +152,7 @@ void ScoreService::Routes() {
         "/GetDataMultiplayerZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 2); },
         kAtOnce);
     server_->Post(
-        "/GetVerifyZarvel.php", [this](const Request& q, Response& s) { Outcomes(q, s); },
-        kAtOnce);
+        "/GetVerifyZarvel.php", [this](const Request& q, Response& s) { Outcomes(q, s); }, kAtOnce);
     server_->Post(
         "/GetMissions.php", [this](const Request& q, Response& s) { Record(q, s, true); }, kAtOnce);
     server_->Post(
@@ -271,26 +269,26 @@ void ScoreService::PostScore(const httplib::Request& req, HttpServer::Respond re
         claim = std::make_shared<const ScorePost>(post);
         post.replay.reset();
     }
-    committer_.Submit(std::move(post), [this, claim, respond = std::move(respond)](
-                                           std::string reply) {
-        if (claim && reply == PostLedger::kDone) Claim(*claim, *claim->replay);
-        httplib::Response out;
-        int status = 403;
-        if (reply == PostLedger::kDone)
-            status = 200;
-        else if (reply == PostLedger::kTooMany)
-            status = 429;
-        else if (reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping)
-            status = 503;
-        Answer(out, status, reply);
-        respond(std::move(out));
-    });
+    committer_.Submit(
+        std::move(post), [this, claim, respond = std::move(respond)](std::string reply) {
+            if (claim && reply == PostLedger::kDone) Claim(*claim, *claim->replay);
+            httplib::Response out;
+            int status = 403;
+            if (reply == PostLedger::kDone)
+                status = 200;
+            else if (reply == PostLedger::kTooMany)
+                status = 429;
+            else if (reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping)
+                status = 503;
+            Answer(out, status, reply);
+            respond(std::move(out));
+        });
 }
 
 void ScoreService::Claim(const ScorePost& post, const PostedReplay& replay) {
-    VerificationStore::Claim claim{post.idUser, post.name,    post.avatar,  post.country,
-                                   post.score,  replay.digest, replay.version, replay.bytes,
-                                   replay.problem};
+    VerificationStore::Claim claim{post.idUser,    post.name,    post.avatar,
+                                   post.country,   post.score,   replay.digest,
+                                   replay.version, replay.bytes, replay.problem};
     try {
         const auto filed = claims_.File(claim);
         if (filed.id == 0)
@@ -350,7 +348,8 @@ void ScoreService::Board(const httplib::Request& req, httplib::Response& res, in
             std::vector<ScoreStore::Row> rows;
             std::string text;
             if (*verified == "only") {
-                rows = which == 0 ? claims_.World(int(limit)) : claims_.Country(country, int(limit));
+                rows =
+                    which == 0 ? claims_.World(int(limit)) : claims_.Country(country, int(limit));
                 for (const auto& r : rows)
                     text += r.name + ";" + r.avatar + ";" + std::to_string(r.value) + ";1\n";
             } else {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "PostedReplay.h"
 #include "ScoreSignature.h"
 #include "online/AvatarPictures.h"
 #include "online/GetCountryPlayer.h"
@@ -20,7 +21,6 @@
 #include "platform/http/LoopbackServer.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/replay/ReplayFile.h"
-#include "PostedReplay.h"
 #include "state/StateFixture.h"
 
 namespace zarvel::test {

@@ -11,8 +11,8 @@
 
 #include "GameProcess.h"
 #include "online/SealedPrefs.h"
-#include "platform/replay/ReplayFile.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/replay/ReplayFile.h"
 #include "server/score/FormClient.h"
 #include "server/score/ServiceProcess.h"
 #include "state/SaveLoadData.h"
@@ -109,11 +109,11 @@ TEST_F(ScoreServiceScenario, TheBestScoreOfARunReachesTheWorldAndCountryBoards) 
 // the score reaches the verified board, and the rankings page shows it with its tick.
 TEST_F(ScoreServiceScenario, TheBestRunIsVerifiedAndTickedOnTheRankings) {
     ASSERT_EQ(service.Stop(), 0) << service.Log();
-    ASSERT_TRUE(service.Start(dir.path(),
-                              {"--db", "sqlite:" + dir.path() + "/score.sqlite3", "--content",
-                               ZARVEL_SCORE_CONTENT_DIR, "--verifier",
-                               std::string(zarvel::platform::ReplayFile::GameVersion()) + "=" +
-                                   ZARVEL_BINARY}))
+    ASSERT_TRUE(service.Start(
+        dir.path(),
+        {"--db", "sqlite:" + dir.path() + "/score.sqlite3", "--content", ZARVEL_SCORE_CONTENT_DIR,
+         "--verifier",
+         std::string(zarvel::platform::ReplayFile::GameVersion()) + "=" + ZARVEL_BINARY}))
         << service.Log();
     auto s = Run(45.0,
                  "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
