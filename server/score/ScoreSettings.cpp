@@ -113,8 +113,8 @@ void ScoreSettings::AddTo(CLI::App& app) {
                    "VERSION=PROGRAM: re-run replays of that game version with PROGRAM "
                    "(the game binary, run as PROGRAM --verify FILE); repeat per version");
     app.add_option("--verify-db", verifyDb,
-                   "SQLite file of the claims and verified scores (default: verify.sqlite3 "
-                   "beside a SQLite --db, else in the data folder)");
+                   "claims and verified scores: sqlite:PATH or postgresql://... (default: "
+                   "verify.sqlite3 beside a SQLite --db, else the --db database itself)");
     app.add_option("--verify-workers", verifyWorkers, "verifiers run at once")
         ->capture_default_str();
     app.add_option("--verify-queue", verifyQueue,
@@ -165,9 +165,12 @@ std::string ScoreSettings::Finish() {
     if (verifyDb.empty()) {
         if (db.starts_with("sqlite:")) {
             const auto folder = std::filesystem::path(db.substr(7)).parent_path();
-            verifyDb = (folder.empty() ? std::filesystem::path(".") : folder) / "verify.sqlite3";
+            verifyDb = "sqlite:" + ((folder.empty() ? std::filesystem::path(".") : folder) /
+                                    "verify.sqlite3")
+                                       .string();
         } else {
-            verifyDb = DataDir() + "/verify.sqlite3";
+            // With the scores, where every instance sharing them finds the claims.
+            verifyDb = db;
         }
     }
     for (const std::string& v : verifiers) {

@@ -42,7 +42,8 @@ struct ScoreSettings {
     std::string pictureFont = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
     std::string statsFile;
     // Verification of posted runs: "VERSION=PROGRAM" per game version, the claims' store
-    // (default: verify.sqlite3 beside the scores, or in DataDir()), and the pool's bounds.
+    // (default: verify.sqlite3 beside SQLite scores, else the scores' own database), and the
+    // pool's bounds.
     std::vector<std::string> verifiers;
     std::string verifyDb;
     int verifyWorkers = 2;

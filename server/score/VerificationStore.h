@@ -1,20 +1,19 @@
 #pragma once
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ScoreStore.h"
 
-struct sqlite3;
-
 namespace zarvel::score {
 
 // What the service knows of the runs behind posted scores: each claim (a player, a
 // posted score and the replay that is to prove it) with its state, and each player's best
-// verified score, which the verified boards show. One SQLite file beside the scores (WAL,
-// full synchronisation); a claim is on disk before its post is answered.
+// verified score, which the verified boards show. Two backends, as for the scores: a
+// SQLite file beside them, or the same PostgreSQL database; a claim is durable before its
+// post is answered.
 class VerificationStore {
 public:
     enum class State { Pending, Verified, Refused };
@@ -54,32 +53,26 @@ public:
         std::string reason;
     };
 
-    // Opens (creating when needed) the file and its folder. Throws std::runtime_error.
-    explicit VerificationStore(const std::string& path);
-    ~VerificationStore();
-    VerificationStore(const VerificationStore&) = delete;
-    VerificationStore& operator=(const VerificationStore&) = delete;
+    virtual ~VerificationStore() = default;
 
     // Files a post's claim. A replay another player claimed first is refused; the same
     // player, score and replay again is the claim already filed.
-    Filed File(const Claim& claim);
+    virtual Filed File(const Claim& claim) = 0;
     // Waiting claims of one game version, oldest first, after the id `after`.
-    std::vector<Job> Pending(const std::string& version, int64_t after, int limit);
+    virtual std::vector<Job> Pending(const std::string& version, int64_t after, int limit) = 0;
     // A verifier's answer; a verified claim raises the player's verified best.
-    void Settle(int64_t id, bool verified, const std::string& reason);
+    virtual void Settle(int64_t id, bool verified, const std::string& reason) = 0;
     // The player's latest claims, newest first.
-    std::vector<Outcome> Outcomes(const std::string& idUser, int limit);
+    virtual std::vector<Outcome> Outcomes(const std::string& idUser, int limit) = 0;
 
-    std::vector<ScoreStore::Row> World(int limit);
-    std::vector<ScoreStore::Row> Country(const std::string& country, int limit);
+    virtual std::vector<ScoreStore::Row> World(int limit) = 0;
+    virtual std::vector<ScoreStore::Row> Country(const std::string& country, int limit) = 0;
     // The player's best verified score, or nothing.
-    std::optional<int64_t> Best(const std::string& idUser);
+    virtual std::optional<int64_t> Best(const std::string& idUser) = 0;
 
-private:
-    std::vector<ScoreStore::Row> Board(const std::string* country, int limit);
-
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    // "sqlite:PATH" (or a bare path) or a "postgresql://" (or "postgres://") address.
+    // Throws std::runtime_error with a message for the operator.
+    static std::unique_ptr<VerificationStore> Open(const std::string& url);
 };
 
 }  // namespace zarvel::score

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     std::optional<DailyRecords> records;
     std::unique_ptr<VerificationStore> claims;
     try {
-        claims = std::make_unique<VerificationStore>(settings.verifyDb);
+        claims = VerificationStore::Open(settings.verifyDb);
         store =
             ScoreStore::Open(settings.db, size_t(settings.dbReaders), size_t(settings.dbWriters));
         // As many connections as event loops can read at once.
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         spdlog::error("{}", e.what());
         return 1;
     }
-    spdlog::info("claims of runs kept in {}", settings.verifyDb);
+    spdlog::info("claims of runs kept in {}", ScoreStore::Redacted(settings.verifyDb));
 
     PostLedger ledger(*seal);
     BoardCache boards(std::chrono::milliseconds(settings.boardCacheMs));

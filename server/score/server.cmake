@@ -25,7 +25,8 @@ add_library(zarvel_score STATIC
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp
   ${score_dir}/SqliteScoreStore.cpp
-  ${score_dir}/VerificationStore.cpp ${score_dir}/VerifierPool.cpp
+  ${score_dir}/VerificationStore.cpp ${score_dir}/SqliteVerificationStore.cpp
+  ${score_dir}/PostgresVerificationStore.cpp ${score_dir}/VerifierPool.cpp
   ${score_dir}/VerifierSandbox.cpp
   ${score_dir}/WalWriteBuffer.cpp
   ${score_dir}/TokenCache.cpp

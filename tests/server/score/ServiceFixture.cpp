@@ -93,7 +93,6 @@ std::vector<std::string> ServiceFixture::Args(const std::vector<std::string>& ex
     const std::vector<std::pair<std::string, std::string>> base = {
         {"--db", db_},
         {"--seal-key", dir_ + "/seal.key"},
-        {"--verify-db", dir_ + "/verify.sqlite3"},
         {"--borders", ""},
         {"--rate-user", "off"},
         {"--rate-address", "off"},
