@@ -227,11 +227,27 @@ std::vector<ScoreStore::Row> PostgresVerificationStore::Country(const std::strin
     return rows;
 }
 
-std::optional<int64_t> PostgresVerificationStore::Best(const std::string& idUser) {
+std::unordered_map<std::string, int64_t> PostgresVerificationStore::Bests(
+    const std::vector<std::string>& idUsers) {
+    std::unordered_map<std::string, int64_t> out;
+    if (idUsers.empty()) return out;
+    // One array literal: every id quoted, its quotes and backslashes escaped.
+    std::string ids = "{";
+    for (const std::string& id : idUsers) {
+        if (ids.size() > 1) ids += ',';
+        ids += '"';
+        for (char c : id) {
+            if (c == '"' || c == '\\') ids += '\\';
+            ids += c;
+        }
+        ids += '"';
+    }
+    ids += '}';
     std::lock_guard lock(mutex_);
-    const auto rows = Run("SELECT score FROM verified WHERE id_user = $1", {idUser});
-    if (rows.empty()) return std::nullopt;
-    return Number(rows[0][0]);
+    for (auto& row :
+         Run("SELECT id_user, score FROM verified WHERE id_user = ANY($1::text[])", {ids}))
+        out[row[0]] = Number(row[1]);
+    return out;
 }
 
 }  // namespace zarvel::score

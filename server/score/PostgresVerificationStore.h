@@ -26,7 +26,8 @@ public:
     std::vector<Outcome> Outcomes(const std::string& idUser, int limit) override;
     std::vector<ScoreStore::Row> World(int limit) override;
     std::vector<ScoreStore::Row> Country(const std::string& country, int limit) override;
-    std::optional<int64_t> Best(const std::string& idUser) override;
+    std::unordered_map<std::string, int64_t> Bests(
+        const std::vector<std::string>& idUsers) override;
 
 private:
     using Rows = std::vector<std::vector<std::string>>;

@@ -339,41 +339,43 @@ void ScoreService::Board(const httplib::Request& req, httplib::Response& res, in
         country = *c;
     }
     if (limit == 0) return Answer(res, 200, kNoRows);
+    const BoardCache::Key key{BoardCache::Board(which), country, int(limit)};
+    auto load = [&] {
+        return which == 0   ? store_.World(int(limit))
+               : which == 1 ? store_.Country(country, int(limit))
+                            : store_.Multiplayer(int(limit));
+    };
     // "verified": "only" for the verified scores alone, "mark" for the usual board; both
     // end each row with a fourth field, "1" where the row's score is verified. Without it
     // the reply is as it always was. The race board's wins have nothing to verify.
     if (const auto verified = form->Get("verified"); verified && which != 2) {
         if (*verified != "only" && *verified != "mark") return Answer(res, 400, kNoRows);
         try {
-            std::vector<ScoreStore::Row> rows;
             std::string text;
             if (*verified == "only") {
-                rows =
-                    which == 0 ? claims_.World(int(limit)) : claims_.Country(country, int(limit));
-                for (const auto& r : rows)
+                for (const auto& r : which == 0 ? claims_.World(int(limit))
+                                                : claims_.Country(country, int(limit)))
                     text += r.name + ";" + r.avatar + ";" + std::to_string(r.value) + ";1\n";
             } else {
-                rows = which == 0 ? store_.World(int(limit)) : store_.Country(country, int(limit));
+                const auto rows = boards_.Rows(key, load);
+                std::vector<std::string> ids;
+                for (const auto& r : rows) ids.push_back(r.idUser);
+                const auto bests = claims_.Bests(ids);
                 for (const auto& r : rows) {
-                    const auto best = claims_.Best(r.idUser);
+                    const auto best = bests.find(r.idUser);
                     text += r.name + ";" + r.avatar + ";" + std::to_string(r.value) + ";" +
-                            (best && *best >= r.value ? "1" : "0") + "\n";
+                            (best != bests.end() && best->second >= r.value ? "1" : "0") + "\n";
                 }
             }
-            return Answer(res, 200, rows.empty() ? std::string(kNoRows) : text);
+            return Answer(res, 200, text.empty() ? std::string(kNoRows) : text);
         } catch (const std::exception& e) {
             spdlog::error("verified board not read: {}", e.what());
             return Answer(res, 503, kNoRows);
         }
     }
-    const BoardCache::Key key{BoardCache::Board(which), country, int(limit)};
     std::string text;
     try {
-        text = boards_.Get(key, [&] {
-            return which == 0   ? store_.World(int(limit))
-                   : which == 1 ? store_.Country(country, int(limit))
-                                : store_.Multiplayer(int(limit));
-        });
+        text = boards_.Get(key, load);
     } catch (const std::exception& e) {
         spdlog::error("board not read: {}", e.what());
         return Answer(res, 503, kNoRows);

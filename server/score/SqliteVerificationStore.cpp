@@ -69,6 +69,10 @@ public:
         return false;
     }
     int64_t ColumnInt(int i) { return sqlite3_column_int64(s_, i); }
+    void Reset() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
     std::string ColumnText(int i) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, i));
         return p ? std::string(p, size_t(sqlite3_column_bytes(s_, i))) : std::string();
@@ -268,12 +272,17 @@ std::vector<ScoreStore::Row> SqliteVerificationStore::Country(const std::string&
     return Board(&country, limit);
 }
 
-std::optional<int64_t> SqliteVerificationStore::Best(const std::string& idUser) {
+std::unordered_map<std::string, int64_t> SqliteVerificationStore::Bests(
+    const std::vector<std::string>& idUsers) {
     std::lock_guard lock(mutex_);
+    std::unordered_map<std::string, int64_t> out;
     Statement s(db_, "SELECT score FROM verified WHERE id_user = ?1");
-    s.Text(1, idUser);
-    if (!s.Step()) return std::nullopt;
-    return s.ColumnInt(0);
+    for (const std::string& id : idUsers) {
+        s.Text(1, id);
+        if (s.Step()) out[id] = s.ColumnInt(0);
+        s.Reset();
+    }
+    return out;
 }
 
 }  // namespace zarvel::score

@@ -23,7 +23,8 @@ public:
     std::vector<Outcome> Outcomes(const std::string& idUser, int limit) override;
     std::vector<ScoreStore::Row> World(int limit) override;
     std::vector<ScoreStore::Row> Country(const std::string& country, int limit) override;
-    std::optional<int64_t> Best(const std::string& idUser) override;
+    std::unordered_map<std::string, int64_t> Bests(
+        const std::vector<std::string>& idUsers) override;
 
 private:
     std::vector<ScoreStore::Row> Board(const std::string* country, int limit);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ScoreStore.h"
@@ -67,8 +68,9 @@ public:
 
     virtual std::vector<ScoreStore::Row> World(int limit) = 0;
     virtual std::vector<ScoreStore::Row> Country(const std::string& country, int limit) = 0;
-    // The player's best verified score, or nothing.
-    virtual std::optional<int64_t> Best(const std::string& idUser) = 0;
+    // The best verified scores of those of the players that have one, by idUser.
+    virtual std::unordered_map<std::string, int64_t> Bests(
+        const std::vector<std::string>& idUsers) = 0;
 
     // "sqlite:PATH" (or a bare path) or a "postgresql://" (or "postgres://") address.
     // Throws std::runtime_error with a message for the operator.
