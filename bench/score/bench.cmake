@@ -13,3 +13,13 @@ set_property(GLOBAL APPEND PROPERTY ZARVEL_BENCHES bench_score)
 # machine has no redis-server), as a smoke test of the load tool and the service.
 zarvel_bench_smoke(bench_score ARGS --players 200 --seconds 0.3 --warmup 0.1 --connections 8
                    --readers 2 --post-rate 200 --rounds 1)
+
+# Verifications per second through the service's verifier pool (the real game verifying).
+add_executable(bench_verify ${CMAKE_CURRENT_LIST_DIR}/VerifyLoad.cpp ${score_tests}/FormClient.cpp
+  ${score_tests}/ServiceProcess.cpp ${score_tests}/ServiceFixture.cpp ${score_tests}/PostgresCluster.cpp)
+target_include_directories(bench_verify PRIVATE ${score_tests} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(bench_verify PRIVATE zarvel_score PostgreSQL::PostgreSQL GTest::gtest)
+target_compile_definitions(bench_verify PRIVATE ZARVEL_SCORE_BINARY="$<TARGET_FILE:zarvel-score>"
+  ZARVEL_BINARY="$<TARGET_FILE:zarvel>" ZARVEL_GAME_VERSION="${PROJECT_VERSION}")
+add_dependencies(bench_verify zarvel-score zarvel)
+set_property(GLOBAL APPEND PROPERTY ZARVEL_BENCHES bench_verify)

@@ -31,7 +31,19 @@ std::string BoardCache::Text(const std::vector<ScoreStore::Row>& rows) {
 }
 
 std::string BoardCache::Get(const Key& key, const Load& load) {
-    if (maxAge_.count() <= 0) return Text(load());
+    return Fetch(key, load).first;
+}
+
+std::vector<ScoreStore::Row> BoardCache::Rows(const Key& key, const Load& load) {
+    return *Fetch(key, load).second;
+}
+
+std::pair<std::string, std::shared_ptr<const std::vector<ScoreStore::Row>>> BoardCache::Fetch(
+    const Key& key, const Load& load) {
+    if (maxAge_.count() <= 0) {
+        auto rows = std::make_shared<const std::vector<ScoreStore::Row>>(load());
+        return {Text(*rows), rows};
+    }
     const std::string name = Name(key);
     uint64_t commits;
     {
@@ -39,17 +51,17 @@ std::string BoardCache::Get(const Key& key, const Load& load) {
         commits = commits_;
         const auto it = entries_.find(name);
         if (it != entries_.end() && Clock::now() - it->second.built < maxAge_)
-            return it->second.text;
+            return {it->second.text, it->second.rows};
     }
     // Read outside the lock. Rows read while a commit landed may predate it: they are
     // answered but not kept, and the next reader reads again.
-    const std::vector<ScoreStore::Row> rows = load();
-    Entry entry{Text(rows), key, std::numeric_limits<int64_t>::min(), {}, Clock::now()};
-    if (int(rows.size()) >= key.limit && !rows.empty()) entry.lowest = rows.back().value;
-    for (const auto& row : rows) entry.players.insert(row.idUser);
+    auto rows = std::make_shared<const std::vector<ScoreStore::Row>>(load());
+    Entry entry{Text(*rows), rows, key, std::numeric_limits<int64_t>::min(), {}, Clock::now()};
+    if (int(rows->size()) >= key.limit && !rows->empty()) entry.lowest = rows->back().value;
+    for (const auto& row : *rows) entry.players.insert(row.idUser);
     std::lock_guard lock(mutex_);
     if (commits == commits_) entries_[name] = entry;
-    return entry.text;
+    return {entry.text, rows};
 }
 
 bool BoardCache::Changes(const Entry& entry, const ScoreStore::Delta& delta) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,8 @@ public:
 
     // The reply for key, read with load when there is no fresh one.
     std::string Get(const Key& key, const Load& load);
+    // The same reply's rows (players' ids included), from the same cache.
+    std::vector<ScoreStore::Row> Rows(const Key& key, const Load& load);
     // Forgets the replies the committed deltas can change.
     void Committed(const std::vector<ScoreStore::Delta>& deltas);
 
@@ -45,12 +48,16 @@ public:
 private:
     struct Entry {
         std::string text;
+        std::shared_ptr<const std::vector<ScoreStore::Row>> rows;
         Key key;
         int64_t lowest;  // value of the last row, or the lowest value when the board is short
         std::unordered_set<std::string> players;
         Clock::time_point built;
     };
     static bool Changes(const Entry& entry, const ScoreStore::Delta& delta);
+    // The text and rows of the reply for key, cached or read.
+    std::pair<std::string, std::shared_ptr<const std::vector<ScoreStore::Row>>> Fetch(
+        const Key& key, const Load& load);
 
     std::chrono::milliseconds maxAge_;
     std::mutex mutex_;

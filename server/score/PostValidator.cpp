@@ -119,6 +119,11 @@ std::variant<ScorePost, std::string> PostValidator::Validate(const FormFields& f
             return "Bad sign";
         post.sign = *sign;
     }
+    if (const auto replay = form.Get(PostedReplay::kField)) {
+        PostedReplay read = PostedReplay::Read(*replay);
+        if (read.digest.empty()) return "Bad replay: " + read.problem;
+        post.replay = std::move(read);
+    }
     return post;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/scorepost/PostedReplay.h"
 #include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
@@ -24,6 +25,8 @@ struct ScorePost {
     std::string key;   // device key offered for registration (lowercase hex), or empty
     std::string sign;  // signature as sent, or empty
     int64_t seq = 0;   // the post's number, 0 when it has none
+    // The run's replay, when the post brings one (older games send none).
+    std::optional<PostedReplay> replay;
     // The player's allowance, spent once the post is known to be the player's own (a
     // refused forgery or replay costs the player nothing); null when unlimited.
     RateLimiter* allowance = nullptr;

@@ -48,6 +48,17 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
+// Bytes of the raw "replay=..." field of a form body (its first), 0 when it has none.
+size_t ReplayFieldBytes(std::string_view body) {
+    const std::string name = std::string(PostedReplay::kField) + "=";
+    for (size_t at = 0; at < body.size();) {
+        const size_t end = std::min(body.find('&', at), body.size());
+        if (body.substr(at, end - at).starts_with(name)) return end - at;
+        at = end + 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
@@ -55,7 +66,7 @@ HttpServer::Limits ServerLimits(const ScoreSettings& settings) {
     limits.requestSeconds = settings.requestTimeout;
     // Bodies past our own cap still get a short refusal from the handlers; far larger
     // ones are cut off by the server before they are read.
-    limits.bodyBytes = 8 * ScoreService::kMaxBody;
+    limits.bodyBytes = 8 * ScoreService::kMaxBody + ScoreService::kMaxPostBody;
     limits.connections = size_t(settings.maxConnections);
     limits.connectionsPerAddress = size_t(settings.maxConnectionsPerAddress);
     // Everyone behind a balancer comes from its address.
@@ -81,7 +92,7 @@ std::vector<std::pair<std::string, std::string>> SecurityHeaders() {
 ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
                            GroupCommitter& committer, BoardCache& boards, DailyRecords records,
                            std::shared_future<std::shared_ptr<Geocoder>> geocoder,
-                           GraphDatabase& graph)
+                           GraphDatabase& graph, VerificationStore& claims, VerifierPool& verifiers)
     : settings_(settings),
       store_(store),
       committer_(committer),
@@ -93,7 +104,9 @@ ScoreService::ScoreService(const ScoreSettings& settings, ScoreStore& store,
       addressLimit_(*RateLimiter::Rule::Parse(settings.rateAddress)),
       icon_(ShareIcon::Png()),
       server_(std::make_unique<HttpServer>(ServerLimits(settings))),
-      graph_(settings, graph, addressLimit_) {
+      graph_(settings, graph, addressLimit_),
+      claims_(claims),
+      verifiers_(verifiers) {
     server_->SetDefaultHeaders(SecurityHeaders());
     Routes();
 }
@@ -138,6 +151,8 @@ void ScoreService::Routes() {
     server_->Post(
         "/GetDataMultiplayerZarvel.php", [this](const Request& q, Response& s) { Board(q, s, 2); },
         kAtOnce);
+    server_->Post(
+        "/GetVerifyZarvel.php", [this](const Request& q, Response& s) { Outcomes(q, s); }, kAtOnce);
     server_->Post(
         "/GetMissions.php", [this](const Request& q, Response& s) { Record(q, s, true); }, kAtOnce);
     server_->Post(
@@ -211,12 +226,12 @@ std::string ScoreService::ClientAddress(const ScoreSettings& settings,
     return req.remote_addr;
 }
 
-bool ScoreService::Admit(const httplib::Request& req, httplib::Response& res) {
+bool ScoreService::Admit(const httplib::Request& req, httplib::Response& res, size_t maxBody) {
     if (!addressLimit_.Allow(ClientAddress(req))) {
         Answer(res, 429, req.path == "/PostScoreZarvel.php" ? "Too many requests" : kNoRows);
         return false;
     }
-    if (req.body.size() > kMaxBody) {
+    if (req.body.size() > maxBody) {
         Answer(res, 413, "Body too large");
         return false;
     }
@@ -225,7 +240,12 @@ bool ScoreService::Admit(const httplib::Request& req, httplib::Response& res) {
 
 void ScoreService::PostScore(const httplib::Request& req, HttpServer::Respond respond) {
     httplib::Response res;
-    if (!Admit(req, res)) return respond(std::move(res));
+    if (!Admit(req, res, kMaxPostBody)) return respond(std::move(res));
+    // Only the replay may take a post past the usual cap.
+    if (req.body.size() - ReplayFieldBytes(req.body) > kMaxBody) {
+        Answer(res, 413, "Body too large");
+        return respond(std::move(res));
+    }
     std::string why;
     const auto form = FormFields::Parse(req.body, &why);
     if (!form) {
@@ -242,18 +262,64 @@ void ScoreService::PostScore(const httplib::Request& req, HttpServer::Respond re
     // Spent by the ledger once the post has proved to be the player's own: someone else's
     // refused posts cost the player nothing.
     if (userLimit_.Enabled()) post.allowance = &userLimit_;
-    committer_.Submit(std::move(post), [respond = std::move(respond)](std::string reply) {
-        httplib::Response out;
-        int status = 403;
-        if (reply == PostLedger::kDone)
-            status = 200;
-        else if (reply == PostLedger::kTooMany)
-            status = 429;
-        else if (reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping)
-            status = 503;
-        Answer(out, status, reply);
-        respond(std::move(out));
-    });
+    // The replay is filed once the post is stored as the player's own ("Done"); the answer
+    // does not wait for its verification.
+    std::shared_ptr<const ScorePost> claim;
+    if (post.replay) {
+        claim = std::make_shared<const ScorePost>(post);
+        post.replay.reset();
+    }
+    committer_.Submit(
+        std::move(post), [this, claim, respond = std::move(respond)](std::string reply) {
+            if (claim && reply == PostLedger::kDone) Claim(*claim, *claim->replay);
+            httplib::Response out;
+            int status = 403;
+            if (reply == PostLedger::kDone)
+                status = 200;
+            else if (reply == PostLedger::kTooMany)
+                status = 429;
+            else if (reply == GroupCommitter::kStorageFailed || reply == GroupCommitter::kStopping)
+                status = 503;
+            Answer(out, status, reply);
+            respond(std::move(out));
+        });
+}
+
+void ScoreService::Claim(const ScorePost& post, const PostedReplay& replay) {
+    VerificationStore::Claim claim{post.idUser,    post.name,    post.avatar,
+                                   post.country,   post.score,   replay.digest,
+                                   replay.version, replay.bytes, replay.problem};
+    try {
+        const auto filed = claims_.File(claim);
+        if (filed.id == 0)
+            spdlog::info("replay of {} not filed: {}", post.idUser, filed.reason);
+        else if (filed.fresh)
+            verifiers_.Offer({filed.id, post.idUser, post.score, replay.version, replay.bytes});
+    } catch (const std::exception& e) {
+        // The score is stored; its replay is lost and the score stays unverified.
+        spdlog::error("replay of {} not filed: {}", post.idUser, e.what());
+    }
+}
+
+void ScoreService::Outcomes(const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res)) return;
+    const auto form = FormFields::Parse(req.body);
+    if (!form || form->Get("table") != "useZarvel") return Answer(res, 400, kNoRows);
+    const auto id = form->Get("idUser");
+    if (!id || !PostValidator::IsIdUser(*id)) return Answer(res, 400, kNoRows);
+    std::vector<VerificationStore::Outcome> outcomes;
+    try {
+        outcomes = claims_.Outcomes(std::string(*id), kOutcomeLimit);
+    } catch (const std::exception& e) {
+        spdlog::error("claims not read: {}", e.what());
+        return Answer(res, 503, kNoRows);
+    }
+    if (outcomes.empty()) return Answer(res, 200, kNoRows);
+    std::string text;
+    for (const auto& o : outcomes)
+        text += std::to_string(o.score) + ";" + VerificationStore::StateName(o.state) + ";" +
+                o.reason + "\n";
+    Answer(res, 200, text);
 }
 
 void ScoreService::Board(const httplib::Request& req, httplib::Response& res, int which) {
@@ -274,13 +340,42 @@ void ScoreService::Board(const httplib::Request& req, httplib::Response& res, in
     }
     if (limit == 0) return Answer(res, 200, kNoRows);
     const BoardCache::Key key{BoardCache::Board(which), country, int(limit)};
+    auto load = [&] {
+        return which == 0   ? store_.World(int(limit))
+               : which == 1 ? store_.Country(country, int(limit))
+                            : store_.Multiplayer(int(limit));
+    };
+    // "verified": "only" for the verified scores alone, "mark" for the usual board; both
+    // end each row with a fourth field, "1" where the row's score is verified. Without it
+    // the reply is as it always was. The race board's wins have nothing to verify.
+    if (const auto verified = form->Get("verified"); verified && which != 2) {
+        if (*verified != "only" && *verified != "mark") return Answer(res, 400, kNoRows);
+        try {
+            std::string text;
+            if (*verified == "only") {
+                for (const auto& r : which == 0 ? claims_.World(int(limit))
+                                                : claims_.Country(country, int(limit)))
+                    text += r.name + ";" + r.avatar + ";" + std::to_string(r.value) + ";1\n";
+            } else {
+                const auto rows = boards_.Rows(key, load);
+                std::vector<std::string> ids;
+                for (const auto& r : rows) ids.push_back(r.idUser);
+                const auto bests = claims_.Bests(ids);
+                for (const auto& r : rows) {
+                    const auto best = bests.find(r.idUser);
+                    text += r.name + ";" + r.avatar + ";" + std::to_string(r.value) + ";" +
+                            (best != bests.end() && best->second >= r.value ? "1" : "0") + "\n";
+                }
+            }
+            return Answer(res, 200, text.empty() ? std::string(kNoRows) : text);
+        } catch (const std::exception& e) {
+            spdlog::error("verified board not read: {}", e.what());
+            return Answer(res, 503, kNoRows);
+        }
+    }
     std::string text;
     try {
-        text = boards_.Get(key, [&] {
-            return which == 0   ? store_.World(int(limit))
-                   : which == 1 ? store_.Country(country, int(limit))
-                                : store_.Multiplayer(int(limit));
-        });
+        text = boards_.Get(key, load);
     } catch (const std::exception& e) {
         spdlog::error("board not read: {}", e.what());
         return Answer(res, 503, kNoRows);

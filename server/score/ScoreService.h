@@ -14,6 +14,8 @@
 #include "RateLimiter.h"
 #include "ScoreSettings.h"
 #include "ScoreStore.h"
+#include "VerificationStore.h"
+#include "VerifierPool.h"
 
 namespace httplib {
 struct Request;
@@ -28,11 +30,15 @@ namespace zarvel::score {
 class ScoreService {
 public:
     static constexpr size_t kMaxBody = 8 * 1024;
+    // A score post may bring a replay (base64, URL-encoded).
+    static constexpr size_t kMaxPostBody = kMaxBody + 3 * PostedReplay::kMaxFieldBytes;
     static constexpr int kBoardLimit = 30;
+    static constexpr int kOutcomeLimit = 10;
 
     ScoreService(const ScoreSettings& settings, ScoreStore& store, GroupCommitter& committer,
                  BoardCache& boards, DailyRecords records,
-                 std::shared_future<std::shared_ptr<Geocoder>> geocoder, GraphDatabase& graph);
+                 std::shared_future<std::shared_ptr<Geocoder>> geocoder, GraphDatabase& graph,
+                 VerificationStore& claims, VerifierPool& verifiers);
     ~ScoreService();
 
     // Binds the listening socket; the port, or -1 when it cannot be bound.
@@ -48,10 +54,14 @@ public:
 private:
     void Routes();
     std::string ClientAddress(const httplib::Request& req) const;
-    bool Admit(const httplib::Request& req, httplib::Response& res);
+    bool Admit(const httplib::Request& req, httplib::Response& res, size_t maxBody = kMaxBody);
     // Checks the post on the event loop and answers it from its commit.
     void PostScore(const httplib::Request& req, HttpServer::Respond respond);
     void Board(const httplib::Request& req, httplib::Response& res, int which);
+    // Files a post's replay as a claim and offers it to the verifiers; never waits for them.
+    void Claim(const ScorePost& post, const PostedReplay& replay);
+    // The verification of the player's latest claims: "score;state;reason" lines.
+    void Outcomes(const httplib::Request& req, httplib::Response& res);
     void Record(const httplib::Request& req, httplib::Response& res, bool mission);
     void Geocode(const httplib::Request& req, httplib::Response& res);
 
@@ -67,6 +77,8 @@ private:
     std::string icon_;
     std::unique_ptr<HttpServer> server_;
     GraphRoutes graph_;
+    VerificationStore& claims_;
+    VerifierPool& verifiers_;
 };
 
 }  // namespace zarvel::score

@@ -109,6 +109,25 @@ void ScoreSettings::AddTo(CLI::App& app) {
         ->capture_default_str();
     app.add_option("--stats-file", statsFile,
                    "keep the service's counters (app activations per day) there as JSON");
+    app.add_option("--verifier", verifiers,
+                   "VERSION=PROGRAM: re-run replays of that game version with PROGRAM "
+                   "(the game binary, run as PROGRAM --verify FILE); repeat per version");
+    app.add_option("--verify-db", verifyDb,
+                   "claims and verified scores: sqlite:PATH or postgresql://... (default: "
+                   "verify.sqlite3 beside a SQLite --db, else the --db database itself)");
+    app.add_option("--verify-workers", verifyWorkers, "verifiers run at once")
+        ->capture_default_str();
+    app.add_option("--verify-queue", verifyQueue,
+                   "claims queued for a verifier (more wait in the store)")
+        ->capture_default_str();
+    app.add_option("--verify-per-player", verifyPerPlayer, "claims of one player queued at once")
+        ->capture_default_str();
+    app.add_option("--verify-timeout", verifyTimeout, "wall-clock seconds one verifier may run")
+        ->capture_default_str();
+    app.add_option("--verify-cpu-seconds", verifyCpuSeconds, "CPU seconds one verifier may use")
+        ->capture_default_str();
+    app.add_option("--verify-memory-mb", verifyMemoryMb, "address space of one verifier, MB")
+        ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error")
         ->capture_default_str();
 }
@@ -143,6 +162,27 @@ std::string ScoreSettings::Finish() {
             sealKey = DataDir() + "/score-seal.key";
         }
     }
+    if (verifyDb.empty()) {
+        if (db.starts_with("sqlite:")) {
+            const auto folder = std::filesystem::path(db.substr(7)).parent_path();
+            verifyDb = "sqlite:" + ((folder.empty() ? std::filesystem::path(".") : folder) /
+                                    "verify.sqlite3")
+                                       .string();
+        } else {
+            // With the scores, where every instance sharing them finds the claims.
+            verifyDb = db;
+        }
+    }
+    for (const std::string& v : verifiers) {
+        const size_t eq = v.find('=');
+        if (eq == 0 || eq == std::string::npos || eq + 1 == v.size())
+            return "--verifier must be VERSION=PROGRAM";
+    }
+    if (verifyWorkers < 1 || verifyQueue < 1 || verifyPerPlayer < 1 || verifyTimeout <= 0 ||
+        verifyCpuSeconds < 1 || verifyMemoryMb < 16)
+        return "--verify-workers, --verify-queue, --verify-per-player, --verify-timeout, "
+               "--verify-cpu-seconds and --verify-memory-mb must be positive (memory 16 MB "
+               "or more)";
     if (borderNames.empty()) borderNames = content + "/border-names.txt";
     if (avatarHosts.empty()) {
         avatarHosts.push_back("graph.facebook.com");

@@ -41,6 +41,17 @@ struct ScoreSettings {
     std::string rateLogin = "0.2:10";
     std::string pictureFont = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
     std::string statsFile;
+    // Verification of posted runs: "VERSION=PROGRAM" per game version, the claims' store
+    // (default: verify.sqlite3 beside SQLite scores, else the scores' own database), and the
+    // pool's bounds.
+    std::vector<std::string> verifiers;
+    std::string verifyDb;
+    int verifyWorkers = 2;
+    int verifyQueue = 32;
+    int verifyPerPlayer = 2;
+    double verifyTimeout = 120;
+    int64_t verifyCpuSeconds = 60;
+    int64_t verifyMemoryMb = 2048;
     std::string logLevel = "info";
 
     // Adds the flags to app.

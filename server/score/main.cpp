@@ -19,6 +19,8 @@
 #include "ScoreService.h"
 #include "ScoreSettings.h"
 #include "ScoreStore.h"
+#include "VerificationStore.h"
+#include "VerifierPool.h"
 
 using namespace zarvel::score;
 
@@ -73,7 +75,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<GraphDatabase> graph;
     std::unique_ptr<KeySeal> seal;
     std::optional<DailyRecords> records;
+    std::unique_ptr<VerificationStore> claims;
     try {
+        claims = VerificationStore::Open(settings.verifyDb);
         store =
             ScoreStore::Open(settings.db, size_t(settings.dbReaders), size_t(settings.dbWriters));
         // As many connections as event loops can read at once.
@@ -95,12 +99,32 @@ int main(int argc, char** argv) {
     }
     spdlog::info("storing in {}", ScoreStore::Redacted(settings.db));
 
+    VerifierPool::Settings pool;
+    for (const std::string& v : settings.verifiers) {
+        const size_t eq = v.find('=');
+        pool.verifiers[v.substr(0, eq)] = v.substr(eq + 1);
+    }
+    pool.workers = settings.verifyWorkers;
+    pool.queue = size_t(settings.verifyQueue);
+    pool.perPlayer = size_t(settings.verifyPerPlayer);
+    pool.limits.wallSeconds = settings.verifyTimeout;
+    pool.limits.cpuSeconds = settings.verifyCpuSeconds;
+    pool.limits.memoryBytes = settings.verifyMemoryMb << 20;
+    std::unique_ptr<VerifierPool> verifiers;
+    try {
+        verifiers = std::make_unique<VerifierPool>(std::move(pool), *claims);
+    } catch (const std::exception& e) {
+        spdlog::error("{}", e.what());
+        return 1;
+    }
+    spdlog::info("claims of runs kept in {}", ScoreStore::Redacted(settings.verifyDb));
+
     PostLedger ledger(*seal);
     BoardCache boards(std::chrono::milliseconds(settings.boardCacheMs));
     GroupCommitter committer(*store, ledger,
                              [&boards](const auto& written) { boards.Committed(written); });
     ScoreService service(settings, *store, committer, boards, std::move(*records),
-                         StartGeocoder(settings), *graph);
+                         StartGeocoder(settings), *graph, *claims, *verifiers);
     const int port = service.Bind();
     if (port < 0) {
         spdlog::error("cannot listen on {}", settings.listen);
@@ -131,6 +155,8 @@ int main(int argc, char** argv) {
         stopper.join();
     }
     committer.Stop();
+    verifiers->Stop();
+    spdlog::info("{} claims verified, {} refused", verifiers->Verified(), verifiers->Refused());
     spdlog::info("stopped after {} posts in {} commits", committer.Posts(), committer.Batches());
     return served ? 0 : 1;
 }

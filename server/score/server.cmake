@@ -5,6 +5,7 @@ find_package(PostgreSQL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
@@ -18,6 +19,9 @@ add_library(zarvel_score STATIC
   ${score_dir}/PostgresScoreStore.cpp ${score_dir}/RateLimiter.cpp ${score_dir}/ScoreService.cpp
   ${score_dir}/ScoreSettings.cpp ${score_dir}/ScoreStore.cpp ${score_dir}/ShareIcon.cpp
   ${score_dir}/SqliteScoreStore.cpp
+  ${score_dir}/VerificationStore.cpp ${score_dir}/SqliteVerificationStore.cpp
+  ${score_dir}/PostgresVerificationStore.cpp ${score_dir}/VerifierPool.cpp
+  ${score_dir}/VerifierSandbox.cpp
   ${score_dir}/WalWriteBuffer.cpp
   ${score_dir}/TokenCache.cpp
   ${score_dir}/AppActivations.cpp ${score_dir}/AppRequests.cpp ${score_dir}/DeviceFlow.cpp
@@ -28,7 +32,7 @@ add_library(zarvel_score STATIC
 target_include_directories(zarvel_score PUBLIC ${score_dir})
 target_link_libraries(zarvel_score PUBLIC zarvel_scorepost spdlog::spdlog
   nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CPPHTTPLIB SQLite::SQLite3
-  PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Boost::headers Threads::Threads)
+  PostgreSQL::PostgreSQL PNG::PNG Freetype::Freetype OpenSSL::Crypto Boost::headers Threads::Threads ZLIB::ZLIB)
 target_compile_definitions(zarvel_score PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")

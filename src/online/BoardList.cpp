@@ -50,7 +50,8 @@ GameObject* BoardList::Build(const BoardTemplate& board, const std::vector<Board
             if (auto* background = row->GetComponent<Image>())
                 background->color = Modules::colorListLine;
         SetPlain(row, "Name", line.name);
-        SetPlain(row, "Score", line.value);
+        // A score the service re-ran from its replay carries a tick.
+        SetPlain(row, "Score", line.verified ? line.value + " \u2713" : line.value);
         SetPlain(row, "Index", std::to_string(line.index + 1));
 
         const size_t slot = avatars.size();

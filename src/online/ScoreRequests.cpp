@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iterator>
 
+#include "common/scorepost/PostedReplay.h"
 #include "common/scorepost/ScoreSignature.h"
 #include "online/GetCountryPlayer.h"
 #include "online/SealedPrefs.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/replay/ReplayFile.h"
+#include "platform/replay/ReplayFolder.h"
 #include "state/Modules.h"
 #include "state/SaveLoadData.h"
 
@@ -19,6 +23,11 @@ using namespace platform;
 namespace {
 std::string OrNull(const std::string& s) {
     return s.empty() ? "Null" : s;
+}
+
+std::string& ReplayFolderPath() {
+    static std::string folder;
+    return folder;
 }
 
 // The wait rule: look every Modules::requestTime seconds for up to Modules::maxTime, then
@@ -137,7 +146,32 @@ platform::HttpForm ScoreRequests::PostForm() {
     form.Add(score::ScoreSignature::kSeqField, f.seq);
     if (!KeyKnown()) form.Add(score::ScoreSignature::kKeyField, key);
     form.Add(score::ScoreSignature::kSignField, score::ScoreSignature::Sign(key, f));
+    // The run behind the score, for the service to re-run; a post without one is taken
+    // as before, unverified.
+    if (std::string replay = BestRunReplay(); !replay.empty())
+        form.Add(score::PostedReplay::kField, replay);
     return form;
+}
+
+void ScoreRequests::SetReplayFolder(std::string folder) {
+    ReplayFolderPath() = std::move(folder);
+}
+
+std::string ScoreRequests::BestRunReplay() {
+    if (ReplayFolderPath().empty()) return {};
+    const std::string path = ReplayFolderPath() + "/" + ReplayFolder::kBestName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string bytes;
+    bytes.resize(score::PostedReplay::kMaxBytes + 1);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    if (bytes.size() > score::PostedReplay::kMaxBytes) return {};
+    ReplayFile replay;
+    if (!ReplayFile::Decode(bytes, replay).empty()) return {};
+    if (Modules::RoundHalfEven(replay.result.score) != Modules::RoundHalfEven(Modules::totalScore))
+        return {};
+    return score::PostedReplay::Base64(bytes);
 }
 
 platform::HttpForm ScoreRequests::UnsignedPostForm() {
@@ -162,6 +196,8 @@ platform::HttpForm ScoreRequests::BoardForm(Board board) {
     platform::HttpForm form;
     form.Add("table", "useZarvel").Add("limit", "30");
     if (board == Board::Country) form.Add("country", StoredCountry());
+    // Rows end with the verified mark (the race board's wins have none).
+    if (board != Board::Multiplayer) form.Add("verified", "mark");
     return form;
 }
 
@@ -202,7 +238,7 @@ std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
             row.index = index;
             std::vector<std::string> parts;
             size_t f = 0;
-            while (parts.size() < 3) {
+            while (parts.size() < 4) {
                 size_t semi = line.find(';', f);
                 parts.emplace_back(
                     line.substr(f, semi == std::string_view::npos ? line.npos : semi - f));
@@ -210,10 +246,11 @@ std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
                 f = semi + 1;
             }
             // Lines of fewer than three fields are outside the protocol: skipped.
-            if (parts.size() == 3) {
+            if (parts.size() >= 3) {
                 row.name = parts[0];
                 row.avatar = parts[1];
                 row.value = parts[2];
+                row.verified = parts.size() == 4 && parts[3] == "1";
                 rows.push_back(std::move(row));
             }
         }

@@ -16,6 +16,7 @@ struct BoardRow {
     std::string name;
     std::string avatar;
     std::string value;
+    bool verified = false;  // the service re-ran the run behind this score
 };
 
 // The score service's requests and replies, shared by the rankings page, the lobby and
@@ -44,6 +45,11 @@ public:
     // profile (the service refuses a post whose number it has seen); kept at once.
     static std::string NextPostNumber();
     static std::string PostAddress();
+    // Where the session keeps its replays (the data directory's replays/ folder).
+    static void SetReplayFolder(std::string folder);
+    // The best run's replay in base64, for the post's "replay" field: empty when there is
+    // none, it is not the run of the best score posted, or it is too large to send.
+    static std::string BestRunReplay();
     static platform::HttpForm BoardForm(Board board);
     static std::string BoardAddress(Board board);
 
@@ -51,7 +57,8 @@ public:
     // service has another key under this player's id, the profile takes a fresh id (the
     // old record stays as it is) and the next post registers the key under it.
     static bool ApplyPostReply(std::string_view body);
-    // Rows of a board reply; "null" and the empty text have none.
+    // Rows of a board reply; "null" and the empty text have none. A fourth field "1" (the
+    // world and country boards are asked for it) marks a verified score.
     static std::vector<BoardRow> ParseBoard(std::string_view body);
     // The stored country, "Null" when none.
     static std::string StoredCountry();

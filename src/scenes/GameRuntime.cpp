@@ -41,6 +41,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "online/AvatarPictures.h"
+#include "online/ScoreRequests.h"
 #include "run/PageMainGame.h"
 #include "scenes/AdvertsBuilder.h"
 #include "scenes/FriendsPages.h"
@@ -317,6 +318,8 @@ int GameRuntime::Run(const Options& options) {
         return 1;
     }
     replay.StoreOpened(dataDir, o);
+    // The score post brings the best run's replay from the folder the session saves to.
+    ScoreRequests::SetReplayFolder(dataDir + "/replays");
     // Headless runs never reach the desktop, as they make no sound.
     Notifications::Open(dataDir, reminders, !o.headless);
 

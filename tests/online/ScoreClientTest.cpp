@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/scorepost/PostedReplay.h"
 #include "common/scorepost/ScoreSignature.h"
 #include "online/AvatarPictures.h"
 #include "online/GetCountryPlayer.h"
@@ -19,6 +20,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/replay/ReplayFile.h"
 #include "state/StateFixture.h"
 
 namespace zarvel::test {
@@ -188,6 +190,60 @@ TEST_F(ScoreRequestsTest, BoardLinesKeepTheirNumbersAndSkipBlankOnes) {
     EXPECT_EQ(rows[1].value, "800");
     EXPECT_TRUE(ScoreRequests::ParseBoard("null").empty());
     EXPECT_TRUE(ScoreRequests::ParseBoard("").empty());
+}
+
+TEST_F(ScoreRequestsTest, RowsCarryTheVerifiedMarkOfTheWorldAndCountryBoards) {
+    const auto rows = ScoreRequests::ParseBoard(
+        "Ann;Null;900;1\nBob;Null;800;0\nCy;Null;700\nDee;Null;600;1;more\nEd;Null;5;yes\n");
+    ASSERT_EQ(rows.size(), 5u);
+    const bool marks[] = {true, false, false, true, false};
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].verified, marks[i]) << i;
+    EXPECT_EQ(rows[3].value, "600");
+    using B = ScoreRequests::Board;
+    EXPECT_EQ(Field(ScoreRequests::BoardForm(B::World), "verified"), "mark");
+    EXPECT_EQ(Field(ScoreRequests::BoardForm(B::Country), "verified"), "mark");
+    EXPECT_EQ(Field(ScoreRequests::BoardForm(B::Multiplayer), "verified"), "<missing>");
+}
+
+// The post brings the best run's replay only when it is the run of the best score posted.
+TEST_F(ScoreRequestsTest, TheBestRunsReplayGoesWithItsOwnScoreOnly) {
+    ReplayFile run;
+    run.gameVersion = ReplayFile::GameVersion();
+    run.frameTicks = {1, 1};
+    run.result.score = 1234.4f;
+    const std::string bytes = run.Encode();
+    ASSERT_FALSE(bytes.empty());
+    struct Case {
+        const char* what;
+        const char* folder;  // "" for none set
+        std::string file;    // best.zrpl, none when empty
+        float best;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"its own score", "replays", bytes, 1234.4f, true},
+        {"the same after rounding", "replays", bytes, 1233.6f, true},
+        {"another best", "replays", bytes, 1300.0f, false},
+        {"no folder", "", bytes, 1234.4f, false},
+        {"no replay yet", "replays", "", 1234.4f, false},
+        {"not a replay", "replays", "ZRPL and then nothing", 1234.4f, false},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir / (std::string("replays ") + c.what);
+        std::filesystem::create_directories(folder);
+        if (!c.file.empty()) std::ofstream(folder + "/best.zrpl", std::ios::binary) << c.file;
+        ScoreRequests::SetReplayFolder(*c.folder ? folder : "");
+        Modules::totalScore = c.best;
+        const std::string sent = Field(ScoreRequests::PostForm(), "replay");
+        if (c.sent) {
+            std::string decoded;
+            EXPECT_TRUE(zarvel::score::PostedReplay::FromBase64(sent, decoded)) << c.what;
+            EXPECT_EQ(decoded, bytes) << c.what;
+        } else {
+            EXPECT_EQ(sent, "<missing>") << c.what;
+        }
+    }
+    ScoreRequests::SetReplayFolder("");
 }
 
 // The rival list against a real HTTP server that answers like the score service.

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "GameProcess.h"
 #include "online/SealedPrefs.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/replay/ReplayFile.h"
 #include "server/score/FormClient.h"
 #include "server/score/ServiceProcess.h"
 #include "state/SaveLoadData.h"
@@ -100,6 +102,42 @@ TEST_F(ScoreServiceScenario, TheBestScoreOfARunReachesTheWorldAndCountryBoards) 
     // name".
     EXPECT_EQ(ScoreOf(page["world"], "No name"), std::to_string(best)) << page;
     EXPECT_EQ(ScoreOf(page["country"], "No name"), std::to_string(best)) << page;
+}
+
+// With the game itself as the service's verifier: a post brings the best run's replay
+// (once the session has saved it: the posts of a later launch), the service re-runs it,
+// the score reaches the verified board, and the rankings page shows it with its tick.
+TEST_F(ScoreServiceScenario, TheBestRunIsVerifiedAndTickedOnTheRankings) {
+    ASSERT_EQ(service.Stop(), 0) << service.Log();
+    ASSERT_TRUE(service.Start(
+        dir.path(),
+        {"--db", "sqlite:" + dir.path() + "/score.sqlite3", "--content", ZARVEL_SCORE_CONTENT_DIR,
+         "--verifier",
+         std::string(zarvel::platform::ReplayFile::GameVersion()) + "=" + ZARVEL_BINARY}))
+        << service.Log();
+    auto s = Run(45.0,
+                 "4.0 click /Canvas/ContainUIMenu/ButtonTapToPlay\n"
+                 "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n");
+    const long best = std::lround(s["Modules"]["totalScore"].get<double>());
+    ASSERT_GT(best, 5) << "a new best";
+    // The rankings of the next launch post again, now with the replay the run left.
+    RunToRankings();
+    // The verifier settles in its own time: the test waits for its verdict (a guard of
+    // five minutes only keeps a lost claim from hanging the suite).
+    zarvel::score::test::FormClient client(service.Port());
+    std::string verified;
+    for (int guard = 0; guard < 3000; ++guard) {
+        verified = client
+                       .Post("/GetScoreZarvel.php",
+                             {{"table", "useZarvel"}, {"limit", "30"}, {"verified", "only"}})
+                       .body;
+        if (verified != "null" || service.Log().find("): refused") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(verified, "No name;Null;" + std::to_string(best) + ";1\n") << service.Log();
+    // The next opening of the rankings shows the tick beside the verified best.
+    const auto page = RunToRankings()["rankings"];
+    EXPECT_EQ(ScoreOf(page["world"], "No name"), std::to_string(best) + " \u2713") << page;
 }
 
 TEST_F(ScoreServiceScenario, TwoProfilesOfOneMachineAndUserAreTwoPlayers) {

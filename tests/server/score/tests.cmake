@@ -9,6 +9,7 @@ zarvel_test(test_score_units
     ${score_tests}/LatLngTest.cpp ${score_tests}/BoardCacheTest.cpp
     ${score_tests}/ConnectionPoolTest.cpp ${score_tests}/GraphInputTest.cpp
     ${score_tests}/TokenCacheTest.cpp ${score_tests}/WalWriteBufferTest.cpp
+    ${score_tests}/PostedReplayTest.cpp ${score_tests}/VerifierPoolTest.cpp
   LIBS zarvel_score)
 target_compile_definitions(test_score_units PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service")
@@ -44,3 +45,17 @@ zarvel_test(test_score_geocoder
 target_compile_definitions(test_score_geocoder PRIVATE
   ZARVEL_SCORE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/assets/service"
   ZARVEL_SCORE_BORDERS_DIR="${CMAKE_SOURCE_DIR}/.cache/npm/node_modules")
+
+# Posted runs re-run by the real game as the service's verifier, and a stand-in verifier
+# that tries to get out of its sandbox.
+add_executable(zarvel_verifier_probe ${score_tests}/VerifierProbe.cpp)
+zarvel_test(test_score_verification
+  SOURCES ${score_tests}/VerificationServiceTest.cpp ${score_tests}/ServiceFixture.cpp
+    ${score_tests}/PostgresCluster.cpp ${CMAKE_SOURCE_DIR}/tests/scenarios/GameProcess.cpp
+  LIBS zarvel_score zarvel_score_test_client zarvel_platform nlohmann_json::nlohmann_json
+    PostgreSQL::PostgreSQL)
+target_include_directories(test_score_verification PRIVATE ${CMAKE_SOURCE_DIR}/src
+  ${CMAKE_SOURCE_DIR}/tests/scenarios)
+target_compile_definitions(test_score_verification PRIVATE ZARVEL_BINARY="$<TARGET_FILE:zarvel>"
+  ZARVEL_VERIFIER_PROBE="$<TARGET_FILE:zarvel_verifier_probe>")
+add_dependencies(test_score_verification zarvel zarvel-score zarvel_verifier_probe)
