@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ScoreSignature.h"
+#include "common/scorepost/ScoreSignature.h"
 
 namespace zarvel::score {
 namespace {
