@@ -130,6 +130,7 @@ void Engine::RegisterBehaviour(Behaviour* b) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
     pendingStart_.push_back(b);
+    ++Component::wakes_;
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
@@ -152,6 +153,11 @@ void Engine::QueueDestroy(Component* c) {
 
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
+    // Nothing woke since the last pass began: every behaviour still waiting was found
+    // inactive after the last change, and is so still (most are on hidden pages and pooled
+    // objects, thousands of them, looked at twice a frame otherwise).
+    if (Component::wakes_ == startsLooked_) return;
+    startsLooked_ = Component::wakes_;
     // Start may add behaviours; those wait for the next pass.
     auto batch = std::move(pendingStart_);
     pendingStart_.clear();

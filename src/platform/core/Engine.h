@@ -110,6 +110,7 @@ private:
     std::unordered_set<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> pendingStart_;
+    unsigned long long startsLooked_ = ~0ull;  // Component::wakes_ when RunStarts last looked
     std::vector<Component*> pendingAwake_;
     int deferDepth_ = 0;
     void TearDown();
