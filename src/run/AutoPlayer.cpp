@@ -34,18 +34,19 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The obstacles and pickups of an active tree, each kind in the order that
-// GetComponentsInChildren gives, in a single walk. Both kinds are final classes, so the
-// type test is a comparison rather than a search of the class tree: the walk covers every
-// shown segment every frame.
+// GetComponentsInChildren gives, in a single walk. Both kinds are final classes of this one
+// program (no library of its own), so each has one type_info and the type test is the
+// comparison of two addresses rather than a search of the class tree and of names: the
+// walk covers every shown segment every frame.
 void CollectTrackParts(GameObject* go, std::vector<BarrierInformation*>& barriers,
                        std::vector<ItemInformation*>& items) {
     if (!go->activeInHierarchy()) return;
     for (const auto& c : go->components()) {
         if (c->IsDestroyed()) continue;
-        const std::type_info& type = typeid(*c);
-        if (type == typeid(BarrierInformation))
+        const std::type_info* type = &typeid(*c);
+        if (type == &typeid(BarrierInformation))
             barriers.push_back(static_cast<BarrierInformation*>(c.get()));
-        else if (type == typeid(ItemInformation))
+        else if (type == &typeid(ItemInformation))
             items.push_back(static_cast<ItemInformation*>(c.get()));
     }
     for (auto* child : go->transform().children())

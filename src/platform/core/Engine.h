@@ -85,6 +85,8 @@ private:
     void SortSystems();
     void ForEachSystem(void (EngineSystem::*hook)());
     void RunStarts();
+    // Calls one per-frame hook (Update, FixedUpdate, LateUpdate) of every live behaviour.
+    void RunHook(unsigned char hook, void (Behaviour::*call)());
     void RunFixedStep();
     void RunTimers();
     void RunTasks();
@@ -109,6 +111,10 @@ private:
 
     std::unordered_set<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;
+    // Beside each entry: the hooks its behaviour leaves to the base, and whether it has yet
+    // to start (everything for an empty slot).
+    static constexpr unsigned char kNotStarted = 0x80;
+    std::vector<unsigned char> hooksLeft_;
     std::vector<Behaviour*> pendingStart_;
     unsigned long long startsLooked_ = ~0ull;  // Component::wakes_ when RunStarts last looked
     std::vector<Component*> pendingAwake_;
