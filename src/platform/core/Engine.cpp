@@ -98,7 +98,12 @@ void Engine::OnObjectCreated(GameObject* go) {
 }
 
 void Engine::OnComponentAdded(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->slot_ == size_t(-1)) RegisterBehaviour(b);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (b->slot_ == size_t(-1))
+            RegisterBehaviour(b);
+        else
+            Woke(b);
+    }
     if (deferDepth_ > 0) {
         pendingAwake_.push_back(c);
         return;
@@ -109,6 +114,12 @@ void Engine::OnComponentAdded(Component* c) {
         c->Awake();
     }
     c->SyncEnabled();
+}
+
+void Engine::Woke(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (b && b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
+        hooksLeft_[b->slot_] &= ~kAsleep;
 }
 
 void Engine::EndDeferAwake() {
@@ -183,9 +194,14 @@ void Engine::RunStarts() {
 // objects, or with one hook or none.
 void Engine::RunHook(unsigned char hook, void (Behaviour::*call)()) {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
-        if (hooksLeft_[i] & (hook | kNotStarted)) continue;
+        if (hooksLeft_[i] & (hook | kNotStarted | kAsleep)) continue;
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            // Until it is enabled or its object activated (Woke).
+            hooksLeft_[i] |= kAsleep;
+            continue;
+        }
         (b->*call)();
         if (behaviours_[i] == b && (b->leftToBase_ & hook)) hooksLeft_[i] |= hook;
     }

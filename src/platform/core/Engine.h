@@ -87,6 +87,8 @@ private:
     void RunStarts();
     // Calls one per-frame hook (Update, FixedUpdate, LateUpdate) of every live behaviour.
     void RunHook(unsigned char hook, void (Behaviour::*call)());
+    // A component enabled, or its object activated: a behaviour's hooks are looked at again.
+    void Woke(Component* c);
     void RunFixedStep();
     void RunTimers();
     void RunTasks();
@@ -111,9 +113,10 @@ private:
 
     std::unordered_set<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;
-    // Beside each entry: the hooks its behaviour leaves to the base, and whether it has yet
-    // to start (everything for an empty slot).
-    static constexpr unsigned char kNotStarted = 0x80;
+    // Beside each entry: the hooks its behaviour leaves to the base, whether it has yet to
+    // start, and whether it was found not live and has not been woken since (everything for
+    // an empty slot).
+    static constexpr unsigned char kNotStarted = 0x80, kAsleep = 0x40;
     std::vector<unsigned char> hooksLeft_;
     std::vector<Behaviour*> pendingStart_;
     unsigned long long startsLooked_ = ~0ull;  // Component::wakes_ when RunStarts last looked
@@ -137,6 +140,7 @@ private:
     double fixedAccumulator_ = 0;
 
     friend class GameObject;
+    friend class Component;
 };
 
 }  // namespace zarvel::platform
