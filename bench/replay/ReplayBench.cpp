@@ -101,9 +101,9 @@ void BM_SaveTenMinuteRun(benchmark::State& state) {
         rec.EndFrame(player.Ticks());
     }
     InputTap::Reset();
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("zarvel-bench-replay-" + std::to_string(getpid())))
-            .string();
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("zarvel-bench-replay-" + std::to_string(getpid())))
+                                .string();
     ReplayFolder folder(dir);
     size_t bytes = 0;
     for (auto _ : state) {
