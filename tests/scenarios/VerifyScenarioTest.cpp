@@ -2,7 +2,7 @@
 // sound is mixed. For every run it must come to what a verification with every frame
 // presented comes to (--present): the same score, coins, distance, ending and frame count,
 // and the same game state at its end. Sessions scripted and autoplayed, through revives,
-// power-ups, a head start, a hoverboard, at steady and uneven clocks.
+// power-ups, the bonus road, a head start, a hoverboard, at steady and uneven clocks.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,6 +88,15 @@ const VerifyCase kCases[] = {
      false,
      "",
      {{12, {"useSkis", "useCable"}}, {90, {"usePower", "useMagnet"}}},
+     nullptr},
+    // Seed 14 takes a bonus road a minute in.
+    {"AutoplayBonusRoad",
+     14,
+     90,
+     "1/60",
+     false,
+     "",
+     {{60, {"useBonus"}}, {64, {"useBonus"}}},
      nullptr},
     // The autoplay player at 30 frames a second and at a window's uneven clock.
     {"AutoplayAt30", 7, 120, "1/30", false, "", {}, nullptr},

@@ -16,10 +16,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (enabled) {
-        ++wakes_;
-        if (Engine::Running()) Engine::Get().Woke(this);
-    }
+    if (enabled && Engine::Running()) Engine::Get().Woke(this);
     SyncEnabled();
 }
 

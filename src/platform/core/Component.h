@@ -36,10 +36,6 @@ private:
     // Brings OnEnable/OnDisable in line with isActiveAndEnabled().
     void SyncEnabled();
 
-    // Moves whenever a component may have become active and enabled (enabled, its object
-    // activated, a behaviour registered), so the engine knows when waiting Starts need a look.
-    static inline unsigned long long wakes_ = 0;
-
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -118,8 +118,9 @@ void Engine::OnComponentAdded(Component* c) {
 
 void Engine::Woke(Component* c) {
     auto* b = dynamic_cast<Behaviour*>(c);
-    if (b && b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
-        hooksLeft_[b->slot_] &= ~kAsleep;
+    if (!b || b->slot_ >= behaviours_.size() || behaviours_[b->slot_] != b) return;
+    hooksLeft_[b->slot_] &= ~kAsleep;
+    if (!b->started_) ++startWakes_;
 }
 
 void Engine::EndDeferAwake() {
@@ -142,7 +143,7 @@ void Engine::RegisterBehaviour(Behaviour* b) {
     behaviours_.push_back(b);
     hooksLeft_.push_back(b->leftToBase_ | (b->started_ ? 0 : kNotStarted));
     pendingStart_.push_back(b);
-    ++Component::wakes_;
+    ++startWakes_;
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
@@ -167,11 +168,11 @@ void Engine::QueueDestroy(Component* c) {
 
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
-    // Nothing woke since the last pass began: every behaviour still waiting was found
-    // inactive after the last change, and is so still (most are on hidden pages and pooled
-    // objects, thousands of them, looked at twice a frame otherwise).
-    if (Component::wakes_ == startsLooked_) return;
-    startsLooked_ = Component::wakes_;
+    // No behaviour waiting to start has woken since the last pass began: every one was found
+    // inactive, and is so still (most are on hidden pages and pooled objects, thousands of
+    // them, looked at twice a frame otherwise).
+    if (startWakes_ == 0) return;
+    startWakes_ = 0;
     // Start may add behaviours; those wait for the next pass.
     auto batch = std::move(pendingStart_);
     pendingStart_.clear();

@@ -119,7 +119,9 @@ private:
     static constexpr unsigned char kNotStarted = 0x80, kAsleep = 0x40;
     std::vector<unsigned char> hooksLeft_;
     std::vector<Behaviour*> pendingStart_;
-    unsigned long long startsLooked_ = ~0ull;  // Component::wakes_ when RunStarts last looked
+    // Behaviours registered, or enabled or activated before they started, since the last pass
+    // of RunStarts began.
+    unsigned long long startWakes_ = 0;
     std::vector<Component*> pendingAwake_;
     int deferDepth_ = 0;
     void TearDown();

@@ -107,7 +107,6 @@ void GameObject::UpdateActiveInHierarchy() {
     activeInHierarchy_ = now;
     auto& engine = Engine::Get();
     if (now) {
-        ++Component::wakes_;
         for (size_t i = 0; i < components_.size(); ++i)
             engine.OnComponentAdded(components_[i].get());
     } else {
