@@ -57,6 +57,7 @@ ReplaySession::~ReplaySession() {
     if (mode_ != Mode::Off) {
         InputTap::Reset();
         Device::SetClock(nullptr);
+        Presentation::Set(true);
     }
     if (!tempDir_.empty()) {
         std::error_code ec;
