@@ -23,6 +23,7 @@ constexpr const char* kRevive = "/Canvas/MesSaveMeBox/PanelSaveMe/ButtonSaveMe";
 constexpr const char* kPause = "/Canvas/ContainUIPlay/ButtonPause";
 constexpr const char* kResume = "/Canvas/MesPauseGame/Panel/ButtonResume";
 constexpr const char* kHeadStart = "/Canvas/ContainUIPlay/ContainButtonBuy/headStart";
+constexpr const char* kRecord = "/Canvas/ContainUIPlay/ButtonRecord";
 constexpr const char* kUneven = "0.012,0.021,0.016,0.0334,0.008,0.0175,0.0069,0.0101";
 
 std::string Click(double at, const char* path) {
@@ -68,6 +69,20 @@ const VerifyCase kCases[] = {
      [](const nlohmann::json& s) {
          EXPECT_EQ(s["Modules"]["totalKey"], 3) << "three revives for 1, 2 and 4 keys";
      }},
+    // The record button films part of the run (to the session's own home folder).
+    {"RecordButton",
+     1,
+     16,
+     "1/60",
+     true,
+     Click(4.0, kTap) + Click(6.0, kRecord) + Click(8.0, kPause) + Click(8.5, kResume) +
+         Click(11.0, kRecord),
+     {},
+     [](const nlohmann::json& s) {
+         const auto& video = s["recording"]["lastVideo"];
+         EXPECT_TRUE(video.is_string() && !video.get<std::string>().empty())
+             << "a video: " << video;
+     }},
     // A head start flies the runner up the track; swipes, a hoverboard and the back key.
     {"HeadStartHoverboardUneven",
      1,
@@ -111,6 +126,11 @@ void PrintTo(const VerifyCase& c, std::ostream* os) {
 class VerifyScenario : public ::testing::TestWithParam<VerifyCase> {
 protected:
     std::string data() const { return dir_.path() + "/data"; }
+    // Headless, and videos of the record button kept in the test's own folder.
+    GameRun Game(const std::vector<std::string>& args) {
+        return RunGame(args, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME",
+                              "HOME=" + dir_.path()});
+    }
     TempDir dir_;
 };
 
@@ -123,7 +143,7 @@ TEST_P(VerifyScenario, LogicAloneComesToThePresentedResult) {
         "--frame-time",         c.frameTime,  "--dump-state"};
     if (c.returning) {
         auto first =
-            RunGame({"--headless", "--data-dir", data(), "--device-id", kDevice, "--seconds", "1"});
+            Game({"--headless", "--data-dir", data(), "--device-id", kDevice, "--seconds", "1"});
         ASSERT_EQ(first.status, 0) << first.err;
         SaveValues(data(), kDevice,
                    {{"SaveGameGuide", "NO"}, {"SaveKey", "10"}, {"SaveBonusWinFirst", "1;0;0"}});
@@ -133,22 +153,23 @@ TEST_P(VerifyScenario, LogicAloneComesToThePresentedResult) {
     } else {
         args.insert(args.end(), {"--input", dir_.File("input.txt", c.script)});
     }
-    auto played = RunGame(args);
+    auto played = Game(args);
     ASSERT_EQ(played.status, 0) << played.err;
     if (c.check) c.check(played.State());
 
     const auto replays = zarvel::platform::ReplayFolder(data() + "/replays").List();
     ASSERT_FALSE(replays.empty());
     for (const Moment& m : c.moments) {
-        auto then = RunGame({"--replay", replays.back(), "--headless", "--seconds",
-                             std::to_string(m.at), "--dump-state"});
+        auto then = Game({"--replay", replays.back(), "--headless", "--seconds",
+                          std::to_string(m.at), "--dump-state"});
         ASSERT_EQ(then.status, 0) << then.err;
         for (const char* flag : m.flags)
             EXPECT_EQ(then.State()["Modules"][flag], true) << flag << " at " << m.at << " s";
     }
     for (const auto& path : replays) {
-        auto alone = RunGameUnseeded({"--verify", path, "--dump-state"});
-        auto presented = RunGameUnseeded({"--verify", path, "--present", "--dump-state"});
+        // The replay brings its own seed.
+        auto alone = Game({"--verify", path, "--dump-state"});
+        auto presented = Game({"--verify", path, "--present", "--dump-state"});
         ASSERT_EQ(alone.status, 0) << path << "\n" << alone.out << alone.err;
         ASSERT_EQ(presented.status, 0) << path << "\n" << presented.out << presented.err;
         const std::string replayed = Line(alone.out, "replayed:");
