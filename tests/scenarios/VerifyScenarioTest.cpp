@@ -69,7 +69,7 @@ const VerifyCase kCases[] = {
      [](const nlohmann::json& s) {
          EXPECT_EQ(s["Modules"]["totalKey"], 3) << "three revives for 1, 2 and 4 keys";
      }},
-    // The record button films part of the run (to the session's own home folder).
+    // The record button films a stretch of the run (to the session's own home folder).
     {"RecordButton",
      1,
      16,
