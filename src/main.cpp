@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
         "re-run a replay headless and say whether its run ends as recorded (exit 0 when it "
         "matches, 1 when not, 2 for a bad file)");
     replayOpt->excludes(verifyOpt);
+    app.add_flag("--present", o.verifyPresented,
+                 "with --verify: also build the interface and mix the sound of every frame, as "
+                 "a played session does (slower; the run is the same)")
+        ->needs(verifyOpt);
     app.add_option_function<std::string>(
            "--frame-time",
            [&o](const std::string& v) {

@@ -1,10 +1,14 @@
 // Replays: bytes per minute of play, the per-frame cost of recording on the main thread,
 // and verifications per second of a three-minute autoplayed run (the real binary, start-up
-// included, one process at a time).
+// included, one process at a time): the game's logic alone, as --verify runs it, and with
+// every frame presented too (--present); and the start-up a verification pays, from the
+// replay of a five-second session. Per core: the processor time the verifier itself used
+// (its user and system time), so other work on the machine does not count.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -97,9 +101,9 @@ void BM_SaveTenMinuteRun(benchmark::State& state) {
         rec.EndFrame(player.Ticks());
     }
     InputTap::Reset();
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("zarvel-bench-replay-" + std::to_string(getpid())))
-            .string();
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("zarvel-bench-replay-" + std::to_string(getpid())))
+                                .string();
     ReplayFolder folder(dir);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -134,16 +138,24 @@ int Spawn(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Three minutes of the autoplay player, recorded once, then verified again and again.
+// Processor seconds used by the children waited for so far.
+double ChildCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
+// Some seconds of the autoplay player, recorded once, then verified again and again.
 class AutoplayRun {
 public:
-    AutoplayRun() {
+    explicit AutoplayRun(const char* seconds) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zarvel-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         dir_ = pattern;
         Spawn({ZARVEL_BINARY, "--headless", "--data-dir", dir_ + "/data", "--device-id",
-               "BenchReplay", "--seed", "7", "--seconds", "180", "--autoplay"});
+               "BenchReplay", "--seed", "7", "--seconds", seconds, "--autoplay"});
         const auto list = ReplayFolder(dir_ + "/data/replays").List();
         if (!list.empty()) path_ = list.back();
     }
@@ -156,25 +168,59 @@ private:
     std::string dir_, path_;
 };
 
-void BM_VerifyThreeMinuteAutoplay(benchmark::State& state) {
-    static AutoplayRun run;
+// Verifies the run again and again; extra arguments follow --verify FILE.
+void Verify(benchmark::State& state, const AutoplayRun& run,
+            const std::vector<std::string>& extra) {
     if (run.path().empty()) {
         state.SkipWithError("the autoplayed run left no replay");
         return;
     }
     ReplayFile f;
     ReplayFile::Load(run.path(), f);
+    std::vector<std::string> args = {ZARVEL_BINARY, "--verify", run.path()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const double cpuBefore = ChildCpuSeconds();
     for (auto _ : state)
-        if (Spawn({ZARVEL_BINARY, "--verify", run.path()}) != 0) {
+        if (Spawn(args) != 0) {
             state.SkipWithError("the replay did not verify");
             break;
         }
+    const double cpu = ChildCpuSeconds() - cpuBefore;
     state.counters["verifiesPerSecond"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpuMsPerVerify"] = 1e3 * cpu / double(state.iterations());
+    state.counters["verifiesPerCoreSecond"] = cpu > 0 ? double(state.iterations()) / cpu : 0;
+    state.counters["playSecondsPerCoreSecond"] =
+        cpu > 0 ? f.Seconds() * double(state.iterations()) / cpu : 0;
     state.counters["replayBytes"] = double(std::filesystem::file_size(run.path()));
     state.counters["bytesPerMinute"] =
         double(std::filesystem::file_size(run.path())) / (f.Seconds() / 60);
 }
+
+const AutoplayRun& ThreeMinutes() {
+    static AutoplayRun run("180");
+    return run;
+}
+
+// As the score service's verifiers run it: the game's logic and physics alone.
+void BM_VerifyThreeMinuteAutoplay(benchmark::State& state) {
+    Verify(state, ThreeMinutes(), {});
+}
 BENCHMARK(BM_VerifyThreeMinuteAutoplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run with every frame presented as in a played session: the interface's draw
+// lists built and the sound mixed.
+void BM_VerifyThreeMinuteAutoplayPresented(benchmark::State& state) {
+    Verify(state, ThreeMinutes(), {"--present"});
+}
+BENCHMARK(BM_VerifyThreeMinuteAutoplayPresented)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Start-up and the way to the first run: a five-second session (the menu, the tap to play
+// and the first frames of the run) is nearly all the loading a verification pays.
+void BM_VerifyStartUp(benchmark::State& state) {
+    static AutoplayRun run("5");
+    Verify(state, run, {});
+}
+BENCHMARK(BM_VerifyStartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -31,6 +32,26 @@ using platform::Vec3;
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The obstacles and pickups of an active tree, each kind in the order that
+// GetComponentsInChildren gives, in a single walk. Both kinds are final classes of this one
+// program (no library of its own), so each has one type_info and the type test is the
+// comparison of two addresses rather than a search of the class tree and of names: the
+// walk covers every shown segment every frame.
+void CollectTrackParts(GameObject* go, std::vector<BarrierInformation*>& barriers,
+                       std::vector<ItemInformation*>& items) {
+    if (!go->activeInHierarchy()) return;
+    for (const auto& c : go->components()) {
+        if (c->IsDestroyed()) continue;
+        const std::type_info* type = &typeid(*c);
+        if (type == &typeid(BarrierInformation))
+            barriers.push_back(static_cast<BarrierInformation*>(c.get()));
+        else if (type == &typeid(ItemInformation))
+            items.push_back(static_cast<ItemInformation*>(c.get()));
+    }
+    for (auto* child : go->transform().children())
+        CollectTrackParts(child->gameObject(), barriers, items);
+}
 constexpr float kLaneX = 5.0f;
 constexpr float kHalfRunner = 0.7f;
 // Heights over the runner's feet: what a jump clears and what a roll slips under.
@@ -369,7 +390,10 @@ void AutoPlayer::SeeTrack(float feetY) {
     const float sight = speed_ * sightSeconds;
     for (GameObject* seg : terrain->listShowTerrain) {
         if (!seg->activeInHierarchy()) continue;
-        for (auto* b : seg->GetComponentsInChildren<BarrierInformation>()) {
+        segmentBarriers_.clear();
+        segmentItems_.clear();
+        CollectTrackParts(seg, segmentBarriers_, segmentItems_);
+        for (auto* b : segmentBarriers_) {
             auto* c = b->gameObject()->GetComponent<platform::Collider>();
             if (!c || !c->enabled()) continue;
             const auto box = c->bounds();
@@ -389,7 +413,7 @@ void AutoPlayer::SeeTrack(float feetY) {
                  b->typeBarrier == TypeBarrier::neverFall || b->isWallLeft || b->isWallRight,
                  kInf});
         }
-        for (auto* item : seg->GetComponentsInChildren<ItemInformation>()) {
+        for (auto* item : segmentItems_) {
             if (!item->startNow || !item->Collectable()) continue;
             const Vec3 p = item->transform().position();
             if (p.z < 0 || p.z > sight) continue;

@@ -13,7 +13,9 @@ class GameObject;
 
 namespace zarvel {
 
+class BarrierInformation;
 class HeroController;
+class ItemInformation;
 
 // Plays the game as a skilled player would: it looks at the track ahead (the obstacles and
 // pickups within sight) and answers only with a player's gestures, through the input layer.
@@ -94,6 +96,10 @@ private:
         int worth;
     };
     std::vector<Pickup> pickups_;
+    // One segment's obstacles and pickups, in the order of its tree (kept to spare the
+    // allocations of a walk every frame).
+    std::vector<BarrierInformation*> segmentBarriers_;
+    std::vector<ItemInformation*> segmentItems_;
     float waited_ = 0;
     float cooldown_ = 0;
     float speed_ = 0;

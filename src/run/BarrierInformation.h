@@ -21,7 +21,7 @@ inline constexpr std::string_view kTypeFallingNames[] = {"front", "back", "backS
 
 // Passive data on the object that owns an obstacle's collider; read by the contact
 // handling, the ground probe and the revive clearing.
-class BarrierInformation : public platform::Component {
+class BarrierInformation final : public platform::Component {
 public:
     bool supportSkis = false;
     TypeBarrier typeBarrier = TypeBarrier::normal;

@@ -12,7 +12,7 @@ namespace zarvel {
 
 // A pickup on the track: decides at placement whether it shows, spins its model and
 // reveals a coin as it comes into sight.
-class ItemInformation : public platform::Behaviour {
+class ItemInformation final : public platform::Behaviour {
 public:
     TypeItems typeItem = TypeItems::coin;
     int percentShow = 100;

@@ -1,12 +1,16 @@
 #include "run/ShadowFixed.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Presentation.h"
 #include "platform/physics/Physics.h"
 #include "state/Modules.h"
 
 namespace zarvel {
 
 void ShadowFixed::Update() {
+    // The shadow is an empty marker the renderer draws, and nothing reads where it lies:
+    // a run that is not presented keeps none (and casts no ray for it).
+    if (!platform::Presentation::on()) return;
     bool mainShown = Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
     bool highShown = Modules::containHighScore && Modules::containHighScore->activeInHierarchy();
     if (!mainShown && !highShown) return;

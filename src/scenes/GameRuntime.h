@@ -31,6 +31,8 @@ public:
         bool verbose = false;
         // Replays: play one back (--replay) or check it (--verify).
         std::string replayFile, verifyFile;
+        // --verify re-runs the game's logic alone unless asked to present its frames too.
+        bool verifyPresented = false;
         // Headless frame times: 1/60 s, or another fixed time, or a list taken in turn.
         double frameTime = 1.0 / 60;
         std::vector<double> frameTimes;

@@ -9,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Settings.h"
 #include "platform/core/Log.h"
+#include "platform/core/Presentation.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
@@ -56,6 +57,7 @@ ReplaySession::~ReplaySession() {
     if (mode_ != Mode::Off) {
         InputTap::Reset();
         Device::SetClock(nullptr);
+        Presentation::Set(true);
     }
     if (!tempDir_.empty()) {
         std::error_code ec;
@@ -100,8 +102,10 @@ int ReplaySession::Prepare(GameRuntime::Options& o) {
     o.seedGiven = true;
     o.screen = std::to_string(file_.screenWidth) + "x" + std::to_string(file_.screenHeight);
     if (verify) {
-        // As fast as it goes: headless, nothing drawn, every frame of the replay.
+        // As fast as it goes: headless, nothing drawn, every frame of the replay; and unless
+        // asked for, nothing presented either (no interface lists, no sound mixed).
         o.headless = true;
+        if (!o.verifyPresented) Presentation::Set(false);
         o.record.clear();
         o.screenshot.clear();
         o.seconds = -1;

@@ -104,6 +104,11 @@ zarvel_game_scenario(test_replay_scenarios
   SOURCES ${scenario_dir}/ReplayScenarioTest.cpp
   LIBS zarvel_game)
 
+# Verification by the logic alone comes to what a presented re-run comes to.
+zarvel_game_scenario(test_verify_scenarios
+  SOURCES ${scenario_dir}/VerifyScenarioTest.cpp
+  LIBS zarvel_game)
+
 # A windowed run (under xvfb-run) and its headless re-run.
 zarvel_game_scenario(test_replay_window_scenario
   SOURCES ${scenario_dir}/ReplayWindowScenarioTest.cpp

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Presentation.h"
 #include "platform/core/Time.h"
 
 namespace zarvel::platform {
@@ -24,7 +25,9 @@ AudioSystem& AudioSystem::Ensure() {
 }
 
 AudioSystem::AudioSystem() {
-    AudioDevice::Open(soundEnabled_);
+    // Unpresented, no device at all: the sources keep their clocks as on a machine
+    // without sound, and nothing is mixed.
+    if (Presentation::on()) AudioDevice::Open(soundEnabled_);
 }
 
 bool AudioSystem::hasDevice() const {

@@ -21,9 +21,11 @@ public:
     ~Behaviour() override;
 
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // A behaviour that leaves one of these to this base is passed over by the engine's
+    // loops after its first call: the base marks it so.
+    virtual void Update() { leftToBase_ |= kUpdate; }
+    virtual void FixedUpdate() { leftToBase_ |= kFixedUpdate; }
+    virtual void LateUpdate() { leftToBase_ |= kLateUpdate; }
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnTriggerEnter(Collider*) {}
@@ -87,6 +89,8 @@ private:
     bool HasTimedCall(TimedMethod method) const;
     void RefuseTimedCall() const;
     std::map<std::string, std::function<void()>, std::less<>> methods_;
+    enum : unsigned char { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+    unsigned char leftToBase_ = 0;
     bool started_ = false;
     size_t slot_ = size_t(-1);  // index in the engine's behaviour list; -1 before registration
 };

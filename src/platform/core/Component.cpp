@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace zarvel::platform {
@@ -15,6 +16,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (enabled && Engine::Running()) Engine::Get().Woke(this);
     SyncEnabled();
 }
 

@@ -98,7 +98,12 @@ void Engine::OnObjectCreated(GameObject* go) {
 }
 
 void Engine::OnComponentAdded(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->slot_ == size_t(-1)) RegisterBehaviour(b);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (b->slot_ == size_t(-1))
+            RegisterBehaviour(b);
+        else
+            Woke(b);
+    }
     if (deferDepth_ > 0) {
         pendingAwake_.push_back(c);
         return;
@@ -109,6 +114,13 @@ void Engine::OnComponentAdded(Component* c) {
         c->Awake();
     }
     c->SyncEnabled();
+}
+
+void Engine::Woke(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b || b->slot_ >= behaviours_.size() || behaviours_[b->slot_] != b) return;
+    hooksLeft_[b->slot_] &= ~kAsleep;
+    if (!b->started_) ++startWakes_;
 }
 
 void Engine::EndDeferAwake() {
@@ -129,12 +141,16 @@ void Engine::EndDeferAwake() {
 void Engine::RegisterBehaviour(Behaviour* b) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
+    hooksLeft_.push_back(b->leftToBase_ | (b->started_ ? 0 : kNotStarted));
     pendingStart_.push_back(b);
+    ++startWakes_;
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
-    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
         behaviours_[b->slot_] = nullptr;
+        hooksLeft_[b->slot_] = 0xff;
+    }
     std::erase(pendingStart_, b);
     CancelTimers(b, nullptr);
     StopTasks(b);
@@ -152,6 +168,11 @@ void Engine::QueueDestroy(Component* c) {
 
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
+    // No behaviour waiting to start has woken since the last pass began: every one was found
+    // inactive, and is so still (most are on hidden pages and pooled objects, thousands of
+    // them, looked at twice a frame otherwise).
+    if (startWakes_ == 0) return;
+    startWakes_ = 0;
     // Start may add behaviours; those wait for the next pass.
     auto batch = std::move(pendingStart_);
     pendingStart_.clear();
@@ -163,7 +184,27 @@ void Engine::RunStarts() {
             continue;
         }
         b->started_ = true;
+        hooksLeft_[b->slot_] &= ~kNotStarted;
         b->Start();
+    }
+}
+
+// In the order of registration. A behaviour not started yet, or one that leaves the hook to
+// its base (known after the first call), is passed over by a look at the byte beside it in
+// the list, not at the behaviour: there are thousands, most on hidden pages and pooled
+// objects, or with one hook or none.
+void Engine::RunHook(unsigned char hook, void (Behaviour::*call)()) {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        if (hooksLeft_[i] & (hook | kNotStarted | kAsleep)) continue;
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            // Until it is enabled or its object activated (Woke).
+            hooksLeft_[i] |= kAsleep;
+            continue;
+        }
+        (b->*call)();
+        if (behaviours_[i] == b && (b->leftToBase_ & hook)) hooksLeft_[i] |= hook;
     }
 }
 
@@ -172,10 +213,7 @@ void Engine::RunFixedStep() {
     float saved = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
     RunStarts();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-    }
+    RunHook(Behaviour::kFixedUpdate, &Behaviour::FixedUpdate);
     ForEachSystem(&EngineSystem::FixedStep);
     Time::fixedTime += Time::fixedDeltaTime;
     Time::deltaTime = saved;
@@ -205,17 +243,11 @@ void Engine::Frame(double realDelta) {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
     RunStarts();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
-    }
+    RunHook(Behaviour::kUpdate, &Behaviour::Update);
     RunTimers();
     RunTasks();
     ForEachSystem(&EngineSystem::AfterUpdate);
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
-    }
+    RunHook(Behaviour::kLateUpdate, &Behaviour::LateUpdate);
     ForEachSystem(&EngineSystem::Render);
 
     ProcessDestroyed();
@@ -232,7 +264,12 @@ void Engine::Frame(double realDelta) {
     // Compact the behaviour list now and then.
     if (behaviours_.size() > 64 && behaviourCount() * 2 < behaviours_.size()) {
         std::erase(behaviours_, nullptr);
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+        hooksLeft_.resize(behaviours_.size());
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            behaviours_[i]->slot_ = i;
+            Behaviour* b = behaviours_[i];
+            hooksLeft_[i] = b->leftToBase_ | (b->started_ ? 0 : kNotStarted);
+        }
     }
     ForEachSystem(&EngineSystem::EndFrame);
 }

@@ -90,6 +90,10 @@ private:
     void SortSystems();
     void ForEachSystem(void (EngineSystem::*hook)());
     void RunStarts();
+    // Calls one per-frame hook (Update, FixedUpdate, LateUpdate) of every live behaviour.
+    void RunHook(unsigned char hook, void (Behaviour::*call)());
+    // A component enabled, or its object activated: a behaviour's hooks are looked at again.
+    void Woke(Component* c);
     void RunFixedStep();
     void RunTimers();
     void RunTasks();
@@ -115,7 +119,15 @@ private:
 
     std::unordered_set<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;
+    // Beside each entry: the hooks its behaviour leaves to the base, whether it has yet to
+    // start, and whether it was found not live and has not been woken since (everything for
+    // an empty slot).
+    static constexpr unsigned char kNotStarted = 0x80, kAsleep = 0x40;
+    std::vector<unsigned char> hooksLeft_;
     std::vector<Behaviour*> pendingStart_;
+    // Behaviours registered, or enabled or activated before they started, since the last pass
+    // of RunStarts began.
+    unsigned long long startWakes_ = 0;
     std::vector<Component*> pendingAwake_;
     int deferDepth_ = 0;
     void TearDown();
@@ -136,6 +148,7 @@ private:
     double fixedAccumulator_ = 0;
 
     friend class GameObject;
+    friend class Component;
 };
 
 }  // namespace zarvel::platform

@@ -1,6 +1,7 @@
 #include "platform/render/NullRenderer.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Presentation.h"
 #include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -17,6 +18,7 @@ Color NullRenderer::BackgroundOf(const Camera& camera) {
 
 void NullRenderer::Render() {
     stats_ = {};
+    if (!Presentation::on()) return;
     for (auto* cam : Camera::All()) {
         ++stats_.cameras;
         if (cam->targetTexture) cam->targetTexture->SetPlaceholderColor(BackgroundOf(*cam));

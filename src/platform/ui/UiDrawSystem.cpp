@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Presentation.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Graphic.h"
@@ -19,6 +20,11 @@ UiDrawSystem::~UiDrawSystem() {
 }
 
 void UiDrawSystem::Render() {
+    // Unpresented, the list stays empty: only the renderer and the recorder read it.
+    if (!Presentation::on()) {
+        list_.Clear();
+        return;
+    }
     Build();
 }
 
