@@ -27,6 +27,7 @@ namespace zarvel {
 
 class EnemyController;
 class ItemInformation;
+struct PowerUpSpec;
 
 // A clip of the runner's clip player, by name; empty when the character has none.
 using HeroClip = std::string;
@@ -244,7 +245,22 @@ private:
     void RemoveGuide();
     void DestroyBalloon();
     void StartSkis();
-    void StartFlight(TypeItems kind, float x);
+    // What taking each kind does; PowerUpSpec's rows name them.
+    friend struct PowerUpSpec;
+    void TakeCoin(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeStock(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeTimed(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeFlight(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeJumper(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeScoreBooster(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeBalloonFlight(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeMissionItem(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeRoadBonus(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeBonusBox(const PowerUpSpec& spec, float x, bool useBuy);
+    void WearItems(const PowerUpSpec& spec);
+    void AddXPointBonus();
+    void EndPowerItem(bool setAni);
+    void EndXPointItem(bool setAni);
     void EndFlight(bool& flag, bool setAni);
     void PickUp(platform::GameObject* go, ItemInformation& item);
     void HideSkisModel();
