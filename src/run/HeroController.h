@@ -8,6 +8,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "run/HeroClipTable.h"
 #include "run/HeroCollision.h"
 #include "run/StatusHero.h"
 #include "run/TypeAniRun.h"
@@ -28,11 +29,6 @@ namespace zarvel {
 class EnemyController;
 class ItemInformation;
 struct PowerUpSpec;
-
-// A clip of the runner's clip player, by name; empty when the character has none.
-using HeroClip = std::string;
-// Clips from which one is drawn at random, equally likely.
-using HeroClipList = std::vector<std::string>;
 
 // The runner: lanes, jumps, rolls, falls, knock-back, ground and ceiling probes, and the
 // clip of every state. It never moves forward; the track streams toward it. The same
@@ -66,19 +62,15 @@ public:
     // The character standing in the race result: cheering after a win, downcast after a loss.
     platform::Prefab modelIdelWin, modelIdelLose;
 
-    // Clips.
-    HeroClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket,
-        aniRunRocketMagnet, aniRunJumper, aniRunCable, aniRunCableMagnet, aniRunBonus;
-    HeroClipList aniJumpNormal, aniJumpMagnet, aniJumpSkis, aniJumpSkisMagnet, aniJumpPower,
-        aniJumpMagnetPower, aniJumpSkisPower, aniJumpSkisMagnetPower;
-    HeroClipList aniDownNormal, aniDownMagnet, aniDownSkis, aniDownSkisMagnet;
-    HeroClip aniLeftNormal, aniRightNormal, aniLeftMagnet, aniRightMagnet, aniLeftRocket,
-        aniRightRocket, aniLeftRocketMagnet, aniRightRocketMagnet, aniLeftSkis, aniRightSkis,
-        aniLeftSkisMagnet, aniRightSkisMagnet;
-    HeroClipList aniLeftCable, aniRightCable, aniLeftCableMagnet, aniRightCableMagnet;
-    HeroClip aniLeftSkisWall, aniRightSkisWall, aniLeftSkisWallMagnet, aniRightSkisWallMagnet;
-    HeroClip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket,
-        aniFallJumper, aniFallCable;
+    // Clips. Those of a running mode are rows of one table, keyed by mode, action and magnet
+    // (HeroClipTable); each is also reachable by its name.
+    HeroClipTable clipTable;
+#define ZARVEL_HERO_CLIP_ONE_REF(name, ...) HeroClip& name = clipTable.one(HeroClipTable::name);
+#define ZARVEL_HERO_CLIP_MANY_REF(name, ...) \
+    HeroClipList& name = clipTable.many(HeroClipTable::name);
+    ZARVEL_HERO_CLIPS(ZARVEL_HERO_CLIP_ONE_REF, ZARVEL_HERO_CLIP_MANY_REF)
+#undef ZARVEL_HERO_CLIP_ONE_REF
+#undef ZARVEL_HERO_CLIP_MANY_REF
     HeroClip aniDieFront, aniDieBack, aniDieBackScene, aniDieCatch;
     HeroClip aniMoveUp, aniMoveDown, aniDriver;
     HeroClip aniIdleMenu, aniActionMenu, aniOhNoMenu;

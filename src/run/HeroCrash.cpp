@@ -155,15 +155,10 @@ void HeroController::ResponseSideContact(TypeCollider side,
         // The hoverboard rides up the wall.
         JumpHero();
         handleJumpSkisWall = left ? 1 : 2;
-        const bool magnet = Modules::useMagnet;
-        if (left)
-            CallAniNew(magnet ? aniLeftSkisWallMagnet : aniLeftSkisWall,
-                       magnet ? TypeAniRun::wallLeftSkisMagnet : TypeAniRun::wallLeftSkis, false, 1,
-                       0, kNoCap);
-        else
-            CallAniNew(magnet ? aniRightSkisWallMagnet : aniRightSkisWall,
-                       magnet ? TypeAniRun::wallRightSkisMagnet : TypeAniRun::wallRightSkis, false,
-                       1, 0, kNoCap);
+        if (const auto* row = HeroClipTable::Find(
+                HeroMode::skis, left ? HeroAction::wallLeft : HeroAction::wallRight,
+                Modules::useMagnet))
+            CallAniNew(clipTable.One(*row), row->kind, false, 1, 0, kNoCap);
         if (skisNow)
             if (auto* sparks = skisNow->GetComponentInChildren<PlaySparksSkis>(true))
                 sparks->PlayParticle(left);

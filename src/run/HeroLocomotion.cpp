@@ -173,32 +173,14 @@ void HeroController::MoveUp(bool checkMoreMove) {
     TutorialStep(Gesture::up);
     PlaySound(Modules::audioSwipeUp);
     JumpHero();
+    // The jump of the running mode (the runs on foot and on the board have one), higher and
+    // looping on the super sneakers.
     const bool power = Modules::usePower;
-    auto jump = [&](const HeroClipList& normal, TypeAniRun nk, const HeroClipList& pw,
-                    TypeAniRun pk) {
-        if (power)
-            CallAniNew(pw, pk, true, 2.0f, 0, kNoCap);
-        else
-            CallAniNew(normal, nk, false, 1.75f, 0, kNoCap);
-    };
-    switch (typeAniRun) {
-        case TypeAniRun::runNormal:
-            jump(aniJumpNormal, TypeAniRun::jumpNormal, aniJumpPower, TypeAniRun::jumpPower);
-            break;
-        case TypeAniRun::runMagnet:
-            jump(aniJumpMagnet, TypeAniRun::jumpMagnet, aniJumpMagnetPower,
-                 TypeAniRun::jumpMagnetPower);
-            break;
-        case TypeAniRun::runSkis:
-            jump(aniJumpSkis, TypeAniRun::jumpSkis, aniJumpSkisPower, TypeAniRun::jumpSkisPower);
-            break;
-        case TypeAniRun::runSkisMagnet:
-            jump(aniJumpSkisMagnet, TypeAniRun::jumpSkisMagnet, aniJumpSkisMagnetPower,
-                 TypeAniRun::jumpSkisMagnetPower);
-            break;
-        default:
-            break;
-    }
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    if (HeroClipTable::RunMode(typeAniRun, mode, magnet))
+        if (const auto* row = HeroClipTable::Find(mode, HeroAction::jump, magnet, power))
+            CallAniNew(clipTable.Many(*row), row->kind, power, power ? 2.0f : 1.75f, 0, kNoCap);
     statusHero = StatusHero::jump;
 }
 
@@ -338,22 +320,11 @@ void HeroController::MoveDown(bool checkMoreMove) {
     PlaySound(Modules::audioSwipeDown);
     SetRigibodyNormal();
     AddForceHero(20);
-    switch (typeAniRun) {
-        case TypeAniRun::runNormal:
-            CallAniNew(aniDownNormal, TypeAniRun::downNormal, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runMagnet:
-            CallAniNew(aniDownMagnet, TypeAniRun::downMagnet, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runSkis:
-            CallAniNew(aniDownSkis, TypeAniRun::downSkis, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runSkisMagnet:
-            CallAniNew(aniDownSkisMagnet, TypeAniRun::downSkisMagnet, false, 1, 0, kNoCap);
-            break;
-        default:
-            break;
-    }
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    if (HeroClipTable::RunMode(typeAniRun, mode, magnet))
+        if (const auto* row = HeroClipTable::Find(mode, HeroAction::down, magnet))
+            CallAniNew(clipTable.Many(*row), row->kind, false, 1, 0, kNoCap);
     if (myCollider) {
         auto& t = myCollider->transform();
         Vec3 s = t.localScale(), lp = t.localPosition();
@@ -478,22 +449,14 @@ void HeroController::HandleOnTerrain() {
 }
 
 void HeroController::SetAniFalling() {
-    switch (typeAniRun) {
-        case TypeAniRun::runNormal:
-            CallAniNew(aniFallNormal, TypeAniRun::fallNormal, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runMagnet:
-            CallAniNew(aniFallMagnet, TypeAniRun::fallMagnet, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runSkis:
-            CallAniNew(aniFallSkis, TypeAniRun::fallSkis, false, 1, 0, kNoCap);
-            break;
-        case TypeAniRun::runSkisMagnet:
-            CallAniNew(aniFallSkisMagnet, TypeAniRun::fallSkisMagnet, false, 1, 0, kNoCap);
-            break;
-        default:
-            break;
-    }
+    // On foot or on the board; a flight comes down in these too (SetAniAfterFall first), its
+    // own fall clips are not played.
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    if (HeroClipTable::RunMode(typeAniRun, mode, magnet) &&
+        (mode == HeroMode::normal || mode == HeroMode::skis))
+        if (const auto* row = HeroClipTable::Find(mode, HeroAction::fall, magnet))
+            CallAniNew(clipTable.One(*row), row->kind, false, 1, 0, kNoCap);
     statusHero = StatusHero::fall;
 }
 

@@ -99,81 +99,42 @@ bool HeroController::ClipFinished() const {
 }
 
 void HeroController::PlayRunLoop() {
-    const HeroClip* clip = nullptr;
-    switch (typeAniRun) {
-        case TypeAniRun::runNormal:
-            clip = &aniRunNormal;
-            break;
-        case TypeAniRun::runMagnet:
-            clip = &aniRunMagnet;
-            break;
-        case TypeAniRun::runSkis:
-            clip = &aniRunSkis;
-            break;
-        case TypeAniRun::runSkisMagnet:
-            clip = &aniRunSkisMagnet;
-            break;
-        case TypeAniRun::runRocket:
-            clip = &aniRunRocket;
-            break;
-        case TypeAniRun::runRocketMagnet:
-            clip = &aniRunRocketMagnet;
-            break;
-        case TypeAniRun::runCable:
-            clip = &aniRunCable;
-            break;
-        case TypeAniRun::runCableMagnet:
-            clip = &aniRunCableMagnet;
-            break;
-        case TypeAniRun::runJumper:
-            clip = &aniRunJumper;
-            break;
-        default:
-            return;
-    }
-    CallAniNew(*clip, typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    // The bonus road's clip is started by its lift, never looped from here.
+    if (!HeroClipTable::RunMode(typeAniRun, mode, magnet) || mode == HeroMode::bonus) return;
+    const HeroClipTable::Row* row = HeroClipTable::Find(mode, HeroAction::run, magnet);
+    if (!row) return;
+    CallAniNew(clipTable.One(*row), typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
 }
 
+// The lane change's clip of the running mode: one clip, or (SideClipList) a family of them.
 const HeroClip& HeroController::SideClip(bool left, TypeAniRun& kind) const {
     static const HeroClip none;
-    using T = TypeAniRun;
-    switch (typeAniRun) {
-        case T::runNormal:
-            kind = left ? T::moveNormalLeft : T::moveNormalRight;
-            return left ? aniLeftNormal : aniRightNormal;
-        case T::runMagnet:
-            kind = left ? T::moveMagnetLeft : T::moveMagnetRight;
-            return left ? aniLeftMagnet : aniRightMagnet;
-        case T::runSkis:
-            kind = left ? T::moveSkisLeft : T::moveSkisRight;
-            return left ? aniLeftSkis : aniRightSkis;
-        case T::runSkisMagnet:
-            kind = left ? T::moveSkisMagnetLeft : T::moveSkisMagnetRight;
-            return left ? aniLeftSkisMagnet : aniRightSkisMagnet;
-        case T::runRocket:
-            kind = left ? T::moveRocketLeft : T::moveRocketRight;
-            return left ? aniLeftRocket : aniRightRocket;
-        case T::runRocketMagnet:
-            kind = left ? T::moveRocketMagnetLeft : T::moveRocketMagnetRight;
-            return left ? aniLeftRocketMagnet : aniRightRocketMagnet;
-        default:
-            kind = T::none;
-            return none;
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    const HeroClipTable::Row* row =
+        HeroClipTable::RunMode(typeAniRun, mode, magnet)
+            ? HeroClipTable::Find(mode, left ? HeroAction::left : HeroAction::right, magnet)
+            : nullptr;
+    if (!row || row->variants) {
+        kind = TypeAniRun::none;
+        return none;
     }
+    kind = row->kind;
+    return clipTable.One(*row);
 }
 
 const HeroClipList* HeroController::SideClipList(bool left, TypeAniRun& kind) const {
-    using T = TypeAniRun;
-    switch (typeAniRun) {
-        case T::runCable:
-            kind = left ? T::moveCableLeft : T::moveCableRight;
-            return left ? &aniLeftCable : &aniRightCable;
-        case T::runCableMagnet:
-            kind = left ? T::moveCableMagnetLeft : T::moveCableMagnetRight;
-            return left ? &aniLeftCableMagnet : &aniRightCableMagnet;
-        default:
-            return nullptr;
-    }
+    HeroMode mode = HeroMode::normal;
+    bool magnet = false;
+    const HeroClipTable::Row* row =
+        HeroClipTable::RunMode(typeAniRun, mode, magnet)
+            ? HeroClipTable::Find(mode, left ? HeroAction::left : HeroAction::right, magnet)
+            : nullptr;
+    if (!row || !row->variants) return nullptr;
+    kind = row->kind;
+    return &clipTable.Many(*row);
 }
 
 bool HeroController::CheckAniRunBasic() const {
