@@ -276,6 +276,7 @@ void HeroController::ReStart() {
     numberLaneOld = numberLaneNew = 0;
     handleJumpSkisWall = 0;
     addMoreMove = 0;
+    powerUps.Clear();
     Vec3 p = transform().position();
     transform().SetPosition({0, p.y, 0});
     oldPointBefore = transform().position();

@@ -8,6 +8,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "run/ActivePowerUps.h"
 #include "run/HeroClipTable.h"
 #include "run/HeroCollision.h"
 #include "run/StatusHero.h"
@@ -115,6 +116,8 @@ public:
     // The last challenge letter picked up.
     std::string valueChallenge;
     int indexChallenge = -1;
+    // The flags of the power-ups the registry keeps none for.
+    ActivePowerUps powerUps;
 
     void Awake() override;
     void Start() override;
@@ -204,6 +207,10 @@ public:
     void RemoveCableItem(bool setAni);
     void RemoveXPointItem();
     void ResetItemUse();
+    // The flag of a power-up: the registry's, or the runner's own (powerUps).
+    bool& FlagOf(const PowerUpSpec& spec);
+    // Ends a power-up by its row: its own end, or its flag and worn models off.
+    void EndPowerUp(const PowerUpSpec& spec, bool setAni);
     void SetDownBonusRoad(int typeAni);
     void CheckEffectBonusDone();
     bool HoldBonusLift();

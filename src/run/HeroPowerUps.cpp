@@ -163,12 +163,26 @@ void HeroController::TakeStock(const PowerUpSpec& spec, float, bool) {
 // A timed power-up worn by the runner: on with its models the first time; taken again, only
 // its timer restarts.
 void HeroController::TakeTimed(const PowerUpSpec& spec, float, bool) {
-    if (!*spec.active) {
+    if (!FlagOf(spec)) {
         WearItems(spec);
-        *spec.active = true;
+        FlagOf(spec) = true;
         if (spec.onStart) (this->*spec.onStart)();
     }
     PanelShowUseItem::SetPanelShowItem(spec.kind, IconItem(spec.iconIndex));
+}
+
+bool& HeroController::FlagOf(const PowerUpSpec& spec) {
+    return spec.active ? *spec.active : powerUps.Flag(spec.kind);
+}
+
+void HeroController::EndPowerUp(const PowerUpSpec& spec, bool setAni) {
+    if (spec.end) {
+        (this->*spec.end)(setAni);
+        return;
+    }
+    FlagOf(spec) = false;
+    for (const PowerUpSpec::Worn& w : spec.worn)
+        if (w.name) RemoveItem(w.name);
 }
 
 void HeroController::WearItems(const PowerUpSpec& spec) {
@@ -188,7 +202,7 @@ void HeroController::AddXPointBonus() {
 // flights; picked up again, only its timer restarts.
 void HeroController::TakeFlight(const PowerUpSpec& spec, float x, bool) {
     const SpriteRef icon = IconItem(spec.iconIndex);
-    if (*spec.active) {
+    if (FlagOf(spec)) {
         PanelShowUseItem::SetPanelShowItem(spec.kind, icon);
         return;
     }
@@ -199,12 +213,12 @@ void HeroController::TakeFlight(const PowerUpSpec& spec, float x, bool) {
     HideSkisModel();
     for (const PowerUpSpec& other : PowerUpSpec::All()) {
         if (!other.flight || &other == &spec) continue;
-        *other.active = false;
+        FlagOf(other) = false;
         for (const PowerUpSpec::Worn& w : other.worn)
             if (w.name) RemoveItem(w.name);
     }
     WearItems(spec);
-    *spec.active = true;
+    FlagOf(spec) = true;
     PanelShowUseItem::SetPanelShowItem(spec.kind, icon);
     CreateEffectItemFly(spec.flightEffect);
     if (spec.onStart) (this->*spec.onStart)();
@@ -219,8 +233,8 @@ void HeroController::TakeJumper(const PowerUpSpec& spec, float x, bool) {
         if (other.flight && &other != &spec) PanelShowUseItem::RemoveProgress(other.kind);
     HideSkisModel();
     for (const PowerUpSpec& other : PowerUpSpec::All())
-        if (other.flight && &other != &spec && other.On()) (this->*other.end)(false);
-    *spec.active = true;
+        if (other.flight && &other != &spec && FlagOf(other)) EndPowerUp(other, false);
+    FlagOf(spec) = true;
     CreateEffectItemFly(spec.flightEffect);
     if (spec.onStart) (this->*spec.onStart)();
     ResetDown(false, false);
@@ -250,7 +264,7 @@ void HeroController::TakeBalloonFlight(const PowerUpSpec&, float x, bool) {
     HideSkisModel();
     for (const PowerUpSpec& s : PowerUpSpec::All()) {
         if (!s.flight) continue;
-        *s.active = false;
+        FlagOf(s) = false;
         for (const PowerUpSpec::Worn& w : s.worn)
             if (w.name) RemoveItem(w.name);
     }
@@ -279,14 +293,14 @@ void HeroController::TakeMissionItem(const PowerUpSpec& spec, float, bool) {
 void HeroController::TakeRoadBonus(const PowerUpSpec& spec, float x, bool) {
     SetLaneFollowItem(x);
     Modules::distanceEnemy = 2;
-    *spec.active = true;
+    FlagOf(spec) = true;
     Modules::SetAllowHoverbike(false);
     Modules::statusGame = StatusGame::bonusEffect;
     Modules::runAffterDownBonus = false;
     for (const PowerUpSpec& s : PowerUpSpec::All())
         if (s.endsOnBonusRoad) PanelShowUseItem::RemoveProgress(s.kind);
     for (const PowerUpSpec& s : PowerUpSpec::All())
-        if (s.endsOnBonusRoad && s.On()) (this->*s.end)(false);
+        if (s.endsOnBonusRoad && FlagOf(s)) EndPowerUp(s, false);
     SetAniAddBonus();
     JumpHero();
 }
@@ -384,6 +398,7 @@ void HeroController::ResetItemUse() {
         for (const PowerUpSpec::Worn& w : s.worn)
             if (w.name) RemoveItem(w.name);
     RemoveItem("Parasol");  // worn by no power-up today; taken off all the same
+    powerUps.Clear();
     skisNow = skisHide = nullptr;
     if (Modules::useXPoint) {
         Modules::xPointPlayer -= Modules::numberXpoint;

@@ -190,8 +190,8 @@ void PanelShowUseItem::SetClosePanel() {
 void PanelShowUseItem::DestroyPanel() {
     // The flights end with their fall, not here.
     const PowerUpSpec& spec = PowerUpSpec::Of(codeItemNow);
-    if (handleContent && spec.timerEnds && spec.end)
-        if (auto* hero = HeroController::Main()) (hero->*spec.end)(true);
+    if (handleContent && spec.timerEnds)
+        if (auto* hero = HeroController::Main()) hero->EndPowerUp(spec, true);
     // The timers above in the same column move down a row.
     for (auto* p : All())
         if (p != this && p->numberSlot % 2 == numberSlot % 2 && p->numberSlot > numberSlot) {

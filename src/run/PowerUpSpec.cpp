@@ -213,9 +213,17 @@ int PowerUpSpec::UpgradeRows() {
 }
 
 platform::Vec2 PowerUpSpec::TimeItemUse() const {
-    const PowerUpSpec& own = timeUse && levelUpgrade ? *this : Of(TypeItems::hoverboard);
-    const float add = Modules::timeAddPerLevel * float(*own.levelUpgrade);
-    return {own.timeUse->x + add, own.timeUse->y + add};
+    const bool ownRange = timeUse || lasts.y > 0;
+    const PowerUpSpec& own = ownRange ? *this : Of(TypeItems::hoverboard);
+    const platform::Vec2 base = own.timeUse ? *own.timeUse : own.lasts;
+    const float add = Modules::timeAddPerLevel * float(own.levelUpgrade ? *own.levelUpgrade : 0);
+    return {base.x + add, base.y + add};
+}
+
+bool PowerUpSpec::On() const {
+    if (active) return *active;
+    const HeroController* hero = HeroController::Main();
+    return hero && hero->powerUps.Flag(kind);
 }
 
 bool PowerUpSpec::AnyFlight() {

@@ -39,14 +39,17 @@ struct PowerUpSpec {
     const int* stockCap = nullptr;
     void (*saveStock)() = nullptr;
 
-    // Timed power-ups: the registry's flag, base duration range and upgrade level. A kind
-    // without a range of its own times like the hoverboard.
+    // Timed power-ups: the registry's flag (null: the runner keeps it, HeroController::
+    // powerUps), base duration range and upgrade level (null: none, level 0). A kind that
+    // is not upgraded may give its range here instead. A kind without a range of its own
+    // times like the hoverboard.
     bool* active = nullptr;
     platform::Vec2* timeUse = nullptr;
     int* levelUpgrade = nullptr;
+    platform::Vec2 lasts{0, 0};
     // Called once when it turns on, after its models and flag (the running mode's side).
     void (HeroController::*onStart)() = nullptr;
-    // Ends it; setAni: the runner's clip follows.
+    // Ends it; setAni: the runner's clip follows. Null: its flag and worn models go off.
     void (HeroController::*end)(bool setAni) = nullptr;
     // Its timer running out ends it (flights end by falling instead).
     bool timerEnds = false;
@@ -87,7 +90,8 @@ struct PowerUpSpec {
 
     // The duration range now: the base range plus Modules::timeAddPerLevel per level.
     platform::Vec2 TimeItemUse() const;
-    bool On() const { return active && *active; }
+    // On now (for a flag the runner keeps: the playable runner's).
+    bool On() const;
     // Whether a flight is on now.
     static bool AnyFlight();
 };
