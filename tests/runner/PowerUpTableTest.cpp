@@ -22,15 +22,15 @@ using platform::Vec2;
 struct TimedCase {
     const char* name;
     TypeItems kind;
-    bool* flag;
-    Vec2* timeUse;
+    bool* flag;  // the registry's; null: the runner keeps it
+    Vec2* timeUse;  // null: not in the registry, nor upgraded
     int* levelUpgrade;
     // A base range and a level different for every kind, and the range they give.
     Vec2 base;
     int level;
     Vec2 lasts;
     int iconIndex;  // in Modules::listIconItem: 0 hoverboard ... 5 hoverbike
-    int shopRow;    // the upgrade row: 0 jetpack ... 5 hoverboard
+    int shopRow;    // the upgrade row: 0 jetpack ... 5 hoverboard; -1 none
     std::vector<std::string> worn;
     bool endsWithTimer;  // otherwise by the fall that follows it
 };
@@ -71,14 +71,14 @@ public:
                                       {"itemCable", &Modules::itemCable}})
                 if (field == name) *slot = worn[i];
         }
-        // Six icons told apart by their rectangle's x.
+        // Icons told apart by their rectangle's x.
         Modules::listIconItem.clear();
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 8; ++i)
             Modules::listIconItem.push_back(
                 std::make_shared<platform::Sprite>(nullptr, glm::ivec4{i, 0, 1, 1}));
         for (const TimedCase& c : kTimed) {
-            *c.timeUse = c.base;
-            *c.levelUpgrade = c.level;
+            if (c.timeUse) *c.timeUse = c.base;
+            if (c.levelUpgrade) *c.levelUpgrade = c.level;
         }
     }
     static int Named(platform::Transform* t, const std::string& name) {
@@ -96,20 +96,21 @@ public:
 TEST_P(PowerUpTable, TakenItLastsWearsShowsAndEndsAsItsKindDoes) {
     const TimedCase& c = GetParam();
     EXPECT_EQ(PanelShowUseItem::GetTimeItemUse(c.kind), c.lasts);
-    EXPECT_EQ(ShopLedger::UpgradeLevel(c.shopRow), c.level) << "its upgrade row";
+    if (c.shopRow >= 0) {
+        EXPECT_EQ(ShopLedger::UpgradeLevel(c.shopRow), c.level) << "its upgrade row";
+    }
 
     HeroController* hero = SpawnRunner();
+    bool* flag = c.flag ? c.flag : &hero->powerUps.Flag(c.kind);
     if (c.kind == TypeItems::hoverboard) {
         Modules::totalSkis = 3;
         hero->UseSkis();
     } else {
         hero->RunFunctionItem(c.kind, 0, false);
     }
-    ASSERT_TRUE(*c.flag);
-    for (const TypeItems other :
-         {TypeItems::sneaker, TypeItems::magnet, TypeItems::jetpack, TypeItems::xpoint,
-          TypeItems::hoverbike, TypeItems::hoverboard})
-        if (other != c.kind) {
+    ASSERT_TRUE(*flag);
+    for (const TimedCase& o : kTimed)
+        if (const TypeItems other = o.kind; other != c.kind) {
             EXPECT_EQ(Timer(other), nullptr) << "no timer of another kind";
         }
 
@@ -137,10 +138,10 @@ TEST_P(PowerUpTable, TakenItLastsWearsShowsAndEndsAsItsKindDoes) {
     FramesUntil([&] { return Timer(c.kind) == nullptr; }, 60);
     ASSERT_EQ(Timer(c.kind), nullptr);
     if (!c.endsWithTimer) {
-        EXPECT_TRUE(*c.flag) << "a flight outlasts its timer until it comes down";
-        FramesUntil([&] { return !*c.flag; }, 60 * 10);
+        EXPECT_TRUE(*flag) << "a flight outlasts its timer until it comes down";
+        FramesUntil([&] { return !*flag; }, 60 * 10);
     }
-    EXPECT_FALSE(*c.flag);
+    EXPECT_FALSE(*flag);
     Frames(1);
     for (const std::string& name : c.worn)
         EXPECT_EQ(Modules::GetChildGameObject(hero->gameObject(), name), nullptr) << name;
