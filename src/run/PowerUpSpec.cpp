@@ -1,6 +1,7 @@
 #include "run/PowerUpSpec.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "run/HeroController.h"
 #include "run/MagnetController.h"
@@ -226,9 +227,28 @@ bool PowerUpSpec::On() const {
     return hero && hero->powerUps.Flag(kind);
 }
 
+namespace {
+// The flights' rows, found once: they are asked about every frame by many track objects.
+const std::vector<const PowerUpSpec*>& Flights() {
+    static const std::vector<const PowerUpSpec*> flights = [] {
+        std::vector<const PowerUpSpec*> out;
+        for (const PowerUpSpec& s : PowerUpSpec::All())
+            if (s.flight) out.push_back(&s);
+        return out;
+    }();
+    return flights;
+}
+}  // namespace
+
 bool PowerUpSpec::AnyFlight() {
-    for (const PowerUpSpec& s : All())
-        if (s.flight && s.On()) return true;
+    for (const PowerUpSpec* s : Flights())
+        if (s->On()) return true;
+    return false;
+}
+
+bool PowerUpSpec::AnyTimedFlight() {
+    for (const PowerUpSpec* s : Flights())
+        if (s->timerInFlight && s->On()) return true;
     return false;
 }
 

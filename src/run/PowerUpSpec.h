@@ -92,8 +92,10 @@ struct PowerUpSpec {
     platform::Vec2 TimeItemUse() const;
     // On now (for a flag the runner keeps: the playable runner's).
     bool On() const;
-    // Whether a flight is on now.
+    // Whether a flight is on now; AnyTimedFlight: one held at height by its timer (jetpack,
+    // hoverbike), not the trampoline's single jump.
     static bool AnyFlight();
+    static bool AnyTimedFlight();
 };
 
 }  // namespace zarvel
