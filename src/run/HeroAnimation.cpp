@@ -1,6 +1,4 @@
 // The runner's clips and running modes.
-#include "run/HeroController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
+#include "run/HeroController.h"
 #include "run/HeroControllerShared.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -48,7 +47,6 @@ using platform::Physics;
 using platform::RaycastHit;
 using platform::Time;
 using platform::Vec3;
-
 
 // ---- animation ------------------------------------------------------------------------
 
@@ -105,7 +103,8 @@ void HeroController::PlayRunLoop() {
     if (!HeroClipTable::RunMode(typeAniRun, mode, magnet) || mode == HeroMode::bonus) return;
     const HeroClipTable::Row* row = HeroClipTable::Find(mode, HeroAction::run, magnet);
     if (!row) return;
-    CallAniNew(clipTable.One(*row), typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
+    CallAniNew(clipTable.One(*row), typeAniRun, true, 1, Modules::moreSpeedAni,
+               Modules::maxSpeedAni);
 }
 
 // The lane change's clip of the running mode: one clip, or (SideClipList) a family of them.
@@ -286,6 +285,5 @@ void HeroController::SetAniAfterFall() {
     else
         typeAniRun = Modules::useMagnet ? TypeAniRun::runMagnet : TypeAniRun::runNormal;
 }
-
 
 }  // namespace zarvel

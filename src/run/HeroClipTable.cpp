@@ -3,10 +3,12 @@
 namespace zarvel {
 
 std::span<const HeroClipTable::Row> HeroClipTable::Rows() {
-#define ZARVEL_HERO_CLIP_ONE(name, mode, action, magnet, power, kind) \
-    {#name, HeroMode::mode, HeroAction::action, magnet, power, TypeAniRun::kind, false, OneId::name},
-#define ZARVEL_HERO_CLIP_MANY(name, mode, action, magnet, power, kind) \
-    {#name, HeroMode::mode, HeroAction::action, magnet, power, TypeAniRun::kind, true, ManyId::name},
+#define ZARVEL_HERO_CLIP_ONE(name, mode, action, magnet, power, kind)            \
+    {#name, HeroMode::mode, HeroAction::action, magnet, power, TypeAniRun::kind, \
+     false, OneId::name},
+#define ZARVEL_HERO_CLIP_MANY(name, mode, action, magnet, power, kind)           \
+    {#name, HeroMode::mode, HeroAction::action, magnet, power, TypeAniRun::kind, \
+     true,  ManyId::name},
     static const Row kRows[] = {ZARVEL_HERO_CLIPS(ZARVEL_HERO_CLIP_ONE, ZARVEL_HERO_CLIP_MANY)};
 #undef ZARVEL_HERO_CLIP_ONE
 #undef ZARVEL_HERO_CLIP_MANY

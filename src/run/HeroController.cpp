@@ -27,6 +27,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
+#include "run/HeroControllerShared.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
 #include "run/MagnetController.h"
@@ -38,7 +39,6 @@
 #include "run/TrackLibrary.h"
 #include "state/Modules.h"
 #include "state/RaceSession.h"
-#include "run/HeroControllerShared.h"
 
 namespace zarvel {
 
@@ -47,7 +47,6 @@ using platform::Physics;
 using platform::RaycastHit;
 using platform::Time;
 using platform::Vec3;
-
 
 namespace {
 

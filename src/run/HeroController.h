@@ -31,6 +31,11 @@ class EnemyController;
 class ItemInformation;
 struct PowerUpSpec;
 
+// Each clip of the runner's clip table under its own name.
+#define ZARVEL_HERO_CLIP_ONE_REF(name, ...) HeroClip& name = clipTable.one(HeroClipTable::name);
+#define ZARVEL_HERO_CLIP_MANY_REF(name, ...) \
+    HeroClipList& name = clipTable.many(HeroClipTable::name);
+
 // The runner: lanes, jumps, rolls, falls, knock-back, ground and ceiling probes, and the
 // clip of every state. It never moves forward; the track streams toward it. The same
 // behaviour drives the characters shown in the menus, in a display-only mode.
@@ -66,12 +71,7 @@ public:
     // Clips. Those of a running mode are rows of one table, keyed by mode, action and magnet
     // (HeroClipTable); each is also reachable by its name.
     HeroClipTable clipTable;
-#define ZARVEL_HERO_CLIP_ONE_REF(name, ...) HeroClip& name = clipTable.one(HeroClipTable::name);
-#define ZARVEL_HERO_CLIP_MANY_REF(name, ...) \
-    HeroClipList& name = clipTable.many(HeroClipTable::name);
     ZARVEL_HERO_CLIPS(ZARVEL_HERO_CLIP_ONE_REF, ZARVEL_HERO_CLIP_MANY_REF)
-#undef ZARVEL_HERO_CLIP_ONE_REF
-#undef ZARVEL_HERO_CLIP_MANY_REF
     HeroClip aniDieFront, aniDieBack, aniDieBackScene, aniDieCatch;
     HeroClip aniMoveUp, aniMoveDown, aniDriver;
     HeroClip aniIdleMenu, aniActionMenu, aniOhNoMenu;
@@ -288,5 +288,8 @@ private:
     std::string lastContact_;  // for the crash log line
     float originPointX_ = 0, originPointZ_ = 0;
 };
+
+#undef ZARVEL_HERO_CLIP_ONE_REF
+#undef ZARVEL_HERO_CLIP_MANY_REF
 
 }  // namespace zarvel

@@ -1,6 +1,4 @@
 // The runner's contacts: side hits, frontal crashes, stumbles and what follows them.
-#include "run/HeroController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
+#include "run/HeroController.h"
 #include "run/HeroControllerShared.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -48,7 +47,6 @@ using platform::Physics;
 using platform::RaycastHit;
 using platform::Time;
 using platform::Vec3;
-
 
 // ---- contacts -------------------------------------------------------------------------
 
@@ -344,6 +342,5 @@ void HeroController::ShowPanelCrack() {
     PlaySound(Modules::audioBrokenGlass);
     if (auto* cam = CameraController::Current()) cam->timeFollow = cam->originTimeFollow;
 }
-
 
 }  // namespace zarvel

@@ -1,6 +1,4 @@
 // The runner's movement: lanes, jumps, rolls, ground and falls, knock-back, ceilings.
-#include "run/HeroController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
+#include "run/HeroController.h"
 #include "run/HeroControllerShared.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -48,7 +47,6 @@ using platform::Physics;
 using platform::RaycastHit;
 using platform::Time;
 using platform::Vec3;
-
 
 // ---- lane change ----------------------------------------------------------------------
 
@@ -577,6 +575,5 @@ void HeroController::CheckCeintBlock() {
     }
     Modules::SetAllowHoverbike(allow);
 }
-
 
 }  // namespace zarvel

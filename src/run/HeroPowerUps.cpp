@@ -1,6 +1,4 @@
 // The runner's power-ups and pickups, the bonus road and the balloon flight.
-#include "run/HeroController.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "run/ChangeHeightFog.h"
 #include "run/EffectAddPoint.h"
 #include "run/EnemyController.h"
+#include "run/HeroController.h"
 #include "run/HeroControllerShared.h"
 #include "run/HighItemsController.h"
 #include "run/ItemInformation.h"
@@ -49,14 +48,13 @@ using platform::RaycastHit;
 using platform::Time;
 using platform::Vec3;
 
-
 // ---- power-ups ------------------------------------------------------------------------
 
 namespace {
 
 SpriteRef IconItem(int i) {
     return i >= 0 && size_t(i) < Modules::listIconItem.size() ? Modules::listIconItem[size_t(i)]
-                                                               : nullptr;
+                                                              : nullptr;
 }
 
 void SetTextOf(platform::Text* t, const std::string& s) {
@@ -193,8 +191,7 @@ void HeroController::WearItems(const PowerUpSpec& spec) {
 void HeroController::AddXPointBonus() {
     Modules::numberXpoint = Modules::xPointPlayer;
     Modules::xPointPlayer += Modules::numberXpoint;
-    EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0}, Modules::containEffectAddPoint,
-                         0.3f);
+    EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
     Invoke("UpdateXPoint", 0.3);
 }
 
@@ -319,8 +316,8 @@ void HeroController::TakeBonusBox(const PowerUpSpec&, float, bool) {
 }
 void HeroController::StartSkis() {
     PlaySound(Modules::audioUpSkis);
-    PanelShowUseItem::SetPanelShowItem(
-        TypeItems::hoverboard, IconItem(PowerUpSpec::Of(TypeItems::hoverboard).iconIndex));
+    PanelShowUseItem::SetPanelShowItem(TypeItems::hoverboard,
+                                       IconItem(PowerUpSpec::Of(TypeItems::hoverboard).iconIndex));
     Modules::useSkis = true;
     Modules::totalSkis -= 1;
     Modules::SaveSkis();
@@ -630,6 +627,5 @@ void HeroController::PickUp(platform::GameObject* go, ItemInformation& item) {
         go->SetActive(false);
     RunFunctionItem(item.typeItem, at.x, false);
 }
-
 
 }  // namespace zarvel

@@ -124,7 +124,8 @@ PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
             if (icon)
                 img->sprite = *icon;
             else
-                img->color = Color::FromHex(PowerUpSpec::Of(codeItem).iconColor);  // no picture: the power-up's colour
+                img->color = Color::FromHex(
+                    PowerUpSpec::Of(codeItem).iconColor);  // no picture: the power-up's colour
         }
     if (auto* t = go->transform().Find("Number"))
         if (auto* text = t->gameObject()->GetComponent<Text>())

@@ -260,7 +260,8 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
         // The short row's content keeps to the top; the note shows as the row opens.
         auto* all = At("AllElements", row, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
         Picture(all, "Icon", spec->iconArt, {-190, 0}, {60, 60});
-        shop->textUpgradeNames[size_t(code)] = Label(all, "TextName", {-60, 22}, {190, 34}, 22, kWhite, TextAlignH::Left);
+        shop->textUpgradeNames[size_t(code)] =
+            Label(all, "TextName", {-60, 22}, {190, 34}, 22, kWhite, TextAlignH::Left);
         auto* frame = UiBuilder::Rect("ProgressBox", all, {-60, -18}, {190, 20});
         UiBuilder::RoundedImage(frame, 8, Color{0, 0, 0, 0.4f})->raycastTarget = false;
         auto* fill = UiBuilder::Full("Fill", frame)->AddComponent<Image>();
@@ -286,9 +287,8 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
         down->AddComponent<Button>()->onClick.AddListener([opener] { opener->ButtonClick(); });
         Text* note = Label(row, "TextDetail", {0, 0}, {420, 60}, 18, kPale);
         shop->textUpgradeNotes[size_t(code)] = note;
-        note->gameObject()
-            ->GetComponent<RectTransform>()
-            ->Place({0.5f, 1}, {0, -kRowShort - 4}, {420, 64}, {0.5f, 1});
+        note->gameObject()->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -kRowShort - 4},
+                                                                 {420, 64}, {0.5f, 1});
 
         auto* controller = row->AddComponent<UpgradesController>();
         controller->codeItem = code;
