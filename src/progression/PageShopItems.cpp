@@ -7,6 +7,7 @@
 #include "progression/BuyItemController.h"
 #include "progression/CountUpText.h"
 #include "progression/PageExit.h"
+#include "run/PowerUpSpec.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -37,18 +38,14 @@ void PageShopItems::ChangeAllLanguage() {
     LocalText::SetB(textHeadStartNote, L::shopDetailHeadstart);
     LocalText::SetA(textScoreBooster, L::shopScoreBooster);
     LocalText::SetB(textScoreBoosterNote, L::shopDetailScoreBooster);
-    const std::pair<Text*, Text*> upgrades[] = {
-        {textJetpack, textJetpackNote},     {textSuperSneaker, textSuperSneakerNote},
-        {textMagnet, textMagnetNote},       {textMultiplier, textMultiplierNote},
-        {textHoverbike, textHoverbikeNote}, {textHoverboardU, textHoverboardUNote}};
-    const TextList* names[] = {&L::shopJetpack,      &L::shopSneaker,   &L::shopCoinMagnet,
-                               &L::shop2xMultiplier, &L::shopHoverbike, &L::shopHoverboard};
-    for (size_t i = 0; i < 6; ++i) {
-        LocalText::SetA(upgrades[i].first, *names[i]);
-        LocalText::SetB(upgrades[i].second, L::shopDetailUpgrades);
-        if (upgrades[i].second)
-            upgrades[i].second->SetText(LocalText::Of(L::shopDetailUpgrades) + " " +
-                                        LocalText::Of(*names[i]));
+    for (size_t i = 0; i < textUpgradeNames.size() && i < textUpgradeNotes.size(); ++i) {
+        const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(int(i));
+        if (!spec || !spec->upgradeTitle) continue;
+        LocalText::SetA(textUpgradeNames[i], *spec->upgradeTitle);
+        LocalText::SetB(textUpgradeNotes[i], L::shopDetailUpgrades);
+        if (textUpgradeNotes[i])
+            textUpgradeNotes[i]->SetText(LocalText::Of(L::shopDetailUpgrades) + " " +
+                                         LocalText::Of(*spec->upgradeTitle));
     }
     LocalText::FontA(textHighScore);
     LocalText::FontA(textCoin);

@@ -27,11 +27,9 @@ public:
                    *textChestBox = nullptr, *textChestBoxNote = nullptr, *textHeadStart = nullptr,
                    *textHeadStartNote = nullptr, *textScoreBooster = nullptr,
                    *textScoreBoosterNote = nullptr;
-    platform::Text *textJetpack = nullptr, *textSuperSneaker = nullptr, *textMagnet = nullptr,
-                   *textMultiplier = nullptr, *textHoverbike = nullptr, *textHoverboardU = nullptr;
-    platform::Text *textJetpackNote = nullptr, *textSuperSneakerNote = nullptr,
-                   *textMagnetNote = nullptr, *textMultiplierNote = nullptr,
-                   *textHoverbikeNote = nullptr, *textHoverboardUNote = nullptr;
+    // The upgrade rows' names and notes, in row order (PowerUpSpec::upgradeRow: jetpack,
+    // sneakers, magnet, multiplier, hoverbike, hoverboard); a missing one is null.
+    std::vector<platform::Text*> textUpgradeNames, textUpgradeNotes;
     std::vector<BuyItemController*> listSingleItems;
     PageMainGame* pageMainGame = nullptr;
 

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progression/ShopCatalogue.h"
+#include "run/PowerUpSpec.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -40,29 +41,12 @@ struct Level {
     void (*save)();
 };
 
+// The upgrade rows are the power-ups' own (PowerUpSpec::upgradeRow).
 bool LevelOf(int codeItem, Level& out) {
-    switch (codeItem) {
-        case 0:
-            out = {&Modules::levelUpgradeRocket, &Modules::SaveLevelRocket};
-            return true;
-        case 1:
-            out = {&Modules::levelUpgradePower, &Modules::SaveLevelPower};
-            return true;
-        case 2:
-            out = {&Modules::levelUpgradeMagnet, &Modules::SaveLevelMagnet};
-            return true;
-        case 3:
-            out = {&Modules::levelUpgradeXPoint, &Modules::SaveLevelXPoint};
-            return true;
-        case 4:
-            out = {&Modules::levelUpgradeCable, &Modules::SaveLevelCable};
-            return true;
-        case 5:
-            out = {&Modules::levelUpgradeSkis, &Modules::SaveLevelSkis};
-            return true;
-        default:
-            return false;
-    }
+    const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(codeItem);
+    if (!spec || !spec->levelUpgrade || !spec->saveLevel) return false;
+    out = {spec->levelUpgrade, spec->saveLevel};
+    return true;
 }
 
 // Coins off and the good's own writes, all in one transaction. The registry keeps the

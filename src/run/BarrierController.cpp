@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "run/ItemInformation.h"
+#include "run/PowerUpSpec.h"
 #include "run/TrackRandom.h"
 #include "state/Modules.h"
 
@@ -63,7 +64,7 @@ void BarrierController::CallStart() {
     startNow = false;
     const float nearZ = transform().position().z - lengthBarrier * 0.5f;
     if (!PlacementShows(nearZ) ||
-        ((Modules::useRocket || Modules::useCable) && lengthBarrier <= 3)) {
+        (PowerUpSpec::AnyTimedFlight() && lengthBarrier <= 3)) {
         gameObject()->SetActive(false);
         return;
     }

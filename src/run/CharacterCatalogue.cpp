@@ -31,43 +31,11 @@ using platform::Vec3;
 
 namespace {
 
-// Every clip field of the runner, by the clip's name in the generated models.
+// The runner's clips outside its mode-keyed table (HeroClipTable), by the clip's name in the
+// generated models.
 const std::map<std::string, HeroClip HeroController::*>& ClipFields() {
     using H = HeroController;
     static const std::map<std::string, HeroClip H::*> m = {
-        {"aniRunNormal", &H::aniRunNormal},
-        {"aniRunMagnet", &H::aniRunMagnet},
-        {"aniRunSkis", &H::aniRunSkis},
-        {"aniRunSkisMagnet", &H::aniRunSkisMagnet},
-        {"aniRunRocket", &H::aniRunRocket},
-        {"aniRunRocketMagnet", &H::aniRunRocketMagnet},
-        {"aniRunJumper", &H::aniRunJumper},
-        {"aniRunCable", &H::aniRunCable},
-        {"aniRunCableMagnet", &H::aniRunCableMagnet},
-        {"aniRunBonus", &H::aniRunBonus},
-        {"aniLeftNormal", &H::aniLeftNormal},
-        {"aniRightNormal", &H::aniRightNormal},
-        {"aniLeftMagnet", &H::aniLeftMagnet},
-        {"aniRightMagnet", &H::aniRightMagnet},
-        {"aniLeftRocket", &H::aniLeftRocket},
-        {"aniRightRocket", &H::aniRightRocket},
-        {"aniLeftRocketMagnet", &H::aniLeftRocketMagnet},
-        {"aniRightRocketMagnet", &H::aniRightRocketMagnet},
-        {"aniLeftSkis", &H::aniLeftSkis},
-        {"aniRightSkis", &H::aniRightSkis},
-        {"aniLeftSkisMagnet", &H::aniLeftSkisMagnet},
-        {"aniRightSkisMagnet", &H::aniRightSkisMagnet},
-        {"aniLeftSkisWall", &H::aniLeftSkisWall},
-        {"aniRightSkisWall", &H::aniRightSkisWall},
-        {"aniLeftSkisWallMagnet", &H::aniLeftSkisWallMagnet},
-        {"aniRightSkisWallMagnet", &H::aniRightSkisWallMagnet},
-        {"aniFallNormal", &H::aniFallNormal},
-        {"aniFallMagnet", &H::aniFallMagnet},
-        {"aniFallSkis", &H::aniFallSkis},
-        {"aniFallSkisMagnet", &H::aniFallSkisMagnet},
-        {"aniFallRocket", &H::aniFallRocket},
-        {"aniFallJumper", &H::aniFallJumper},
-        {"aniFallCable", &H::aniFallCable},
         {"aniDieFront", &H::aniDieFront},
         {"aniDieBack", &H::aniDieBack},
         {"aniDieBackScene", &H::aniDieBackScene},
@@ -81,30 +49,6 @@ const std::map<std::string, HeroClip HeroController::*>& ClipFields() {
         {"aniSideLeft", &H::aniSideLeft},
         {"aniSideRight", &H::aniSideRight},
         {"aniCallSkis", &H::aniCallSkis},
-    };
-    return m;
-}
-
-// Clip families with variants: "aniJumpNormal", "aniJumpNormal_2", ...
-const std::map<std::string, HeroClipList HeroController::*>& ClipListFields() {
-    using H = HeroController;
-    static const std::map<std::string, HeroClipList H::*> m = {
-        {"aniJumpNormal", &H::aniJumpNormal},
-        {"aniJumpMagnet", &H::aniJumpMagnet},
-        {"aniJumpSkis", &H::aniJumpSkis},
-        {"aniJumpSkisMagnet", &H::aniJumpSkisMagnet},
-        {"aniJumpPower", &H::aniJumpPower},
-        {"aniJumpMagnetPower", &H::aniJumpMagnetPower},
-        {"aniJumpSkisPower", &H::aniJumpSkisPower},
-        {"aniJumpSkisMagnetPower", &H::aniJumpSkisMagnetPower},
-        {"aniDownNormal", &H::aniDownNormal},
-        {"aniDownMagnet", &H::aniDownMagnet},
-        {"aniDownSkis", &H::aniDownSkis},
-        {"aniDownSkisMagnet", &H::aniDownSkisMagnet},
-        {"aniLeftCable", &H::aniLeftCable},
-        {"aniRightCable", &H::aniRightCable},
-        {"aniLeftCableMagnet", &H::aniLeftCableMagnet},
-        {"aniRightCableMagnet", &H::aniRightCableMagnet},
     };
     return m;
 }
@@ -229,12 +173,18 @@ GameObject* BuildHero(const HeroRecipe& r, Transform* parent) {
         if (r.tuning.contains(name)) hero->*field = r.tuning[name].get<float>();
     for (const auto& [name, field] : ClipFields())
         if (HasClip(*r.model, name)) hero->*field = name;
-    for (const auto& [name, field] : ClipListFields()) {
+    // The mode-keyed clips; a family of variants: "aniJumpNormal", "aniJumpNormal_2", ...
+    for (const HeroClipTable::Row& row : HeroClipTable::Rows()) {
+        const std::string name = row.name;
+        if (!row.variants) {
+            if (HasClip(*r.model, name)) hero->clipTable.One(row) = name;
+            continue;
+        }
         HeroClipList list;
         if (HasClip(*r.model, name)) list.push_back(name);
         for (int i = 2; HasClip(*r.model, name + "_" + std::to_string(i)); ++i)
             list.push_back(name + "_" + std::to_string(i));
-        hero->*field = list;
+        hero->clipTable.Many(row) = list;
     }
 
     auto* skis = root->AddComponent<CheckUseSkis>();

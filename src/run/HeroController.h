@@ -8,6 +8,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
+#include "run/ActivePowerUps.h"
+#include "run/HeroClipTable.h"
 #include "run/HeroCollision.h"
 #include "run/StatusHero.h"
 #include "run/TypeAniRun.h"
@@ -27,11 +29,12 @@ namespace zarvel {
 
 class EnemyController;
 class ItemInformation;
+struct PowerUpSpec;
 
-// A clip of the runner's clip player, by name; empty when the character has none.
-using HeroClip = std::string;
-// Clips from which one is drawn at random, equally likely.
-using HeroClipList = std::vector<std::string>;
+// Each clip of the runner's clip table under its own name.
+#define ZARVEL_HERO_CLIP_ONE_REF(name, ...) HeroClip& name = clipTable.one(HeroClipTable::name);
+#define ZARVEL_HERO_CLIP_MANY_REF(name, ...) \
+    HeroClipList& name = clipTable.many(HeroClipTable::name);
 
 // The runner: lanes, jumps, rolls, falls, knock-back, ground and ceiling probes, and the
 // clip of every state. It never moves forward; the track streams toward it. The same
@@ -65,19 +68,10 @@ public:
     // The character standing in the race result: cheering after a win, downcast after a loss.
     platform::Prefab modelIdelWin, modelIdelLose;
 
-    // Clips.
-    HeroClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket,
-        aniRunRocketMagnet, aniRunJumper, aniRunCable, aniRunCableMagnet, aniRunBonus;
-    HeroClipList aniJumpNormal, aniJumpMagnet, aniJumpSkis, aniJumpSkisMagnet, aniJumpPower,
-        aniJumpMagnetPower, aniJumpSkisPower, aniJumpSkisMagnetPower;
-    HeroClipList aniDownNormal, aniDownMagnet, aniDownSkis, aniDownSkisMagnet;
-    HeroClip aniLeftNormal, aniRightNormal, aniLeftMagnet, aniRightMagnet, aniLeftRocket,
-        aniRightRocket, aniLeftRocketMagnet, aniRightRocketMagnet, aniLeftSkis, aniRightSkis,
-        aniLeftSkisMagnet, aniRightSkisMagnet;
-    HeroClipList aniLeftCable, aniRightCable, aniLeftCableMagnet, aniRightCableMagnet;
-    HeroClip aniLeftSkisWall, aniRightSkisWall, aniLeftSkisWallMagnet, aniRightSkisWallMagnet;
-    HeroClip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket,
-        aniFallJumper, aniFallCable;
+    // Clips. Those of a running mode are rows of one table, keyed by mode, action and magnet
+    // (HeroClipTable); each is also reachable by its name.
+    HeroClipTable clipTable;
+    ZARVEL_HERO_CLIPS(ZARVEL_HERO_CLIP_ONE_REF, ZARVEL_HERO_CLIP_MANY_REF)
     HeroClip aniDieFront, aniDieBack, aniDieBackScene, aniDieCatch;
     HeroClip aniMoveUp, aniMoveDown, aniDriver;
     HeroClip aniIdleMenu, aniActionMenu, aniOhNoMenu;
@@ -122,6 +116,8 @@ public:
     // The last challenge letter picked up.
     std::string valueChallenge;
     int indexChallenge = -1;
+    // The flags of the power-ups the registry keeps none for.
+    ActivePowerUps powerUps;
 
     void Awake() override;
     void Start() override;
@@ -211,6 +207,10 @@ public:
     void RemoveCableItem(bool setAni);
     void RemoveXPointItem();
     void ResetItemUse();
+    // The flag of a power-up: the registry's, or the runner's own (powerUps).
+    bool& FlagOf(const PowerUpSpec& spec);
+    // Ends a power-up by its row: its own end, or its flag and worn models off.
+    void EndPowerUp(const PowerUpSpec& spec, bool setAni);
     void SetDownBonusRoad(int typeAni);
     void CheckEffectBonusDone();
     bool HoldBonusLift();
@@ -244,7 +244,22 @@ private:
     void RemoveGuide();
     void DestroyBalloon();
     void StartSkis();
-    void StartFlight(TypeItems kind, float x);
+    // What taking each kind does; PowerUpSpec's rows name them.
+    friend struct PowerUpSpec;
+    void TakeCoin(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeStock(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeTimed(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeFlight(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeJumper(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeScoreBooster(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeBalloonFlight(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeMissionItem(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeRoadBonus(const PowerUpSpec& spec, float x, bool useBuy);
+    void TakeBonusBox(const PowerUpSpec& spec, float x, bool useBuy);
+    void WearItems(const PowerUpSpec& spec);
+    void AddXPointBonus();
+    void EndPowerItem(bool setAni);
+    void EndXPointItem(bool setAni);
     void EndFlight(bool& flag, bool setAni);
     void PickUp(platform::GameObject* go, ItemInformation& item);
     void HideSkisModel();
@@ -273,5 +288,8 @@ private:
     std::string lastContact_;  // for the crash log line
     float originPointX_ = 0, originPointZ_ = 0;
 };
+
+#undef ZARVEL_HERO_CLIP_ONE_REF
+#undef ZARVEL_HERO_CLIP_MANY_REF
 
 }  // namespace zarvel

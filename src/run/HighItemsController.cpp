@@ -7,6 +7,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "run/ItemInformation.h"
 #include "run/PlayParticle.h"
+#include "run/PowerUpSpec.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 
@@ -17,7 +18,7 @@ using platform::Random;
 
 namespace {
 bool Flying() {
-    return Modules::useJumper || Modules::useRocket || Modules::useCable;
+    return PowerUpSpec::AnyFlight();
 }
 }  // namespace
 
@@ -147,8 +148,7 @@ void HighItemsController::PlaceItems() {
     for (GameObject* go : listItems) {
         if (go->activeSelf()) continue;
         auto* item = go->GetComponent<ItemInformation>();
-        const bool flight = item && (item->typeItem == TypeItems::jetpack ||
-                                     item->typeItem == TypeItems::hoverbike);
+        const bool flight = item && PowerUpSpec::Of(item->typeItem).timerInFlight;
         if (flight && !Modules::useJumper) continue;
         candidates.push_back(go);
     }

@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "run/BarrierController.h"
 #include "run/HighItemsController.h"
+#include "run/PowerUpSpec.h"
 #include "run/TrackRandom.h"
 #include "state/Modules.h"
 
@@ -16,7 +17,7 @@ using platform::GameObject;
 
 namespace {
 bool FlyingHigh() {
-    return Modules::useRocket || Modules::useCable;
+    return PowerUpSpec::AnyTimedFlight();
 }
 void SetChildrenActive(GameObject* go, bool active) {
     for (auto* child : go->transform().children()) child->gameObject()->SetActive(active);

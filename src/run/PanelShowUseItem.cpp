@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "run/HeroController.h"
+#include "run/PowerUpSpec.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -55,23 +56,6 @@ GameObject* BuildPanel(GameObject* parent, int slot) {
     return go;
 }
 
-Color IconColor(TypeItems t) {
-    switch (t) {
-        case TypeItems::hoverboard:
-            return Color::FromHex(0x4cc9f0);
-        case TypeItems::sneaker:
-            return Color::FromHex(0x80ed99);
-        case TypeItems::magnet:
-            return Color::FromHex(0xe63946);
-        case TypeItems::jetpack:
-            return Color::FromHex(0xff9f1c);
-        case TypeItems::xpoint:
-            return Color::FromHex(0xffd60a);
-        default:
-            return Color::FromHex(0xb388ff);
-    }
-}
-
 void Trigger(GameObject* go, const char* name) {
     if (auto* a = go->GetComponent<Animator>()) a->SetTrigger(name);
 }
@@ -93,29 +77,7 @@ bool PanelShowUseItem::Shown(TypeItems codeItem) {
 }
 
 Vec2 PanelShowUseItem::GetTimeItemUse(TypeItems codeItem) {
-    Vec2 base = Modules::timeUseSkis;
-    int level = Modules::levelUpgradeSkis;
-    switch (codeItem) {
-        case TypeItems::sneaker:
-            base = Modules::timeUsePower, level = Modules::levelUpgradePower;
-            break;
-        case TypeItems::magnet:
-            base = Modules::timeUseMagnet, level = Modules::levelUpgradeMagnet;
-            break;
-        case TypeItems::jetpack:
-            base = Modules::timeUseRocket, level = Modules::levelUpgradeRocket;
-            break;
-        case TypeItems::xpoint:
-            base = Modules::timeUseXPoint, level = Modules::levelUpgradeXPoint;
-            break;
-        case TypeItems::hoverbike:
-            base = Modules::timeUseCable, level = Modules::levelUpgradeCable;
-            break;
-        default:
-            break;
-    }
-    const float add = Modules::timeAddPerLevel * float(level);
-    return {base.x + add, base.y + add};
+    return PowerUpSpec::Of(codeItem).TimeItemUse();
 }
 
 PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
@@ -158,7 +120,8 @@ PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
             if (icon)
                 img->sprite = *icon;
             else
-                img->color = IconColor(codeItem);  // no picture: the power-up's colour
+                img->color = Color::FromHex(
+                    PowerUpSpec::Of(codeItem).iconColor);  // no picture: the power-up's colour
         }
     if (auto* t = go->transform().Find("Number"))
         if (auto* text = t->gameObject()->GetComponent<Text>())
@@ -208,10 +171,9 @@ void PanelShowUseItem::FixedUpdate() {
         SetClosePanel();
         return;
     }
-    const bool flightTimer =
-        codeItemNow == TypeItems::jetpack || codeItemNow == TypeItems::hoverbike;
-    const bool flying = Modules::useJumper || Modules::useRocket || Modules::useCable;
-    if (flightTimer || (Modules::statusGame == StatusGame::play && !flying)) ++runTimeCool;
+    const bool flightTimer = PowerUpSpec::Of(codeItemNow).timerInFlight;
+    if (flightTimer || (Modules::statusGame == StatusGame::play && !PowerUpSpec::AnyFlight()))
+        ++runTimeCool;
     if (imgProgressBar && totalTime > 0)
         imgProgressBar->SetFillAmount(float(totalTime - runTimeCool) / float(totalTime));
 }
@@ -223,23 +185,10 @@ void PanelShowUseItem::SetClosePanel() {
 }
 
 void PanelShowUseItem::DestroyPanel() {
-    if (handleContent)
-        if (auto* hero = HeroController::Main()) switch (codeItemNow) {
-                case TypeItems::sneaker:
-                    hero->RemovePowerItem();
-                    break;
-                case TypeItems::magnet:
-                    hero->RemoveMagnetItem(true);
-                    break;
-                case TypeItems::xpoint:
-                    hero->RemoveXPointItem();
-                    break;
-                case TypeItems::hoverboard:
-                    hero->RemoveSkisItem(true);
-                    break;
-                default:
-                    break;  // the flights end with their fall
-            }
+    // The flights end with their fall, not here.
+    const PowerUpSpec& spec = PowerUpSpec::Of(codeItemNow);
+    if (handleContent && spec.timerEnds)
+        if (auto* hero = HeroController::Main()) hero->EndPowerUp(spec, true);
     // The timers above in the same column move down a row.
     for (auto* p : All())
         if (p != this && p->numberSlot % 2 == numberSlot % 2 && p->numberSlot > numberSlot) {

@@ -24,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "progression/ListCharacterUse.h"
 #include "run/CreatePoolTerrains.h"
+#include "run/PowerUpSpec.h"
 #include "run/TrackDecoration.h"
 #include "run/TrackLibrary.h"
 #include "scenes/GameContent.h"
@@ -108,12 +109,14 @@ void LoadingScene::Build(Scene&) {
     // The language list's badges, drawn by the asset generator; a missing one shows the
     // language's name alone (and is logged).
     UiArt::LanguageFlags(listResources->listIconLang);
-    // The power-up timers' icons (hoverboard, sneakers, magnet, jetpack, multiplier,
-    // hoverbike), the rewards' (coins, keys, hoverboards, head starts, score boosters), the
-    // boosters' and the placeholder avatar.
-    for (const char* art : {"icon_hoverboard", "icon_sneakers", "icon_magnet", "icon_jetpack",
-                            "icon_multiplier", "icon_hoverbike"})
-        listResources->listIconItem.push_back(UiArt::Get(art));
+    // The power-up timers' icons, each at its row's place, the rewards' (coins, keys,
+    // hoverboards, head starts, score boosters), the boosters' and the placeholder avatar.
+    for (const PowerUpSpec& spec : PowerUpSpec::All()) {
+        if (spec.iconIndex < 0 || !spec.iconArt) continue;
+        auto& icons = listResources->listIconItem;
+        if (icons.size() <= size_t(spec.iconIndex)) icons.resize(size_t(spec.iconIndex) + 1);
+        icons[size_t(spec.iconIndex)] = UiArt::Get(spec.iconArt);
+    }
     for (const char* art :
          {"icon_coin", "icon_key", "icon_hoverboard", "icon_headstart", "icon_scorebooster"})
         listResources->listIconBonus.push_back(UiArt::Get(art));

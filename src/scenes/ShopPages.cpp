@@ -29,6 +29,7 @@
 #include "progression/PageShopItems.h"
 #include "progression/ShopLedger.h"
 #include "progression/UpgradesController.h"
+#include "run/PowerUpSpec.h"
 #include "scenes/PageStyle.h"
 #include "scenes/ShopState.h"
 #include "scenes/UiArt.h"
@@ -217,29 +218,9 @@ void BuildGoods(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confi
     }
 }
 
-struct UpgradeRow {
-    const char* name;
-    const char* art;
-    Text* PageShopItems::*title;
-    Text* PageShopItems::*note;
-};
-
 constexpr float kRowShort = 96, kRowTall = 176;
 
 void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* confirm) {
-    const UpgradeRow rows[] = {
-        {"ItemJetpack", "icon_jetpack", &PageShopItems::textJetpack,
-         &PageShopItems::textJetpackNote},
-        {"ItemSneaker", "icon_sneakers", &PageShopItems::textSuperSneaker,
-         &PageShopItems::textSuperSneakerNote},
-        {"ItemMagnet", "icon_magnet", &PageShopItems::textMagnet, &PageShopItems::textMagnetNote},
-        {"ItemMultiplier", "icon_multiplier", &PageShopItems::textMultiplier,
-         &PageShopItems::textMultiplierNote},
-        {"ItemHoverbike", "icon_hoverbike", &PageShopItems::textHoverbike,
-         &PageShopItems::textHoverbikeNote},
-        {"ItemHoverboard", "icon_hoverboard", &PageShopItems::textHoverboardU,
-         &PageShopItems::textHoverboardUNote},
-    };
     auto* view = UiBuilder::Rect("ScrollView", panel, {0, -24}, {464, 520});
     view->AddComponent<RectMask>();
     view->AddComponent<Image>()->color = Color{0, 0, 0, 0.01f};
@@ -247,15 +228,21 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
     scroll->viewport = view->GetComponent<RectTransform>();
     auto* content = At("ListItems", view, {0.5f, 1}, {0, 0}, {456, 600}, {0.5f, 1});
     scroll->content = content->GetComponent<RectTransform>();
-    for (int code = 0; code < 6; ++code) {
-        const UpgradeRow& r = rows[code];
-        auto* row = At(r.name, content, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
+    // One row per upgradable power-up, in its row order.
+    const int rows = PowerUpSpec::UpgradeRows();
+    shop->textUpgradeNames.assign(size_t(rows), nullptr);
+    shop->textUpgradeNotes.assign(size_t(rows), nullptr);
+    for (int code = 0; code < rows; ++code) {
+        const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(code);
+        if (!spec) continue;
+        auto* row = At(spec->upgradeName, content, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
         UiBuilder::RoundedImage(row, 18, kRow)->raycastTarget = false;
         row->AddComponent<RectMask>();
         // The short row's content keeps to the top; the note shows as the row opens.
         auto* all = At("AllElements", row, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
-        Picture(all, "Icon", r.art, {-190, 0}, {60, 60});
-        shop->*r.title = Label(all, "TextName", {-60, 22}, {190, 34}, 22, kWhite, TextAlignH::Left);
+        Picture(all, "Icon", spec->iconArt, {-190, 0}, {60, 60});
+        shop->textUpgradeNames[size_t(code)] =
+            Label(all, "TextName", {-60, 22}, {190, 34}, 22, kWhite, TextAlignH::Left);
         auto* frame = UiBuilder::Rect("ProgressBox", all, {-60, -18}, {190, 20});
         UiBuilder::RoundedImage(frame, 8, Color{0, 0, 0, 0.4f})->raycastTarget = false;
         auto* fill = UiBuilder::Full("Fill", frame)->AddComponent<Image>();
@@ -279,11 +266,10 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
         opener->minHeightItem = kRowShort;
         opener->maxHeightItem = kRowTall;
         down->AddComponent<Button>()->onClick.AddListener([opener] { opener->ButtonClick(); });
-        shop->*r.note = Label(row, "TextDetail", {0, 0}, {420, 60}, 18, kPale);
-        (shop->*r.note)
-            ->gameObject()
-            ->GetComponent<RectTransform>()
-            ->Place({0.5f, 1}, {0, -kRowShort - 4}, {420, 64}, {0.5f, 1});
+        Text* note = Label(row, "TextDetail", {0, 0}, {420, 60}, 18, kPale);
+        shop->textUpgradeNotes[size_t(code)] = note;
+        note->gameObject()->GetComponent<RectTransform>()->Place({0.5f, 1}, {0, -kRowShort - 4},
+                                                                 {420, 64}, {0.5f, 1});
 
         auto* controller = row->AddComponent<UpgradesController>();
         controller->codeItem = code;

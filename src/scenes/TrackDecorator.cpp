@@ -18,6 +18,7 @@
 #include "run/BarrierController.h"
 #include "run/ChangeLightFence.h"
 #include "run/ItemInformation.h"
+#include "run/PowerUpSpec.h"
 
 namespace zarvel {
 
@@ -170,43 +171,7 @@ MeshData CoinData() {
 }
 
 const char* PowerUpModel(TypeItems t) {
-    switch (t) {
-        case TypeItems::sneaker:
-            return "PickupSneakers";
-        case TypeItems::magnet:
-            return "PickupMagnet";
-        case TypeItems::jetpack:
-            return "PickupJetpack";
-        case TypeItems::trampoline:
-            return "Trampoline";
-        case TypeItems::xpoint:
-            return "PickupMultiplier";
-        case TypeItems::hoverboard:
-            return "PickupHoverboard";
-        case TypeItems::scoreBooster:
-            return "PickupScoreBooster";
-        case TypeItems::headStart:
-            return "PickupHeadStart";
-        case TypeItems::mysteryBox:
-            return "PickupMysteryBox";
-        case TypeItems::hoverbike:
-            return "PickupHoverbike";
-        case TypeItems::balloon:
-            return "Balloon";
-        case TypeItems::missions:
-        case TypeItems::challenge:
-            return "PickupMission";
-        case TypeItems::nextGate:
-            return "NextGate";
-        case TypeItems::roadBonus:
-            return "RoadBonus";
-        case TypeItems::boxBonus:
-            return "BoxBonus";
-        case TypeItems::key:
-            return "Key";
-        default:
-            return "Coin";
-    }
+    return PowerUpSpec::Of(t).pickupModel;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ zarvel_test(test_runner
     ${CMAKE_CURRENT_LIST_DIR}/HeroContactTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashFlowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PickupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PowerUpTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EffectUpScoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnemyControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraControllerTest.cpp
