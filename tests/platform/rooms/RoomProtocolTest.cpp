@@ -132,6 +132,7 @@ TEST(RoomProtocol, EveryCodeRoundTripsThroughItsNameAndKeepsItsByte) {
         {"DestroyObject", 0x0C},
         {"Stream", 0x0D},
         {"JoinOrCreateRoom", 0x0E},
+        {"JoinClaimedRoom", 0x0F},
         {"Welcome", 0x41},
         {"Refused", 0x42},
         {"Pong", 0x43},
@@ -149,6 +150,7 @@ TEST(RoomProtocol, EveryCodeRoundTripsThroughItsNameAndKeepsItsByte) {
         {"ObjectCreated", 0x4F},
         {"ObjectDestroyed", 0x50},
         {"StreamReceived", 0x51},
+        {"Redirect", 0x52},
     };
     std::set<std::string_view> named;
     for (const auto& [name, byte] : wireBytes) {
