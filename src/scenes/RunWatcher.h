@@ -6,8 +6,9 @@
 namespace zarvel {
 
 // Follows the runs of a session from the outside, after each frame: a run begins when the
-// game leaves the menu and ends when it is back there; its result is what the game showed
-// on the last frame of the run (score, coins, distance, and how the run ended).
+// game leaves the menu and ends on the frame of its game over, or when the game is back at
+// the menu without one (a run left from the pause); its result is what the game showed on
+// the last frame of the run (score, coins, distance, and how the run ended).
 class RunWatcher {
 public:
     using Result = platform::ReplayFile::Result;
@@ -24,6 +25,8 @@ public:
 
 private:
     bool inRun_ = false, online_ = false;
+    bool afterGameOver_ = false;  // a run ended by its game over; the menu is not back yet
+    uint32_t gameOversSeen_ = 0;
     uint32_t runs_ = 0;
     Result current_, result_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -319,6 +320,11 @@ public:
 
     // Every field back to its default. Start-up and tests only.
     static void ResetToDefaults();
+
+    // Runs brought to their end by HandleGameOver in this session (coins banked, the best
+    // saved): what follows a run (the replay kept, the score posted) keys on it. Not saved
+    // and not part of the state dump.
+    static inline uint32_t gameOvers = 0;
 
     // Base addresses of the two web services (settings); the link fields follow at once.
     static constexpr const char* kDefaultScoreServiceBase = "http://127.0.0.1:8780";

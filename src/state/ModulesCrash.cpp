@@ -86,6 +86,7 @@ void Modules::RebornGame() {
 }
 
 void Modules::HandleGameOver() {
+    ++gameOvers;
     CheckShowAds();
     UpdateIndexRunTerrain();
     showScorePlay = true;

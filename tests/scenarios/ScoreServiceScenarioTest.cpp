@@ -104,9 +104,9 @@ TEST_F(ScoreServiceScenario, TheBestScoreOfARunReachesTheWorldAndCountryBoards) 
     EXPECT_EQ(ScoreOf(page["country"], "No name"), std::to_string(best)) << page;
 }
 
-// With the game itself as the service's verifier: a post brings the best run's replay
-// (once the session has saved it: the posts of a later launch), the service re-runs it,
-// the score reaches the verified board, and the rankings page shows it with its tick.
+// With the game itself as the service's verifier: the post made as the run that set the
+// best ends brings that run's replay, the service re-runs it, the score reaches the
+// verified board, and the rankings page shows it with its tick.
 TEST_F(ScoreServiceScenario, TheBestRunIsVerifiedAndTickedOnTheRankings) {
     ASSERT_EQ(service.Stop(), 0) << service.Log();
     ASSERT_TRUE(service.Start(
@@ -120,8 +120,6 @@ TEST_F(ScoreServiceScenario, TheBestRunIsVerifiedAndTickedOnTheRankings) {
                  "16.0 click /ContainHighScore/Canvas/ButtonTapToContinue\n");
     const long best = std::lround(s["Modules"]["totalScore"].get<double>());
     ASSERT_GT(best, 5) << "a new best";
-    // The rankings of the next launch post again, now with the replay the run left.
-    RunToRankings();
     // The verifier settles in its own time: the test waits for its verdict (a guard of
     // five minutes only keeps a lost claim from hanging the suite).
     zarvel::score::test::FormClient client(service.Port());
