@@ -39,7 +39,8 @@ void LoadListEnemy::CallStart() {
 }
 
 FacebookController* LoadListEnemy::Controller() {
-    if (!fbController || fbController->IsDestroyed()) fbController = Modules::facebookController;
+    if (!fbController || fbController->IsDestroyed())
+        fbController = Modules::facebookController.get();
     return fbController && !fbController->IsDestroyed()
                ? fbController->GetComponent<FacebookController>()
                : nullptr;

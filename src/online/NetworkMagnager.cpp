@@ -30,8 +30,9 @@ namespace {
 constexpr int kAvatarSize = 128;
 
 RunEffectViewEnemy* ViewPanel() {
-    return Modules::panelViewEnemy ? Modules::panelViewEnemy->GetComponent<RunEffectViewEnemy>()
-                                   : nullptr;
+    return Modules::panelViewEnemy
+               ? Modules::panelViewEnemy.get()->GetComponent<RunEffectViewEnemy>()
+               : nullptr;
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ void NetworkMagnager::ResetRoom() {
     DestroyStream(syncRead);
     if (cameraRender) cameraRender->SetEnabled(false);
     Modules::listNamePlayer = {};
-    if (Modules::startViewOnline && Modules::panelViewEnemy)
+    if (Modules::startViewOnline && Modules::panelViewEnemy.get())
         if (auto* panel = ViewPanel()) panel->StartView(false);
     if (auto* page = PageMainGame::Current(); page && page->buttonPause)
         if (auto* pause = page->buttonPause->GetComponent<ButtonStatus>()) pause->Enable();

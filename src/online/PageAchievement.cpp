@@ -76,7 +76,7 @@ void PageAchievement::OnDestroy() {
 }
 
 bool PageAchievement::PageShown() const {
-    return Shown(Modules::containAchievement);
+    return Shown(Modules::containAchievement.get());
 }
 
 // ---- opening --------------------------------------------------------------------------
@@ -167,7 +167,7 @@ void PageAchievement::ShowCounts() {
 void PageAchievement::ShowCharacter(bool afterRun) {
     CharacterCatalogue::RemoveCopy(mainCharacter);
     Transform* parent =
-        Modules::containAchievement ? &Modules::containAchievement->transform() : nullptr;
+        Modules::containAchievement ? &Modules::containAchievement.get()->transform() : nullptr;
     mainCharacter = catalogue
                         ? catalogue->CopyChosen(parent, pointShowHero, EulerDegrees({0, 180, 0}))
                         : nullptr;
@@ -397,8 +397,8 @@ void PageAchievement::BlinkDoubleCoin() {
 void PageAchievement::ButtonPlayClick() {
     Modules::PlayAudioClipFree(Modules::audioTapPlay, false);
     Modules::autoTapPlay = true;
-    Show(Modules::containMainGame, true);
-    Show(Modules::containAchievement, false);
+    Show(Modules::containMainGame.get(), true);
+    Show(Modules::containAchievement.get(), false);
     if (!pageMainGame) return;
     if (Modules::statusGame == StatusGame::over)
         pageMainGame->ResetGame();
@@ -408,14 +408,14 @@ void PageAchievement::ButtonPlayClick() {
 
 void PageAchievement::ButtonGoHomeClick() {
     DeactiveMessageBox::PlayButtonSound();
-    Show(Modules::containMainGame, true);
-    Show(Modules::containAchievement, false);
+    Show(Modules::containMainGame.get(), true);
+    Show(Modules::containAchievement.get(), false);
     if (pageMainGame) pageMainGame->ResetGame();
 }
 
 void PageAchievement::ButtonShopClick() {
     DeactiveMessageBox::PlayButtonSound();
-    PageBehaviour::SwitchPage(Modules::containAchievement, Modules::containShopItem);
+    PageBehaviour::SwitchPage(Modules::containAchievement.get(), Modules::containShopItem.get());
 }
 
 }  // namespace zarvel

@@ -112,19 +112,20 @@ void RunEffectViewEnemy::ShowResultModel() {
     if (modelResultOnline && !modelResultOnline->IsDestroyed())
         GameObject::Destroy(modelResultOnline);
     modelResultOnline = nullptr;
-    auto* hero =
-        Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    auto* hero = Modules::mainCharacter
+                     ? Modules::mainCharacter.get()->GetComponent<HeroController>()
+                     : nullptr;
     if (!hero || !Modules::parentResultOnline) return;
     const Prefab& model = mesWin ? hero->modelIdelWin : hero->modelIdelLose;
     if (!model) return;
-    modelResultOnline = Instantiate(model, &Modules::parentResultOnline->transform());
+    modelResultOnline = Instantiate(model, &Modules::parentResultOnline.get()->transform());
     if (!modelResultOnline) return;
     Transform& t = modelResultOnline->transform();
     t.SetLocalPosition(Vec3(0));
     t.SetLocalRotation(Quat(1, 0, 0, 0));
     t.SetLocalScale(Vec3(1));
     // Drawn with the stage, by the result screen's camera.
-    const int layer = Modules::parentResultOnline->layer();
+    const int layer = Modules::parentResultOnline.get()->layer();
     std::vector<Transform*> open{&t};
     while (!open.empty()) {
         Transform* at = open.back();
@@ -136,9 +137,10 @@ void RunEffectViewEnemy::ShowResultModel() {
 
 void RunEffectViewEnemy::HideEffect() {
     gameObject()->SetActive(false);
-    if (Modules::panelHighScoreNow) Modules::panelHighScoreNow->SetActive(true);
-    if (mesWin && Modules::mainCharacter)
-        if (auto* hero = Modules::mainCharacter->GetComponent<HeroController>())
+    if (auto* panelHighScoreNow = Modules::panelHighScoreNow.get())
+        panelHighScoreNow->SetActive(true);
+    if (mesWin && Modules::mainCharacter.get())
+        if (auto* hero = Modules::mainCharacter.get()->GetComponent<HeroController>())
             hero->SetStopGame();
     if (auto* page = PageMainGame::Current(); page && page->containUIPlay)
         page->containUIPlay->SetActive(false);
@@ -148,10 +150,11 @@ void RunEffectViewEnemy::HideEffect() {
         Modules::ShowMessageWinLose(1, "", 0);
     ShowResultModel();
     if (colorBGWinLose) colorBGWinLose->SetColor(mesWin);
-    if (Modules::parentResultOnline) Modules::parentResultOnline->SetActive(true);
+    if (auto* parentResultOnline = Modules::parentResultOnline.get())
+        parentResultOnline->SetActive(true);
     if (Modules::resultOnlineBox) {
-        Modules::resultOnlineBox->SetActive(true);
-        if (auto* box = Modules::resultOnlineBox->GetComponent<MessageResultOnline>())
+        Modules::resultOnlineBox.get()->SetActive(true);
+        if (auto* box = Modules::resultOnlineBox.get()->GetComponent<MessageResultOnline>())
             box->ShowMessageBox();
     }
     Modules::startViewOnline = false;

@@ -53,7 +53,7 @@ void PageOpenMysteryBox::CallStart() {
     openDone = false;
     allowTap = true;
     ShowCounts();
-    GameObject* parent = parentBox ? parentBox : Modules::containOpenBox;
+    GameObject* parent = parentBox ? parentBox : Modules::containOpenBox.get();
     Drop(itemBonus);
     Drop(explosionUse);
     Replace(effectAuraUse, effectAura, parent);
@@ -86,7 +86,8 @@ void PageOpenMysteryBox::TapScene() {
         Modules::PlayAudioClipFree(Modules::audioOpenBox, false);
         Trigger(mysteryBoxUse, "TriOpen");
         Invoke("DestroyBox", 0.4);
-        Replace(explosionUse, effectExplosion, parentBox ? parentBox : Modules::containOpenBox);
+        Replace(explosionUse, effectExplosion,
+                parentBox ? parentBox : Modules::containOpenBox.get());
         Invoke("CreateItemBonus", timeCreateItem);
         Invoke("AllowClickTap", 1.0);
         return;
@@ -101,15 +102,15 @@ void PageOpenMysteryBox::TapScene() {
 
 void PageOpenMysteryBox::LeavePage() {
     GameObject* next = nullptr;
-    if (Modules::nextPageOpenBox == "ShowAchievement") next = Modules::containAchievement;
-    if (Modules::nextPageOpenBox == "ShopItems") next = Modules::containShopItem;
-    if (PageBehaviour::SwitchPage(Modules::containOpenBox, next)) return;
+    if (Modules::nextPageOpenBox == "ShowAchievement") next = Modules::containAchievement.get();
+    if (Modules::nextPageOpenBox == "ShopItems") next = Modules::containShopItem.get();
+    if (PageBehaviour::SwitchPage(Modules::containOpenBox.get(), next)) return;
     // The page that should follow is not in the game: home to the menu.
     if (pageMainGame) {
         Modules::autoTapPlay = false;
         pageMainGame->ResetGame();
     } else if (Modules::containOpenBox) {
-        Modules::containOpenBox->SetActive(false);
+        Modules::containOpenBox.get()->SetActive(false);
     }
 }
 

@@ -85,7 +85,7 @@ void CameraController::CheckDoneAnimation() {
         Invoke("CheckDoneAnimation", 0.1);
         return;
     }
-    objectFollow = Modules::mainCharacter;
+    objectFollow = Modules::mainCharacter.get();
     deltaPoint = originDeltaPoint = runPoint;
     deltaAngle = runAngle;
     mesStartFollow = true;
@@ -119,7 +119,7 @@ float CameraController::UnderRoof(const Vec3& followed, const Vec3& aim) const {
 void CameraController::LateUpdate() {
     // A full page in front of the main one (the rankings after a run, say) frames its
     // showcase from the menu's view, wherever the run left the camera.
-    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
+    if (Modules::containMainGame && !Modules::containMainGame.get()->activeInHierarchy()) {
         if (mesStartFollow) {
             mesStartFollow = false;
             ResetPointAngle();

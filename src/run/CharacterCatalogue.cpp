@@ -467,7 +467,8 @@ const platform::Prefab* CharacterCatalogue::PrefabOf(const GameObject* templateO
 
 GameObject* CharacterCatalogue::CopyChosen(Transform* parent, Vec3 position,
                                            platform::Quat rotation) const {
-    for (GameObject* hero : Modules::listHeroUse) {
+    for (const GameObjectRef& heroRef : Modules::listHeroUse) {
+        GameObject* hero = heroRef.get();
         auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
         if (!controller || controller->idHero != Modules::codeHeroUse) continue;
         const platform::Prefab* prefab = PrefabOf(hero);

@@ -94,7 +94,7 @@ std::string Localised(const TextList& list) {
 }  // namespace
 
 HeroController* HeroController::Main() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+    return Modules::mainCharacter ? Modules::mainCharacter.get()->GetComponent<HeroController>()
                                   : nullptr;
 }
 
@@ -109,7 +109,7 @@ void HeroController::Awake() {
     RegisterMethod("CheckEffectBonusDone", [this] { CheckEffectBonusDone(); });
     RegisterMethod("UpdateXPoint", [] { UpdateXPoint(); });
     RegisterMethod("AudoHideChallenge", [] {
-        if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
+        if (auto* panelChallenge = Modules::panelChallenge.get()) panelChallenge->SetActive(false);
     });
 }
 
@@ -344,7 +344,8 @@ void HeroController::JumpHero() {
         timeLerpJump = 0.02f;
         maxHeightJump = jumpBonusHeight;
         Modules::startBonusRoad = false;
-        if (Modules::panelBGEffectBonus) Modules::panelBGEffectBonus->SetActive(true);
+        if (auto* panelBGEffectBonus = Modules::panelBGEffectBonus.get())
+            panelBGEffectBonus->SetActive(true);
     } else if (Modules::useJumper) {
         speedJump = numSpeedAct * speedJumpJumper;
         if (body_) body_->SetKinematic(true);
@@ -1067,7 +1068,7 @@ void HeroController::TutorialStep(Gesture g) {
         {2, Gesture::up, "playSwipeDown", 90},
         {3, Gesture::down, "playUseHoverboard", -1},
     };
-    platform::GameObject* panel = Modules::panelGameGuide;
+    platform::GameObject* panel = Modules::panelGameGuide.get();
     auto setText = [&](const char* key) {
         platform::GameObject* text =
             panel ? Modules::GetChildGameObject(panel, "TextGuide") : nullptr;
@@ -1109,7 +1110,7 @@ void HeroController::TutorialStep(Gesture g) {
 }
 
 void HeroController::RemoveGuide() {
-    if (Modules::panelGameGuide) Modules::panelGameGuide->SetActive(false);
+    if (auto* panelGameGuide = Modules::panelGameGuide.get()) panelGameGuide->SetActive(false);
     if (auto* page = PageMainGame::Current()) page->ShowMissionsChallenge();
 }
 
@@ -1363,13 +1364,13 @@ void HeroController::ColliderWithBarrier(HeroObstacleFacts::Falling typeDie) {
             if (auto* chaser = Chaser()) chaser->SetNearFarPoint(false);
             break;
     }
-    if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
+    if (auto* panelChallenge = Modules::panelChallenge.get()) panelChallenge->SetActive(false);
     Modules::statusGame = StatusGame::over;
     Invoke("ShowBoxSaveMe", delay);
 }
 
 void HeroController::RebornSkis() {
-    PlayParticles(Modules::parSkisCollider);
+    PlayParticles(Modules::parSkisCollider.get());
     PlaySound(Modules::audioParColSkis);
     ClearSurroundings();
     PanelShowUseItem::RemoveProgress(TypeItems::hoverboard);
@@ -1379,7 +1380,7 @@ void HeroController::RebornSkis() {
 
 void HeroController::ClearSurroundings() {
     const Vec3 at =
-        Modules::mainCharacter ? Modules::mainCharacter->transform().position() : Vec3(0);
+        Modules::mainCharacter ? Modules::mainCharacter.get()->transform().position() : Vec3(0);
     const float radius = Modules::rangeReborn * Modules::speedGame;
     for (platform::Collider* c : Physics::OverlapSphere(at, radius, ~0u)) {
         platform::GameObject* go = c ? c->gameObject() : nullptr;
@@ -1413,10 +1414,11 @@ void HeroController::ShowBoxSaveMe() {
         if (Modules::statusGame == StatusGame::over) Modules::HandleGameOver();
         return;
     }
-    Modules::mesSaveMeBox->SetActive(true);
-    if (auto* anim = Modules::mesSaveMeBox->GetComponent<platform::Animator>())
+    Modules::mesSaveMeBox.get()->SetActive(true);
+    if (auto* anim = Modules::mesSaveMeBox.get()->GetComponent<platform::Animator>())
         anim->SetTrigger("TriOpen");
-    if (auto* mes = Modules::mesSaveMeBox->GetComponent<MessageSaveMe>()) mes->StartShowMessage();
+    if (auto* mes = Modules::mesSaveMeBox.get()->GetComponent<MessageSaveMe>())
+        mes->StartShowMessage();
 }
 
 void HeroController::SetStopGame() {
@@ -1431,7 +1433,7 @@ void HeroController::SetStopGame() {
 void HeroController::SetBackObjectFollow() {
     if (auto* cam = CameraController::Current()) {
         cam->ResetTimeFollow();
-        cam->SetObjectFollow(Modules::mainCharacter);
+        cam->SetObjectFollow(Modules::mainCharacter.get());
     }
     if (itemCamera) platform::GameObject::Destroy(itemCamera);
     itemCamera = nullptr;
@@ -1439,7 +1441,7 @@ void HeroController::SetBackObjectFollow() {
 
 EnemyController* HeroController::Chaser() {
     if (!Modules::containMainGame) return nullptr;
-    auto list = Modules::containMainGame->GetComponentsInChildren<EnemyController>();
+    auto list = Modules::containMainGame.get()->GetComponentsInChildren<EnemyController>();
     return list.empty() ? nullptr : list.front();
 }
 
@@ -1453,7 +1455,7 @@ void HeroController::PlayParticles(platform::GameObject* go) {
 }
 
 void HeroController::ShowPanelCrack() {
-    platform::GameObject* crack = Modules::panelCrackGlass;
+    platform::GameObject* crack = Modules::panelCrackGlass.get();
     if (!crack || crack->activeSelf()) return;
     crack->SetActive(true);
     PlaySound(Modules::audioBrokenGlass);
@@ -1480,13 +1482,13 @@ void SetTextOf(platform::Text* t, const std::string& s) {
 
 void HeroController::AddCoin() {
     Modules::coinPlayer += 1;
-    SetTextOf(Modules::textCoinPlay, std::to_string(Modules::coinPlayer));
+    SetTextOf(Modules::textCoinPlay.get(), std::to_string(Modules::coinPlayer));
 }
 
 void HeroController::UpdateXPoint() {
     std::string shown = "x";
     shown += std::to_string(Modules::xPointPlayer);
-    SetTextOf(Modules::textXPointPlay, shown);
+    SetTextOf(Modules::textXPointPlay.get(), shown);
 }
 
 void HeroController::SetLaneFollowItem(float x) {
@@ -1500,7 +1502,8 @@ void HeroController::SetLaneFollowItem(float x) {
 void HeroController::CreateEffectItemFly(float s) {
     Modules::speedAddMoreUse = Modules::speedAddUseRocket * s;
     if (Modules::parSpeedFly)
-        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Play();
+        if (auto* ps = Modules::parSpeedFly.get()->GetComponent<platform::ParticleSystem>())
+            ps->Play();
     if (myCollider) {
         Vec3 sc = myCollider->transform().localScale();
         myCollider->transform().SetLocalScale({originScaleX * 2, sc.y, sc.z});
@@ -1510,7 +1513,8 @@ void HeroController::CreateEffectItemFly(float s) {
 void HeroController::RemoveEffectItemFly() {
     Modules::speedAddMoreUse = 1.0f;
     if (Modules::parSpeedFly)
-        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Stop();
+        if (auto* ps = Modules::parSpeedFly.get()->GetComponent<platform::ParticleSystem>())
+            ps->Stop();
     if (myCollider) {
         Vec3 sc = myCollider->transform().localScale();
         myCollider->transform().SetLocalScale({originScaleX, sc.y, sc.z});
@@ -1569,15 +1573,15 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
             break;
         case T::sneaker:
             if (!Modules::usePower) {
-                AttachItem(Modules::itemShoeLeft, "ShoeLeft", int(TypeMagnet::sneaker));
-                AttachItem(Modules::itemShoeRight, "ShoeRight", -1);
+                AttachItem(Modules::itemShoeLeft.get(), "ShoeLeft", int(TypeMagnet::sneaker));
+                AttachItem(Modules::itemShoeRight.get(), "ShoeRight", -1);
                 Modules::usePower = true;
             }
             PanelShowUseItem::SetPanelShowItem(T::sneaker, IconItem(1));
             break;
         case T::magnet:
             if (!Modules::useMagnet) {
-                AttachItem(Modules::itemMagnet, "Magnet", int(TypeMagnet::magnet));
+                AttachItem(Modules::itemMagnet.get(), "Magnet", int(TypeMagnet::magnet));
                 Modules::useMagnet = true;
                 SetAniAddMagnet();
             }
@@ -1607,7 +1611,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                 Modules::xPointPlayer += Modules::numberXpoint;
                 Modules::useXPoint = true;
                 EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0},
-                                     Modules::containEffectAddPoint, 0.3f);
+                                     Modules::containEffectAddPoint.get(), 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             }
             PanelShowUseItem::SetPanelShowItem(T::xpoint, IconItem(4));
@@ -1619,7 +1623,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         case T::scoreBooster:
             if (useBuy) {
                 Modules::xPointPlayer += 1;
-                EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
+                EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint.get(), 0.3f);
                 Invoke("UpdateXPoint", 0.3);
             } else {
                 Modules::totalScoreBooster =
@@ -1663,7 +1667,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                                                      : Modules::indexBonusChallenge;
             if (done && (kind == 3 || kind == 4)) ButtonItemBuy::ReCreateButtonItemBuys();
             // A letter shows the challenge panel for a moment.
-            if (codeItem == T::challenge && !done && Modules::panelChallenge)
+            if (codeItem == T::challenge && !done && Modules::panelChallenge.get())
                 Invoke("AudoHideChallenge", 2.0);
             break;
         }
@@ -1721,7 +1725,8 @@ void HeroController::StartFlight(TypeItems kind, float x) {
     HideSkisModel();
     Modules::useRocket = Modules::useCable = Modules::useJumper = false;
     RemoveItem(rocket ? "Cable" : "Rocket");
-    AttachItem(rocket ? Modules::itemRocket : Modules::itemCable, rocket ? "Rocket" : "Cable", -1);
+    AttachItem(rocket ? Modules::itemRocket.get() : Modules::itemCable.get(),
+               rocket ? "Rocket" : "Cable", -1);
     active = true;
     PanelShowUseItem::SetPanelShowItem(kind, icon);
     CreateEffectItemFly(1.0f);
@@ -1815,7 +1820,7 @@ void HeroController::ResetItemUse() {
 
 namespace {
 bool CoverShown() {
-    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    platform::GameObject* cover = Modules::panelBGEffectBonus.get();
     if (!cover) return true;  // nothing to wait for
     auto* a = cover->GetComponent<platform::Animator>();
     return !a || a->IsInState("BGEffectBonusRoadShow");
@@ -1841,7 +1846,7 @@ bool HeroController::HoldBonusLift() {
                 cam->SetPointAngle({0, 19.5f, -5.5f}, {25, 0, 0}, Modules::timeShowChest, 1.0f);
                 Modules::PlayAudioClipLoop(Modules::audioRoadBonus, &cam->transform());
             }
-            TriggerOn(Modules::panelBGEffectBonus, "TriClose");
+            TriggerOn(Modules::panelBGEffectBonus.get(), "TriClose");
         }
         transform().SetPosition({p.x, jumpBonusHeight, 0});
         return true;
@@ -1869,14 +1874,14 @@ void HeroController::SetDownBonusRoad(int typeAni) {
     else
         CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1, 0, 1.0f);
     if (Modules::panelBGEffectBonus) {
-        Modules::panelBGEffectBonus->SetActive(true);
-        TriggerOn(Modules::panelBGEffectBonus, "TriOpen");
+        Modules::panelBGEffectBonus.get()->SetActive(true);
+        TriggerOn(Modules::panelBGEffectBonus.get(), "TriOpen");
     }
     Invoke("CheckEffectBonusDone", 0.1);
 }
 
 void HeroController::CheckEffectBonusDone() {
-    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    platform::GameObject* cover = Modules::panelBGEffectBonus.get();
     auto* a = cover ? cover->GetComponent<platform::Animator>() : nullptr;
     if (a && !a->IsInState("BGEffectBonusRoadShow")) {
         Invoke("CheckEffectBonusDone", 0.1);

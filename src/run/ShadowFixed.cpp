@@ -7,8 +7,10 @@
 namespace zarvel {
 
 void ShadowFixed::Update() {
-    bool mainShown = Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
-    bool highShown = Modules::containHighScore && Modules::containHighScore->activeInHierarchy();
+    bool mainShown =
+        Modules::containMainGame && Modules::containMainGame.get()->activeInHierarchy();
+    bool highShown =
+        Modules::containHighScore && Modules::containHighScore.get()->activeInHierarchy();
     if (!mainShown && !highShown) return;
     if (shadowShow && shadowShow->IsDestroyed()) shadowShow = nullptr;
     if (Modules::statusGame == StatusGame::bonusEffect) {
@@ -26,7 +28,7 @@ void ShadowFixed::Update() {
     if (!shadowShow) {
         if (!fakeShadow) return;
         platform::GameObject* parent =
-            highShown ? Modules::containHighScore : Modules::containMainGame;
+            highShown ? Modules::containHighScore.get() : Modules::containMainGame.get();
         shadowShow = platform::Instantiate(fakeShadow, &parent->transform(), hit.point);
     } else if (!shadowShow->activeSelf()) {
         shadowShow->SetActive(true);

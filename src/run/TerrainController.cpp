@@ -114,7 +114,7 @@ void TerrainController::Awake() {
 
 void TerrainController::Start() {
     if (Modules::poolTerrains)
-        poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
+        poolTerrains = Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>();
     originMaxShowFront = maxShowTerrainFront;
     originMaxShowBack = maxShowTerrainBack;
 }
@@ -182,12 +182,12 @@ void TerrainController::StartRaceTrack(uint32_t seed) {
 }
 
 void TerrainController::StartRow(int scene, int run, float point, const std::string& codes) {
-    if (!poolTerrains && Modules::poolTerrains)
-        poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
+    if (!poolTerrains && Modules::poolTerrains.get())
+        poolTerrains = Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>();
     CancelInvoke("UpdateSpeedBack");
     CancelInvoke("UpdateSpeedMap");
     oldIndexScenesNow = -1;
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
     maxShowTerrainBack = originMaxShowBack;
     indexScenesNow = scene;
@@ -310,7 +310,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
 }
 
 void TerrainController::SetNewScene(int indexScene) {
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
     maxShowTerrainBack = originMaxShowBack;
     runFront = 1;
@@ -353,7 +353,7 @@ void TerrainController::SetBonusScene() {
         platform::Log::Get().error("no bonus scene to stream; the normal scene goes on");
         return;
     }
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(false);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(false);
     maxShowTerrainFront = originMaxShowFront + 1;
     maxShowTerrainBack = originMaxShowBack + 1;
     oldSpeedGame = Modules::speedGame;
@@ -407,7 +407,7 @@ void TerrainController::LateUpdate() {
     }
     if (Modules::statusGame != StatusGame::play && Modules::statusGame != StatusGame::bonusEffect)
         return;
-    if (Shown(Modules::panelBGEffectBonus) && !Modules::runAffterDownBonus) return;
+    if (Shown(Modules::panelBGEffectBonus.get()) && !Modules::runAffterDownBonus) return;
     if (listShowTerrain.empty()) return;
 
     const float d = numEditSpeed * Modules::speedGame * Modules::speedAddMoreUse * Time::deltaTime;
@@ -447,18 +447,19 @@ void TerrainController::CountScore(float distance) {
     std::string text = ScoreText(Modules::scorePlayer);
     if (text == lastScoreText) return;
     lastScoreText = std::move(text);
-    if (Modules::textScorePlay) Modules::textScorePlay->SetText(lastScoreText);
+    if (auto* textScorePlay = Modules::textScorePlay.get()) textScorePlay->SetText(lastScoreText);
 }
 
 void TerrainController::UpdateRivalAhead() {
-    GameObject* panel = Modules::panelHighScoreNow;
+    GameObject* panel = Modules::panelHighScoreNow.get();
     if (!Shown(panel)) return;
     const float score = Modules::scorePlayer;
     if (score < Modules::totalScoreNow) {
         std::string text = std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - score));
         if (text != lastHighScoreText) {
             lastHighScoreText = std::move(text);
-            if (Modules::textHighScore) Modules::textHighScore->SetText(lastHighScoreText);
+            if (auto* textHighScore = Modules::textHighScore.get())
+                textHighScore->SetText(lastHighScoreText);
         }
         return;
     }
@@ -511,7 +512,7 @@ void TerrainController::LoadImage(const std::string& url) {
     if (!avatarDownloader) return;  // no picture service: the placeholder stays
     avatarDownloader->Download(url, [url](SpriteRef sprite) {
         if (!sprite || url == "Null") return;
-        SetPicture(Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"), sprite);
+        SetPicture(Modules::GetChildGameObject(Modules::panelHighScoreNow.get(), "Avatar"), sprite);
     });
 }
 
@@ -592,7 +593,7 @@ nlohmann::json TerrainController::TrackState() const {
 }
 
 void TerrainController::ShowMessageBonusRoad(int typeMessage) {
-    GameObject* panel = Modules::panelTextEffectBonus;
+    GameObject* panel = Modules::panelTextEffectBonus.get();
     if (Shown(panel) && (Modules::oldTypeMessage == 0 || Modules::oldTypeMessage == 1)) return;
     platform::Color endColor{1, 0.59f, 0, 1};
     if (typeMessage == 1) endColor = {1, 0, 0, 1};

@@ -29,9 +29,9 @@ std::vector<std::string>& OpenedUrls() {
 
 nlohmann::json Section() {
     nlohmann::json pages = nlohmann::json::array();
-    for (GameObject* page :
-         {Modules::containMainGame, Modules::containHeroConstruct, Modules::containShopItem,
-          Modules::containAchievement, Modules::containHighScore, Modules::containOpenBox})
+    for (GameObject* page : {Modules::containMainGame.get(), Modules::containHeroConstruct.get(),
+                             Modules::containShopItem.get(), Modules::containAchievement.get(),
+                             Modules::containHighScore.get(), Modules::containOpenBox.get()})
         if (page && !page->IsDestroyed() && page->activeInHierarchy())
             pages.push_back(page->name());
 
@@ -91,7 +91,7 @@ nlohmann::json Section() {
 
 bool ShellState::MenuIsUp() {
     return Modules::statusGame == StatusGame::menu && Modules::containMainGame &&
-           Modules::containMainGame->activeInHierarchy() && Modules::mainCharacter;
+           Modules::containMainGame.get()->activeInHierarchy() && Modules::mainCharacter.get();
 }
 
 namespace {
@@ -114,11 +114,11 @@ std::string ShellState::ShowablePages() {
 }
 
 bool ShellState::ShowPage(const std::string& container) {
-    for (GameObject* page :
-         {Modules::containHeroConstruct, Modules::containShopItem, Modules::containAchievement,
-          Modules::containHighScore, Modules::containOpenBox})
+    for (GameObject* page : {Modules::containHeroConstruct.get(), Modules::containShopItem.get(),
+                             Modules::containAchievement.get(), Modules::containHighScore.get(),
+                             Modules::containOpenBox.get()})
         if (page && page->name() == container)
-            return PageBehaviour::SwitchPage(Modules::containMainGame, page);
+            return PageBehaviour::SwitchPage(Modules::containMainGame.get(), page);
     return false;
 }
 

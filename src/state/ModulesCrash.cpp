@@ -22,7 +22,7 @@ bool OpenPage(GameObject* container) {
     auto* page = camera ? camera->GetComponent<PageBehaviour>() : nullptr;
     if (!page) return false;
     container->SetActive(true);
-    if (Modules::containMainGame) Modules::containMainGame->SetActive(false);
+    if (auto* containMainGame = Modules::containMainGame.get()) containMainGame->SetActive(false);
     page->CallStart();
     return true;
 }
@@ -79,7 +79,7 @@ void Modules::RebornGame() {
         false;
     distanceEnemy = 2;
     timeSaveMe += 1;
-    if (panelCrackGlass) panelCrackGlass->SetActive(false);
+    if (panelCrackGlass) panelCrackGlass.get()->SetActive(false);
     runGameOverEffect = false;
     getPointFirst = false;
 }
@@ -94,12 +94,12 @@ void Modules::HandleGameOver() {
     if (scorePlayer > totalScore) {
         totalScore = scorePlayer;
         SaveScore();
-        opened = OpenPage(containHighScore);
+        opened = OpenPage(containHighScore.get());
     } else if (totalMysteryBox >= 1) {
         nextPageOpenBox = "ShowAchievement";
-        opened = OpenPage(containOpenBox);
+        opened = OpenPage(containOpenBox.get());
     } else {
-        opened = OpenPage(containAchievement);
+        opened = OpenPage(containAchievement.get());
     }
     if (opened) return;
     // The page that follows a run is not in this build: straight back to the menu, so the
@@ -112,7 +112,7 @@ void Modules::SetAllowHoverbike(bool valueSet) {
     if (allowUseHoverbike == valueSet) return;
     allowUseHoverbike = valueSet;
     if (!containButtonBuy) return;
-    Transform* button = containButtonBuy->transform().Find("headStart");
+    Transform* button = containButtonBuy.get()->transform().Find("headStart");
     Transform* lock = button ? button->Find("IconLock") : nullptr;
     if (!lock) return;
     if (auto* g = lock->gameObject()->GetComponent<Graphic>()) g->SetEnabled(!valueSet);

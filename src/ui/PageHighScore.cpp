@@ -28,7 +28,7 @@ void PageHighScore::CallStart() {
 
     CharacterCatalogue::RemoveCopy(myHero);
     Transform* parent =
-        Modules::containHighScore ? &Modules::containHighScore->transform() : nullptr;
+        Modules::containHighScore ? &Modules::containHighScore.get()->transform() : nullptr;
     myHero = catalogue ? catalogue->CopyChosen(parent, pointBeginHero, EulerDegrees(angleBeginHero))
                        : nullptr;
     if (auto* copy = myHero ? myHero->GetComponent<HeroController>() : nullptr) {
@@ -73,13 +73,13 @@ void PageHighScore::TapToContinue() {
 }
 
 void PageHighScore::MovePageOver() {
-    GameObject* next = Modules::containAchievement;
+    GameObject* next = Modules::containAchievement.get();
     if (Modules::totalMysteryBox >= 1) {
         Modules::nextPageOpenBox = "ShowAchievement";
-        next = Modules::containOpenBox;
+        next = Modules::containOpenBox.get();
     }
     // Until the rankings and the mystery box pages are in the game, the menu follows.
-    if (!PageBehaviour::SwitchPage(Modules::containHighScore, next)) ButtonHomeClick();
+    if (!PageBehaviour::SwitchPage(Modules::containHighScore.get(), next)) ButtonHomeClick();
 }
 
 void PageHighScore::ButtonPlayClick() {
