@@ -93,7 +93,6 @@ void FacebookController::Update() {
 
 void FacebookController::OnDestroy() {
     *self_ = nullptr;
-    if (Modules::facebookController == gameObject()) Modules::facebookController = nullptr;
 }
 
 void FacebookController::SetInit() {

@@ -43,7 +43,7 @@ NetworkMagnager::~NetworkMagnager() = default;
 void NetworkMagnager::Awake() {
     current_ = this;
     Modules::networkManager = gameObject();
-    Modules::raceSession = this;
+    Modules::raceSession = {this, this};
 }
 
 void NetworkMagnager::OnDestroy() {
@@ -51,7 +51,6 @@ void NetworkMagnager::OnDestroy() {
         client_->SetListener(nullptr);
         client_->Disconnect();
     }
-    if (Modules::raceSession == this) Modules::raceSession = nullptr;
     if (current_ == this) current_ = nullptr;
 }
 

@@ -63,12 +63,11 @@ PageMainGame::~PageMainGame() {
 
 void PageMainGame::OnDestroy() {
     if (current_ == this) current_ = nullptr;
-    if (Modules::runWorld == this) Modules::runWorld = nullptr;
 }
 
 void PageMainGame::Awake() {
     current_ = this;
-    Modules::runWorld = this;
+    Modules::runWorld = {this, this};
     originSwipeDistX = minSwipeDistX;
     originSwipeDistY = minSwipeDistY;
     UpdateValueSensitivity();

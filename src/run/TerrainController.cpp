@@ -107,7 +107,7 @@ float GroundNear() {
 
 void TerrainController::Awake() {
     main_ = this;
-    Modules::trackPosition = this;
+    Modules::trackPosition = {this, this};
     RegisterMethod("UpdateSpeedMap", [this] { UpdateSpeedMap(); });
     RegisterMethod("UpdateSpeedBack", [this] { UpdateSpeedBack(); });
 }
@@ -121,7 +121,6 @@ void TerrainController::Start() {
 
 void TerrainController::OnDestroy() {
     if (main_ == this) main_ = nullptr;
-    if (Modules::trackPosition == this) Modules::trackPosition = nullptr;
 }
 
 TerrainInformation* TerrainController::Info(GameObject* segment) const {

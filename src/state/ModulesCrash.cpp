@@ -40,18 +40,20 @@ void NoRaceSession::CancelRoom() {
 
 RaceSession& Modules::Race() {
     static NoRaceSession single;
-    return raceSession ? *raceSession : single;
+    if (auto* session = raceSession.get()) return *session;
+    return single;
 }
 
 void Modules::UpdateIndexRunTerrain() {
-    if (!trackPosition) return;
-    const Vec4 v = trackPosition->GetPointRunTerrain();
+    TrackPosition* track = trackPosition.get();
+    if (!track) return;
+    const Vec4 v = track->GetPointRunTerrain();
     if (RoundHalfEven(v.y) < 0) return;
     indexTypeTerrain = int(RoundHalfEven(v.x));
     indexRunTerrain = int(RoundHalfEven(v.y));
     pointRunTerrain = v.z;
     pointHeroTerrain = v.w;
-    listCodeTerrain = trackPosition->CodeRunTerrain();
+    listCodeTerrain = track->CodeRunTerrain();
     SaveIndexTypeTerrain();
     SaveIndexRunTerrain();
     SavePointRunTerrain();
@@ -65,8 +67,8 @@ bool Modules::HandleReborn() {
     if (totalKey < price) return false;
     totalKey -= int(price);
     SaveKey();
-    if (runWorld)
-        runWorld->RebornRunner();
+    if (auto* world = runWorld.get())
+        world->RebornRunner();
     else
         RebornGame();
     return true;
@@ -105,7 +107,7 @@ void Modules::HandleGameOver() {
     // The page that follows a run is not in this build: straight back to the menu, so the
     // next run can start.
     Log::Get().info("game over: no result page in the scene, back to the menu");
-    if (runWorld) runWorld->ReturnToMenu();
+    if (auto* world = runWorld.get()) world->ReturnToMenu();
 }
 
 void Modules::SetAllowHoverbike(bool valueSet) {

@@ -35,6 +35,15 @@ public:
         if (object_ && !reported_) ReportDeadUse();
         return nullptr;
     }
+    // A view of an object that lives exactly as long as its owner (an interface a behaviour
+    // implements, given with the behaviour itself).
+    template <class Owner>
+    Handle(T* object, const Owner* owner) : object_(object) {
+        if (!object || !owner) return;
+        slot_ = owner->LiveSlot();
+        generation_ = LiveSlots::Generation(slot_);
+    }
+
     // Whether it refers to a live object; a question, not a use: nothing is reported.
     bool alive() const { return object_ && LiveSlots::Generation(slot_) == generation_; }
     explicit operator bool() const { return alive(); }
