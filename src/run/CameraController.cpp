@@ -85,7 +85,7 @@ void CameraController::CheckDoneAnimation() {
         Invoke("CheckDoneAnimation", 0.1);
         return;
     }
-    objectFollow = Modules::mainCharacter.get();
+    objectFollow = Modules::mainCharacter;
     deltaPoint = originDeltaPoint = runPoint;
     deltaAngle = runAngle;
     mesStartFollow = true;
@@ -126,11 +126,13 @@ void CameraController::LateUpdate() {
         }
         return;
     }
-    if (!mesStartFollow || !objectFollow || objectFollow->IsDestroyed() || !allowFollow) return;
+    if (!mesStartFollow) return;
+    platform::GameObject* follow = objectFollow.get();
+    if (!follow || follow->IsDestroyed() || !allowFollow) return;
     Vec3 d = deltaPoint;
-    Vec3 target = objectFollow->transform().position();
+    Vec3 target = follow->transform().position();
     // Under a roof the camera rises less than the runner, so the ceiling stays in view.
-    const HeroController* hero = objectFollow->GetComponent<HeroController>();
+    const HeroController* hero = follow->GetComponent<HeroController>();
     bool hidden = hero && hero->hideMeshBonus;
     if (!Modules::useJumper && !Modules::useRocket && !Modules::useCable &&
         Modules::statusGame != StatusGame::flyScene && !hidden && !Modules::allowUseHoverbike) {
@@ -144,7 +146,7 @@ void CameraController::LateUpdate() {
     transform().SetPosition(
         SmoothDamp(transform().position(), place, velocityPoint, timeFollow, dt));
     Vec3 now = transform().localEulerAngles();
-    Vec3 aim = objectFollow->transform().localEulerAngles() + deltaAngle;
+    Vec3 aim = follow->transform().localEulerAngles() + deltaAngle;
     transform().SetLocalEulerAngles(
         {SmoothDampAngle(now.x, aim.x, velocityRotate.x, timeFollow, dt),
          SmoothDampAngle(now.y, aim.y, velocityRotate.y, timeFollow, dt),
