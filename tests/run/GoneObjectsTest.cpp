@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/SceneManager.h"
 #include "run/CameraController.h"
 #include "run/ItemInformation.h"
@@ -22,7 +23,10 @@ using platform::Vec3;
 
 class GoneObjectsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Modules::ResetToDefaults(); }
+    void SetUp() override {
+        Modules::ResetToDefaults();
+        platform::Layers::Define(8, "MCG-Terrain");  // the camera's roof probe looks for it
+    }
     void TearDown() override {
         Modules::ResetToDefaults();
         Engine::Shutdown();
