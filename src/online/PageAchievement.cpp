@@ -171,9 +171,10 @@ void PageAchievement::ShowCharacter(bool afterRun) {
     mainCharacter = catalogue
                         ? catalogue->CopyChosen(parent, pointShowHero, EulerDegrees({0, 180, 0}))
                         : nullptr;
-    if (!mainCharacter) return;
-    mainCharacter->transform().SetLocalScale(scaleShowHero);
-    if (auto* copy = mainCharacter->GetComponent<HeroController>()) {
+    GameObject* shown = mainCharacter.get();
+    if (!shown) return;
+    shown->transform().SetLocalScale(scaleShowHero);
+    if (auto* copy = shown->GetComponent<HeroController>()) {
         copy->SetupShowMenu(2);
         // After a run the runner stands dazed by the crash.
         copy->CallAniMenu(afterRun ? copy->aniOhNoMenu : copy->aniIdleMenu, 1.0f, true);
@@ -275,9 +276,8 @@ void PageAchievement::GetDataMultiplayer() {
 // ---- friends --------------------------------------------------------------------------
 
 FacebookController* PageAchievement::Controller() const {
-    return fbController && !fbController->IsDestroyed()
-               ? fbController->GetComponent<FacebookController>()
-               : nullptr;
+    GameObject* fb = fbController.get();
+    return fb && !fb->IsDestroyed() ? fb->GetComponent<FacebookController>() : nullptr;
 }
 
 GameObject* PageAchievement::OwnRow() const {

@@ -109,8 +109,8 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
 }
 
 void RunEffectViewEnemy::ShowResultModel() {
-    if (modelResultOnline && !modelResultOnline->IsDestroyed())
-        GameObject::Destroy(modelResultOnline);
+    if (GameObject* old = modelResultOnline.get(); old && !old->IsDestroyed())
+        GameObject::Destroy(old);
     modelResultOnline = nullptr;
     auto* hero = Modules::mainCharacter
                      ? Modules::mainCharacter.get()->GetComponent<HeroController>()
@@ -118,9 +118,10 @@ void RunEffectViewEnemy::ShowResultModel() {
     if (!hero || !Modules::parentResultOnline) return;
     const Prefab& model = mesWin ? hero->modelIdelWin : hero->modelIdelLose;
     if (!model) return;
-    modelResultOnline = Instantiate(model, &Modules::parentResultOnline.get()->transform());
-    if (!modelResultOnline) return;
-    Transform& t = modelResultOnline->transform();
+    GameObject* shown = Instantiate(model, &Modules::parentResultOnline.get()->transform());
+    modelResultOnline = shown;
+    if (!shown) return;
+    Transform& t = shown->transform();
     t.SetLocalPosition(Vec3(0));
     t.SetLocalRotation(Quat(1, 0, 0, 0));
     t.SetLocalScale(Vec3(1));

@@ -478,6 +478,12 @@ GameObject* CharacterCatalogue::CopyChosen(Transform* parent, Vec3 position,
     return nullptr;
 }
 
+void CharacterCatalogue::RemoveCopy(platform::Handle<GameObject>& copy) {
+    GameObject* live = copy.get();
+    RemoveCopy(live);
+    copy.reset();
+}
+
 void CharacterCatalogue::RemoveCopy(GameObject*& copy) {
     if (copy && !copy->IsDestroyed()) {
         if (auto* shadow = copy->GetComponentInChildren<ShadowFixed>(true)) shadow->RemoveShadow();

@@ -203,7 +203,7 @@ nlohmann::json Section() {
             // What the multiplayer tab's indicator says: loading, or that nobody raced.
             {"multiplayerNote", said(page->textLoadingD)},
             {"login", shown(page->panelFBLogin)},
-            {"friends", Rows(page->panelTopFriend)},
+            {"friends", Rows(page->panelTopFriend.get())},
             {"world", Rows(page->panelTopWorld)},
             {"country", Rows(page->panelTopCountry)},
             {"multiplayer", Rows(page->panelTopMultiplayer)},

@@ -421,7 +421,7 @@ MessageRoom* BuildRoom(GameObject* canvas) {
 nlohmann::json ResultScreenState(RunEffectViewEnemy* view) {
     GameObject* stage = Modules::parentResultOnline.get();
     nlohmann::json model = nullptr, clip = nullptr, parent = nullptr;
-    if (GameObject* m = view->modelResultOnline; m && !m->IsDestroyed()) {
+    if (GameObject* m = view->modelResultOnline.get(); m && !m->IsDestroyed()) {
         model = m->name();
         if (auto* a = m->GetComponent<Animation>()) clip = a->currentClip();
         if (m->transform().parent()) parent = m->transform().parent()->gameObject()->name();

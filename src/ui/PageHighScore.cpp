@@ -31,7 +31,7 @@ void PageHighScore::CallStart() {
         Modules::containHighScore ? &Modules::containHighScore.get()->transform() : nullptr;
     myHero = catalogue ? catalogue->CopyChosen(parent, pointBeginHero, EulerDegrees(angleBeginHero))
                        : nullptr;
-    if (auto* copy = myHero ? myHero->GetComponent<HeroController>() : nullptr) {
+    if (auto* copy = myHero ? myHero.get()->GetComponent<HeroController>() : nullptr) {
         copy->SetupShowMenu(1);
         copy->CallAniMenu(copy->aniActionMenu, 1.0f, true);
     }
@@ -54,12 +54,12 @@ void PageHighScore::Update() {
         shown_ = std::min(target_, shown_ + std::max(step, 1.0f));
         ShowScore();
     }
-    if (myHero && !myHero->IsDestroyed()) {
-        Vec3 at = myHero->transform().position();
+    if (GameObject* hero = myHero.get(); hero && !hero->IsDestroyed()) {
+        Vec3 at = hero->transform().position();
         Vec3 d = pointShowHero - at;
         float len = glm::length(d), stepLen = speedMove * Time::deltaTime;
-        myHero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
-                                                                      : at + d / len * stepLen);
+        hero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
+                                                                    : at + d / len * stepLen);
     }
     if (BackKey::Pressed()) {
         BackKey::Take();

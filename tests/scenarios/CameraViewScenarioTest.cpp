@@ -181,7 +181,7 @@ TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheSco
     auto* page = Modules::containAchievement.get()->GetComponentInChildren<PageAchievement>();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->mainCharacter, nullptr);
-    const ScreenBox runner = Project(page->mainCharacter, *camera);
+    const ScreenBox runner = Project(page->mainCharacter.get(), *camera);
     ASSERT_GT(runner.area(), 0.f) << "the runner is on the screen";
     auto* panel = platform::GameObject::Find("/ContainAchievement/Canvas/PanelScore");
     ASSERT_NE(panel, nullptr);
