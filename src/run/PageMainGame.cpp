@@ -199,7 +199,7 @@ void PageMainGame::CreateCharacters() {
 
     CancelInvoke("HideCarPolice");
     if (policeCar && *policeCar) {
-        if (carPolice) GameObject::Destroy(carPolice);
+        if (carPolice) GameObject::Destroy(carPolice.get());
         carPolice = nullptr;
         auto* terrain = TerrainController::Main();
         if (terrain && !terrain->listShowTerrain.empty()) {
@@ -208,13 +208,14 @@ void PageMainGame::CreateCharacters() {
         }
     }
 
-    if (createEnemyLeft) GameObject::Destroy(createEnemyLeft);
+    if (createEnemyLeft) GameObject::Destroy(createEnemyLeft.get());
     createEnemyLeft = nullptr;
     if (enemyLeft && *enemyLeft) {
         Transform* parent =
             Modules::containMainGame ? &Modules::containMainGame.get()->transform() : nullptr;
-        createEnemyLeft = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>())
+        GameObject* chaser = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
+        createEnemyLeft = chaser;
+        if (auto* enemy = chaser->GetComponent<EnemyController>())
             enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
     }
 }
@@ -249,17 +250,17 @@ void PageMainGame::SetupCharacterStart() {
     }
     runTimeAniStart = 0;
     mesAniStart = true;
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) {
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) {
             enemy->CallAniMenu(enemy->aniRun, 1.0f);
-            Vec3 at = createEnemyLeft->transform().position();
+            Vec3 at = chaser->transform().position();
             pointEnemyLeftTarget = {enemy->pointX + introEnemyOffsetX, at.y, enemy->pointZNear};
         }
     Invoke("HideCarPolice", 5.0);
 }
 
 void PageMainGame::HideCarPolice() {
-    Show(carPolice, false);
+    Show(carPolice.get(), false);
 }
 
 void PageMainGame::Update() {
@@ -272,9 +273,9 @@ void PageMainGame::Update() {
         if (auto* runner = Runner())
             runner->transform().SetPosition(
                 MoveTowards(runner->transform().position(), pointHeroTarget, step));
-        if (createEnemyLeft)
-            createEnemyLeft->transform().SetPosition(
-                MoveTowards(createEnemyLeft->transform().position(), pointEnemyLeftTarget, step));
+        if (GameObject* chaser = createEnemyLeft.get())
+            chaser->transform().SetPosition(
+                MoveTowards(chaser->transform().position(), pointEnemyLeftTarget, step));
         runTimeAniStart += Time::deltaTime;
     }
     // The hand-over to play comes in the frame the intro ends.
@@ -335,8 +336,8 @@ void PageMainGame::RebornRunner() {
         }
     Modules::PlayAudioClipFree(Modules::audioParReborn, false);
     HeroController::ClearSurroundings();
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) enemy->ReStart(false);
     runner->statusHero = StatusHero::run;
 }
 
@@ -351,8 +352,8 @@ void PageMainGame::SetupCharacterPlay() {
         runner->SetupShowMenu(0);
         runner->ReStart();
     }
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) enemy->ReStart(false);
 }
 
 void PageMainGame::CheckAvatarEnemy() {
