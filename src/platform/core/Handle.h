@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -15,8 +16,10 @@ namespace zarvel::platform {
 // get() is the only way in: it gives the object, or null once the object was destroyed
 // (and for an empty handle), so a use of a dead object is skipped at the call site rather
 // than a read of freed memory. Such a use is logged once per handle; under strict checking
-// (the test binaries) it is a failure. Copying is three words; testing is one load and one
-// compare against the object's slot in LiveSlots.
+// (the test binaries) it is a failure. An object asked to be destroyed is still given until
+// the end of the frame deletes it (IsDestroyed says so meanwhile). A handle is 16 bytes,
+// copied as plain data; testing it is one load and one compare against the object's slot in
+// LiveSlots.
 template <class T>
 class Handle {
 public:
