@@ -52,7 +52,7 @@ bool Boot(const fs::path& dir, bool draw, std::string& err) {
 }
 
 HeroController* Runner() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+    return Modules::mainCharacter ? Modules::mainCharacter.get()->GetComponent<HeroController>()
                                   : nullptr;
 }
 

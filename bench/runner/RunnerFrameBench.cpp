@@ -10,6 +10,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -127,6 +128,37 @@ void BM_RunnerFrame(benchmark::State& state) {
 BENCHMARK(BM_RunnerFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(zarvel::bench::Iterations(3000));
+
+// What a frame pays to reach the scene objects it keeps (the registry's, the camera's
+// followed runner): as many references as the registry holds, each reached through a raw
+// pointer (argument 0) or through a handle that checks its object still lives (1).
+void BM_KeptReferenceAccess(benchmark::State& state) {
+    constexpr int kReferences = 64;
+    const bool handles = state.range(0) != 0;
+    std::vector<GameObject*> raw;
+    std::vector<platform::Handle<GameObject>> checked;
+    for (int i = 0; i < kReferences; ++i) {
+        auto* go = GameObject::Create("Kept");
+        go->SetLayer(i % 32);
+        raw.push_back(go);
+        checked.emplace_back(go);
+    }
+    for (auto _ : state) {
+        int sum = 0;
+        if (handles) {
+            for (const auto& h : checked)
+                if (GameObject* go = h.get()) sum += go->layer();
+        } else {
+            for (GameObject* go : raw)
+                if (go) sum += go->layer();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel(handles ? "handle" : "raw pointer");
+    state.SetItemsProcessed(state.iterations() * kReferences);
+    platform::Engine::Shutdown();
+}
+BENCHMARK(BM_KeptReferenceAccess)->Arg(0)->Arg(1)->Iterations(zarvel::bench::Iterations(200000));
 
 }  // namespace
 }  // namespace zarvel

@@ -58,10 +58,13 @@ GameObject* BoardList::Build(const BoardTemplate& board, const std::vector<Board
         avatars.emplace_back();
         Image* picture = ChildOf<Image>(row, "Avatar");
         if (!loadAvatars || !picture) continue;
-        pictures->Download(line.avatar, [&avatars, slot, picture](AvatarPictures::SpriteRef s) {
-            if (!s || slot >= avatars.size() || picture->gameObject()->IsDestroyed()) return;
+        // The reply comes frames later; the row may be gone by then.
+        pictures->Download(line.avatar, [&avatars, slot, row = Handle<Image>(picture)](
+                                            AvatarPictures::SpriteRef s) {
+            Image* shown = s && slot < avatars.size() ? row.get() : nullptr;
+            if (!shown || shown->gameObject()->IsDestroyed()) return;
             avatars[slot] = s;
-            picture->sprite = *s;
+            shown->sprite = *s;
         });
     }
     return list;

@@ -44,7 +44,7 @@ bool ScoreOf(const json& value, long long& out) {
 FacebookController::FacebookController() = default;
 
 FacebookController* FacebookController::Current() {
-    GameObject* go = Modules::facebookController;
+    GameObject* go = Modules::facebookController.get();
     return go && !go->IsDestroyed() ? go->GetComponent<FacebookController>() : nullptr;
 }
 
@@ -93,7 +93,6 @@ void FacebookController::Update() {
 
 void FacebookController::OnDestroy() {
     *self_ = nullptr;
-    if (Modules::facebookController == gameObject()) Modules::facebookController = nullptr;
 }
 
 void FacebookController::SetInit() {
@@ -139,9 +138,9 @@ void FacebookController::LoginReadCallback(const SocialClient::LoginResult& resu
             // Once per installation: the flag is saved with the coins.
             Modules::totalCoin += 10000;
             Modules::SaveCoin();
-            if (auto* page =
-                    dynamic_cast<PageAchievement*>(PageBehaviour::Of(Modules::containAchievement));
-                page && page->textCoin && Modules::containAchievement->activeInHierarchy())
+            if (auto* page = dynamic_cast<PageAchievement*>(
+                    PageBehaviour::Of(Modules::containAchievement.get()));
+                page && page->textCoin && Modules::containAchievement.get()->activeInHierarchy())
                 page->textCoin->SetText(std::to_string(Modules::totalCoin));
             Modules::bonusFacebook = BonusFacebook::Yes;
             Modules::SaveBonusFacebook();

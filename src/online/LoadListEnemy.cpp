@@ -33,10 +33,10 @@ void LoadListEnemy::CallStart() {
 }
 
 FacebookController* LoadListEnemy::Controller() {
-    if (!fbController || fbController->IsDestroyed()) fbController = Modules::facebookController;
-    return fbController && !fbController->IsDestroyed()
-               ? fbController->GetComponent<FacebookController>()
-               : nullptr;
+    if (GameObject* kept = fbController.get(); !kept || kept->IsDestroyed())
+        fbController = Modules::facebookController;
+    GameObject* fb = fbController.get();
+    return fb && !fb->IsDestroyed() ? fb->GetComponent<FacebookController>() : nullptr;
 }
 
 void LoadListEnemy::PostScore() {

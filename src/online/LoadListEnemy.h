@@ -3,6 +3,7 @@
 
 #include "online/ScoreRequests.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 #include "state/RivalListSource.h"
 
 namespace zarvel {
@@ -14,7 +15,7 @@ class FacebookController;
 class LoadListEnemy : public platform::Behaviour, public RivalListSource {
 public:
     bool statusPost = false;
-    platform::GameObject* fbController = nullptr;
+    platform::Handle<platform::GameObject> fbController;
 
     void CallStart() override;
     void PostScore();

@@ -28,7 +28,7 @@ void MessageResultOnline::ButtonOkayClick() {
     Modules::totalCoin += Modules::coinPlayer;
     Modules::SaveCoin();
     gameObject()->SetActive(false);
-    for (auto* go : {Modules::parentResultOnline, Modules::panelTextEffectWinLose})
+    for (auto* go : {Modules::parentResultOnline.get(), Modules::panelTextEffectWinLose.get()})
         if (go) go->SetActive(false);
     if (auto* page = PageMainGame::Current()) page->ResetGame();
 }

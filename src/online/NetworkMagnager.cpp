@@ -32,8 +32,9 @@ namespace {
 constexpr int kAvatarSize = 128;
 
 RunEffectViewEnemy* ViewPanel() {
-    return Modules::panelViewEnemy ? Modules::panelViewEnemy->GetComponent<RunEffectViewEnemy>()
-                                   : nullptr;
+    return Modules::panelViewEnemy
+               ? Modules::panelViewEnemy.get()->GetComponent<RunEffectViewEnemy>()
+               : nullptr;
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ NetworkMagnager::~NetworkMagnager() = default;
 void NetworkMagnager::Awake() {
     current_ = this;
     Modules::networkManager = gameObject();
-    Modules::raceSession = this;
+    Modules::raceSession = {this, this};
 }
 
 void NetworkMagnager::OnDestroy() {
@@ -52,7 +53,6 @@ void NetworkMagnager::OnDestroy() {
         client_->SetListener(nullptr);
         client_->Disconnect();
     }
-    if (Modules::raceSession == this) Modules::raceSession = nullptr;
     if (current_ == this) current_ = nullptr;
 }
 
@@ -214,7 +214,7 @@ void NetworkMagnager::ResetRoom() {
     DestroyStream(syncRead);
     if (cameraRender) cameraRender->SetEnabled(false);
     Modules::listNamePlayer = {};
-    if (Modules::startViewOnline && Modules::panelViewEnemy)
+    if (Modules::startViewOnline && Modules::panelViewEnemy.get())
         if (auto* panel = ViewPanel()) panel->StartView(false);
     if (auto* page = PageMainGame::Current(); page && page->buttonPause)
         if (auto* pause = page->buttonPause->GetComponent<ButtonStatus>()) pause->Enable();

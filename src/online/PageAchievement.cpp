@@ -68,7 +68,7 @@ void PageAchievement::OnDestroy() {
 }
 
 bool PageAchievement::PageShown() const {
-    return Shown(Modules::containAchievement);
+    return Shown(Modules::containAchievement.get());
 }
 
 // ---- opening --------------------------------------------------------------------------
@@ -159,13 +159,14 @@ void PageAchievement::ShowCounts() {
 void PageAchievement::ShowCharacter(bool afterRun) {
     CharacterCatalogue::RemoveCopy(mainCharacter);
     Transform* parent =
-        Modules::containAchievement ? &Modules::containAchievement->transform() : nullptr;
+        Modules::containAchievement ? &Modules::containAchievement.get()->transform() : nullptr;
     mainCharacter = catalogue
                         ? catalogue->CopyChosen(parent, pointShowHero, EulerDegrees({0, 180, 0}))
                         : nullptr;
-    if (!mainCharacter) return;
-    mainCharacter->transform().SetLocalScale(scaleShowHero);
-    if (auto* copy = mainCharacter->GetComponent<HeroController>()) {
+    GameObject* shown = mainCharacter.get();
+    if (!shown) return;
+    shown->transform().SetLocalScale(scaleShowHero);
+    if (auto* copy = shown->GetComponent<HeroController>()) {
         copy->SetupShowMenu(2);
         // After a run the runner stands dazed by the crash.
         copy->CallAniMenu(afterRun ? copy->aniOhNoMenu : copy->aniIdleMenu, 1.0f, true);
@@ -267,9 +268,8 @@ void PageAchievement::GetDataMultiplayer() {
 // ---- friends --------------------------------------------------------------------------
 
 FacebookController* PageAchievement::Controller() const {
-    return fbController && !fbController->IsDestroyed()
-               ? fbController->GetComponent<FacebookController>()
-               : nullptr;
+    GameObject* fb = fbController.get();
+    return fb && !fb->IsDestroyed() ? fb->GetComponent<FacebookController>() : nullptr;
 }
 
 GameObject* PageAchievement::OwnRow() const {
@@ -389,8 +389,8 @@ void PageAchievement::BlinkDoubleCoin() {
 void PageAchievement::ButtonPlayClick() {
     Modules::PlayAudioClipFree(Modules::audioTapPlay, false);
     Modules::autoTapPlay = true;
-    Show(Modules::containMainGame, true);
-    Show(Modules::containAchievement, false);
+    Show(Modules::containMainGame.get(), true);
+    Show(Modules::containAchievement.get(), false);
     if (!pageMainGame) return;
     if (Modules::statusGame == StatusGame::over)
         pageMainGame->ResetGame();
@@ -400,14 +400,14 @@ void PageAchievement::ButtonPlayClick() {
 
 void PageAchievement::ButtonGoHomeClick() {
     DeactiveMessageBox::PlayButtonSound();
-    Show(Modules::containMainGame, true);
-    Show(Modules::containAchievement, false);
+    Show(Modules::containMainGame.get(), true);
+    Show(Modules::containAchievement.get(), false);
     if (pageMainGame) pageMainGame->ResetGame();
 }
 
 void PageAchievement::ButtonShopClick() {
     DeactiveMessageBox::PlayButtonSound();
-    PageBehaviour::SwitchPage(Modules::containAchievement, Modules::containShopItem);
+    PageBehaviour::SwitchPage(Modules::containAchievement.get(), Modules::containShopItem.get());
 }
 
 }  // namespace zarvel

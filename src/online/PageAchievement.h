@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "online/BoardList.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "state/PageBehaviour.h"
 
@@ -44,13 +45,13 @@ public:
                          *panelLoadingC = nullptr, *panelLoadingD = nullptr;
     platform::Vec3 pointListFriend{0}, pointListCountry{0}, pointListWorld{0},
         pointListMultiplayer{0};
-    platform::GameObject* fbController = nullptr;
+    platform::Handle<platform::GameObject> fbController;
     // The built lists; null until their board arrives.
     platform::GameObject *panelTopCountry = nullptr, *panelTopWorld = nullptr,
                          *panelTopMultiplayer = nullptr;
     // The friends list the social network front built, once placed.
-    platform::GameObject* panelTopFriend = nullptr;
-    platform::GameObject* mainCharacter = nullptr;
+    platform::Handle<platform::GameObject> panelTopFriend;
+    platform::Handle<platform::GameObject> mainCharacter;
     platform::Color colorBlinkCoinA{1, 1, 1, 1}, colorBlinkCoinB{0, 1, 0, 1};
     platform::Color colorBlinkTextA{0, 0, 0, 1}, colorBlinkTextB{1, 1, 1, 1};
     SpriteList listAvatarCountry, listAvatarWorld, listAvatarMultiPlayer;

@@ -110,22 +110,24 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
 }
 
 void RunEffectViewEnemy::ShowResultModel() {
-    if (modelResultOnline && !modelResultOnline->IsDestroyed())
-        GameObject::Destroy(modelResultOnline);
+    if (GameObject* old = modelResultOnline.get(); old && !old->IsDestroyed())
+        GameObject::Destroy(old);
     modelResultOnline = nullptr;
-    auto* hero =
-        Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    auto* hero = Modules::mainCharacter
+                     ? Modules::mainCharacter.get()->GetComponent<HeroController>()
+                     : nullptr;
     if (!hero || !Modules::parentResultOnline) return;
     const Prefab& model = mesWin ? hero->modelIdelWin : hero->modelIdelLose;
     if (!model) return;
-    modelResultOnline = Instantiate(model, &Modules::parentResultOnline->transform());
-    if (!modelResultOnline) return;
-    Transform& t = modelResultOnline->transform();
+    GameObject* shown = Instantiate(model, &Modules::parentResultOnline.get()->transform());
+    modelResultOnline = shown;
+    if (!shown) return;
+    Transform& t = shown->transform();
     t.SetLocalPosition(Vec3(0));
     t.SetLocalRotation(Quat(1, 0, 0, 0));
     t.SetLocalScale(Vec3(1));
     // Drawn with the stage, by the result screen's camera.
-    const int layer = Modules::parentResultOnline->layer();
+    const int layer = Modules::parentResultOnline.get()->layer();
     std::vector<Transform*> open{&t};
     while (!open.empty()) {
         Transform* at = open.back();
@@ -137,15 +139,16 @@ void RunEffectViewEnemy::ShowResultModel() {
 
 void RunEffectViewEnemy::HideEffect() {
     gameObject()->SetActive(false);
-    if (Modules::panelHighScoreNow) Modules::panelHighScoreNow->SetActive(true);
+    if (auto* panelHighScoreNow = Modules::panelHighScoreNow.get())
+        panelHighScoreNow->SetActive(true);
     // A win stops the local run. A loss after a crash finds it ended already; one through a
     // lost connection (the room's service gone) finds it still running, and stops it too:
     // the result is not shown over a run that goes on.
     const bool running = Modules::statusGame != StatusGame::over &&
                          Modules::statusGame != StatusGame::stop &&
                          Modules::statusGame != StatusGame::menu;
-    if ((mesWin || running) && Modules::mainCharacter)
-        if (auto* hero = Modules::mainCharacter->GetComponent<HeroController>())
+    if ((mesWin || running) && Modules::mainCharacter.get())
+        if (auto* hero = Modules::mainCharacter.get()->GetComponent<HeroController>())
             hero->SetStopGame();
     if (auto* page = PageMainGame::Current(); page && page->containUIPlay)
         page->containUIPlay->SetActive(false);
@@ -155,10 +158,11 @@ void RunEffectViewEnemy::HideEffect() {
         Modules::ShowMessageWinLose(1, "", 0);
     ShowResultModel();
     if (colorBGWinLose) colorBGWinLose->SetColor(mesWin);
-    if (Modules::parentResultOnline) Modules::parentResultOnline->SetActive(true);
+    if (auto* parentResultOnline = Modules::parentResultOnline.get())
+        parentResultOnline->SetActive(true);
     if (Modules::resultOnlineBox) {
-        Modules::resultOnlineBox->SetActive(true);
-        if (auto* box = Modules::resultOnlineBox->GetComponent<MessageResultOnline>())
+        Modules::resultOnlineBox.get()->SetActive(true);
+        if (auto* box = Modules::resultOnlineBox.get()->GetComponent<MessageResultOnline>())
             box->ShowMessageBox();
     }
     Modules::startViewOnline = false;

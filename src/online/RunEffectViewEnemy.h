@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "state/Modules.h"
 
@@ -39,7 +40,7 @@ public:
     double effectTime = 1.5;
 
     // The character shown in the result screen, made by the last result.
-    platform::GameObject* modelResultOnline = nullptr;
+    platform::Handle<platform::GameObject> modelResultOnline;
 
     bool statusRun = false;
     bool mesWin = true;

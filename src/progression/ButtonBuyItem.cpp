@@ -55,7 +55,7 @@ void ButtonBuyItem::ButtonClick() {
     // The box opens at once on its own page, which comes back here afterwards. Without
     // that page the box waits with the ones found in runs.
     Modules::nextPageOpenBox = PageId::shopItem;
-    if (!PageBehaviour::SwitchPage(Modules::containShopItem, Modules::containOpenBox))
+    if (!PageBehaviour::SwitchPage(Modules::containShopItem.get(), Modules::containOpenBox.get()))
         ++Modules::totalMysteryBox;
 }
 

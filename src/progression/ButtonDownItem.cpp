@@ -44,7 +44,7 @@ void ButtonDownItem::ButtonDown() {
     pullUp_ = false;
     if (myScrollrect && myScrollrect->viewport) {
         const UiRect view = myScrollrect->viewport->CanvasRect();
-        const UiRect row = layoutEdit_->CanvasRect();
+        const UiRect row = layoutEdit_.get()->CanvasRect();
         const float grow = maxHeightItem - minHeightItem;
         pullUp_ = row.min.y - grow < view.min.y + pointWorld;
     }
@@ -65,17 +65,18 @@ void ButtonDownItem::ButtonUp() {
 }
 
 void ButtonDownItem::FixedUpdate() {
-    if (!mesRun_ || !layoutEdit_) return;
+    RectTransform* row = mesRun_ ? layoutEdit_.get() : nullptr;
+    if (!row) return;
     if (runTime_ < timeRun) {
         ++runTime_;
-        layoutEdit_->sizeDelta.y += float(typeRun_) * stepRun_;
+        row->sizeDelta.y += float(typeRun_) * stepRun_;
         if (typeRun_ > 0 && pullUp_ && objParent)
             if (auto* content = objParent->GetComponent<RectTransform>())
                 content->anchoredPosition.y += stepRun_;
     }
     if (runTime_ >= timeRun) {
         statusOpen = typeRun_ > 0;
-        layoutEdit_->sizeDelta.y = statusOpen ? maxHeightItem : minHeightItem;
+        row->sizeDelta.y = statusOpen ? maxHeightItem : minHeightItem;
         mesRun_ = false;
         if (myScrollrect) {
             myScrollrect->elasticity = originElas_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 
 namespace zarvel::platform {
 class RectTransform;
@@ -36,7 +37,7 @@ public:
 private:
     platform::RectTransform* Row() const;
     float originElas_ = 0.1f, originDeceler_ = 0.135f;
-    platform::RectTransform* layoutEdit_ = nullptr;
+    platform::Handle<platform::RectTransform> layoutEdit_;
     float stepRun_ = 0;
     bool mesRun_ = false, pullUp_ = false;
     int runTime_ = 0, typeRun_ = 1;

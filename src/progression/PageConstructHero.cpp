@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -58,7 +59,7 @@ std::string CodeOf(GameObject* t) {
 
 int IndexOf(const GameObjectList& list, const std::string& code) {
     for (size_t i = 0; i < list.size(); ++i)
-        if (CodeOf(list[i]) == code) return int(i);
+        if (CodeOf(list[i].get()) == code) return int(i);
     return -1;
 }
 
@@ -185,7 +186,7 @@ void PageConstructHero::BuildEntry(const Tab& tab, int i) {
     if (!tab.item || !*tab.item || !tab.content) return;
     GameObject* entry = tab.item->Build(&tab.content->transform());
     if (!entry) return;
-    const std::string code = CodeOf((*tab.templates)[size_t(i)]);
+    const std::string code = CodeOf((*tab.templates)[size_t(i)].get());
     entry->SetName(entry->name() + code);  // "Item002": one path per entry
     auto* click = entry->GetComponent<ChangeImageClick>();
     if (click) {
@@ -194,10 +195,10 @@ void PageConstructHero::BuildEntry(const Tab& tab, int i) {
     }
 
     const Prefab* prefab =
-        tab.hero ? (catalogue ? catalogue->PrefabOf((*tab.templates)[size_t(i)]) : nullptr)
+        tab.hero ? (catalogue ? catalogue->PrefabOf((*tab.templates)[size_t(i)].get()) : nullptr)
                  : BoardPrefab(catalogue, code);
     Transform* world =
-        Modules::containHeroConstruct ? &Modules::containHeroConstruct->transform() : nullptr;
+        Modules::containHeroConstruct ? &Modules::containHeroConstruct.get()->transform() : nullptr;
     if (prefab && *prefab && click) {
         GameObject* thumb =
             Instantiate(*prefab, world, tab.hero ? pointShowThumHero : pointShowThumSkis,
@@ -226,10 +227,10 @@ void PageConstructHero::BuildEntry(const Tab& tab, int i) {
 GameObject* PageConstructHero::MakeHeroCopy(const std::string& code, Vec3 at, float scale) {
     const int i = IndexOf(Modules::listHeroUse, code);
     const Prefab* prefab =
-        i >= 0 && catalogue ? catalogue->PrefabOf(Modules::listHeroUse[size_t(i)]) : nullptr;
+        i >= 0 && catalogue ? catalogue->PrefabOf(Modules::listHeroUse[size_t(i)].get()) : nullptr;
     if (!prefab || !*prefab) return nullptr;
     Transform* world =
-        Modules::containHeroConstruct ? &Modules::containHeroConstruct->transform() : nullptr;
+        Modules::containHeroConstruct ? &Modules::containHeroConstruct.get()->transform() : nullptr;
     GameObject* copy = Instantiate(*prefab, world, at, EulerDegrees({0, 180, 0}));
     copy->transform().SetLocalScale(Vec3(scale));
     Modules::SetLayer(copy, "MCG-Hero", true);
@@ -250,7 +251,8 @@ void PageConstructHero::RebuildHeroShowcase() {
 void PageConstructHero::LoadHeroChoose() {
     RebuildHeroShowcase();
     const int i = IndexOf(Modules::listHeroUse, codeHeroChoose_);
-    auto* hero = i >= 0 ? Modules::listHeroUse[size_t(i)]->GetComponent<HeroController>() : nullptr;
+    auto* hero =
+        i >= 0 ? Modules::listHeroUse[size_t(i)].get()->GetComponent<HeroController>() : nullptr;
     if (hero)
         ShowChosen(HeroTab(), iconHeroSale, textNoteHero, AllLanguages::heroInfoHero,
                    hero->noteHero, hero->costHero);
@@ -280,14 +282,15 @@ void PageConstructHero::LoadSkisChoose() {
         auto* hero = heroChooseShow_->GetComponent<HeroController>();
         if (board >= 0 && hero)
             skisChooseShow_ = Modules::SetModelUseItem(
-                &t, hero->codeBody, Modules::listSkisUse[size_t(board)], "Skis", true);
+                &t, hero->codeBody, Modules::listSkisUse[size_t(board)].get(), "Skis", true);
         Modules::SetLayer(heroChooseShow_, "MCG-Hero", true);
         if (hero)
             for (GameObject* go : hero->listObjectHide)
                 if (go) go->SetActive(false);
     }
     const int i = IndexOf(Modules::listSkisUse, codeSkisChoose_);
-    auto* skis = i >= 0 ? Modules::listSkisUse[size_t(i)]->GetComponent<SkisController>() : nullptr;
+    auto* skis =
+        i >= 0 ? Modules::listSkisUse[size_t(i)].get()->GetComponent<SkisController>() : nullptr;
     if (skis)
         ShowChosen(SkisTab(), iconSkisSale, textNoteSkis, AllLanguages::heroInfoHoverboard,
                    skis->noteSkis, skis->costSkis);
@@ -375,8 +378,10 @@ int PageConstructHero::ChosenPrice(bool hero) {
     if (Contains(unlocked, *tab.choose)) return 0;
     const int i = IndexOf(*tab.templates, *tab.choose);
     if (i < 0) return 0;
-    GameObject* t = (*tab.templates)[size_t(i)];
+    GameObject* t = (*tab.templates)[size_t(i)].get();
     float cost = 0;
+    // A template gone with its scene is never sold (and never given away).
+    if (!t) return std::numeric_limits<int>::max();
     if (auto* h = t->GetComponent<HeroController>())
         cost = h->costHero;
     else if (auto* s = t->GetComponent<SkisController>())
@@ -414,16 +419,17 @@ void PageConstructHero::ResetValueOriginSkis() {
 
 void PageConstructHero::ButtonPlayClick() {
     DeactiveMessageBox::PlayButtonSound();
-    PageExit::Play(Modules::containHeroConstruct, pageMainGame);
+    PageExit::Play(Modules::containHeroConstruct.get(), pageMainGame);
 }
 
 void PageConstructHero::ButtonGoHomeClick() {
-    PageExit::GoHome(Modules::containHeroConstruct, pageMainGame);
+    PageExit::GoHome(Modules::containHeroConstruct.get(), pageMainGame);
 }
 
 void PageConstructHero::ButtonRankClick() {
     DeactiveMessageBox::PlayButtonSound();
-    PageBehaviour::SwitchPage(Modules::containHeroConstruct, Modules::containAchievement);
+    PageBehaviour::SwitchPage(Modules::containHeroConstruct.get(),
+                              Modules::containAchievement.get());
 }
 
 }  // namespace zarvel

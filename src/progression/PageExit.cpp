@@ -11,7 +11,7 @@ namespace {
 
 void ShowMain(platform::GameObject* from) {
     if (from) from->SetActive(false);
-    if (Modules::containMainGame) Modules::containMainGame->SetActive(true);
+    if (auto* containMainGame = Modules::containMainGame.get()) containMainGame->SetActive(true);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ void PageOpenMysteryBox::CallStart() {
     openDone = false;
     allowTap = true;
     ShowCounts();
-    GameObject* parent = parentBox ? parentBox : Modules::containOpenBox;
+    GameObject* parent = parentBox ? parentBox : Modules::containOpenBox.get();
     Drop(itemBonus);
     Drop(explosionUse);
     Replace(effectAuraUse, effectAura, parent);
@@ -85,7 +85,8 @@ void PageOpenMysteryBox::TapScene() {
         Modules::PlayAudioClipFree(Modules::audioOpenBox, false);
         Trigger(mysteryBoxUse, "TriOpen");
         Invoke(&PageOpenMysteryBox::DestroyBox, 0.4);
-        Replace(explosionUse, effectExplosion, parentBox ? parentBox : Modules::containOpenBox);
+        Replace(explosionUse, effectExplosion,
+                parentBox ? parentBox : Modules::containOpenBox.get());
         Invoke(&PageOpenMysteryBox::CreateItemBonus, timeCreateItem);
         Invoke(&PageOpenMysteryBox::AllowClickTap, 1.0);
         return;
@@ -102,13 +103,13 @@ void PageOpenMysteryBox::LeavePage() {
     GameObject* next = nullptr;
     if (const PageId after = Modules::nextPageOpenBox.page(); *PageTable::AfterOpenBox(after))
         next = PageTable::Container(after);
-    if (PageBehaviour::SwitchPage(Modules::containOpenBox, next)) return;
+    if (PageBehaviour::SwitchPage(Modules::containOpenBox.get(), next)) return;
     // The page that should follow is not in the game: home to the menu.
     if (pageMainGame) {
         Modules::autoTapPlay = false;
         pageMainGame->ResetGame();
     } else if (Modules::containOpenBox) {
-        Modules::containOpenBox->SetActive(false);
+        Modules::containOpenBox.get()->SetActive(false);
     }
 }
 

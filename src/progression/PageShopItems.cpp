@@ -75,16 +75,16 @@ void PageShopItems::ButtonUpgradesClick() {
 }
 
 void PageShopItems::ButtonPlayClick() {
-    PageExit::Play(Modules::containShopItem, pageMainGame);
+    PageExit::Play(Modules::containShopItem.get(), pageMainGame);
 }
 
 void PageShopItems::ButtonGoHomeClick() {
-    PageExit::GoHome(Modules::containShopItem, pageMainGame);
+    PageExit::GoHome(Modules::containShopItem.get(), pageMainGame);
 }
 
 void PageShopItems::ButtonRankClick() {
     DeactiveMessageBox::PlayButtonSound();
-    PageBehaviour::SwitchPage(Modules::containShopItem, Modules::containAchievement);
+    PageBehaviour::SwitchPage(Modules::containShopItem.get(), Modules::containAchievement.get());
 }
 
 }  // namespace zarvel

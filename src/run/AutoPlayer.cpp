@@ -284,7 +284,7 @@ void AutoPlayer::Update() {
             break;
         case StatusGame::over:
             // The run has ended on a page of its own (best score, boxes, rankings).
-            if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy())
+            if (Modules::containMainGame && !Modules::containMainGame.get()->activeInHierarchy())
                 Menu();
             else
                 Offer();
@@ -319,10 +319,10 @@ void AutoPlayer::Menu() {
     waited_ += float(platform::Time::deltaTime);
     if (waited_ < menuWait) return;
     // Whatever page follows a run: its play or home button leads back to the menu.
-    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
-        for (GameObject* page :
-             {Modules::containHighScore, Modules::containOpenBox, Modules::containAchievement,
-              Modules::containShopItem, Modules::containHeroConstruct}) {
+    if (Modules::containMainGame && !Modules::containMainGame.get()->activeInHierarchy()) {
+        for (GameObject* page : {Modules::containHighScore.get(), Modules::containOpenBox.get(),
+                                 Modules::containAchievement.get(), Modules::containShopItem.get(),
+                                 Modules::containHeroConstruct.get()}) {
             if (!page || !page->activeInHierarchy()) continue;
             for (auto* b : page->GetComponentsInChildren<platform::Button>()) {
                 const std::string& n = b->gameObject()->name();
@@ -343,7 +343,7 @@ void AutoPlayer::Menu() {
 }
 
 void AutoPlayer::Offer() {
-    GameObject* box = Modules::mesSaveMeBox;
+    GameObject* box = Modules::mesSaveMeBox.get();
     auto* mes = box ? box->GetComponent<MessageSaveMe>() : nullptr;
     if (!mes || !box->activeInHierarchy()) {
         // A note that came with the end of the run (the first run's bonus, say): read and
@@ -578,7 +578,7 @@ void AutoPlayer::FollowGuide(HeroController& hero) {
             break;
         default:
             if (Modules::containButtonBuy)
-                if (auto* t = Modules::containButtonBuy->transform().Find("headStart"))
+                if (auto* t = Modules::containButtonBuy.get()->transform().Find("headStart"))
                     TapObject(t->gameObject());
             break;
     }
@@ -590,7 +590,7 @@ void AutoPlayer::Drive() {
     MeasuredSpeed();
     Watch(*hero);
     if (Modules::gameGuide == GameGuide::YES && Modules::panelGameGuide &&
-        Modules::panelGameGuide->activeInHierarchy()) {
+        Modules::panelGameGuide.get()->activeInHierarchy()) {
         FollowGuide(*hero);
         return;
     }
@@ -607,9 +607,9 @@ void AutoPlayer::Drive() {
     rolling_ = hero->isDown;
     SeeTrack(feetY);
     // Power-ups of the stock: the head start at the start, then a hoverboard.
-    if (!boosterUsed_ && waited_ > 0.6f && Modules::containButtonBuy) {
+    if (!boosterUsed_ && waited_ > 0.6f && Modules::containButtonBuy.get()) {
         boosterUsed_ = true;
-        if (auto* t = Modules::containButtonBuy->transform().Find("headStart");
+        if (auto* t = Modules::containButtonBuy.get()->transform().Find("headStart");
             t && Modules::allowUseHoverbike && Modules::gameGuide != GameGuide::YES &&
             TapObject(t->gameObject()))
             return;

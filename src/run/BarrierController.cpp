@@ -95,7 +95,7 @@ void BarrierController::FixedUpdate() {
     }
     if (!statusPlay && p.z <= distancePlay) {
         statusPlay = true;
-        GameObject* hero = Modules::mainCharacter;
+        GameObject* hero = Modules::mainCharacter.get();
         if (!hero) return;
         const platform::Vec3 h = hero->transform().position();
         // Horn and lights only for a train in the runner's lane or the next one.

@@ -26,7 +26,7 @@ GameObject* Child(GameObject* parent, const char* name, Vec2 pos, Vec2 size) {
 // One booster button: a round plate with the booster's icon, the count, and the lock shown
 // while the head start may not be used.
 void CreateButton(const char* code, const SpriteRef& icon, int count, int index) {
-    GameObject* parent = Modules::containButtonBuy;
+    GameObject* parent = Modules::containButtonBuy.get();
     auto* go = GameObject::Create(code, &parent->transform());
     go->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {-170, -230 + 120.0f * float(index)},
                                              {96, 96});
@@ -67,7 +67,7 @@ void ButtonItemBuy::CreateButtonItemBuys() {
 
 void ButtonItemBuy::ReCreateButtonItemBuys() {
     if (!Modules::containButtonBuy) return;
-    for (auto* child : Modules::containButtonBuy->transform().children()) {
+    for (auto* child : Modules::containButtonBuy.get()->transform().children()) {
         child->gameObject()->SetActive(false);
         GameObject::Destroy(child->gameObject());
     }
@@ -91,7 +91,7 @@ void ButtonItemBuy::ClickButton() {
             if (Modules::stepGuide != 5) return;
             // The tutorial's last step: the head start.
             Modules::stepGuide = 6;
-            if (GameObject* panel = Modules::panelGameGuide) {
+            if (GameObject* panel = Modules::panelGameGuide.get()) {
                 if (auto* t = panel->transform().Find("TextGuide"))
                     if (auto* text = t->gameObject()->GetComponent<Text>())
                         text->SetText(AllLanguages::playBeginMove[std::min(
@@ -119,7 +119,7 @@ void ButtonItemBuy::ClickButton() {
 }
 
 void ButtonItemBuy::RemoveGuide() {
-    if (Modules::panelGameGuide) Modules::panelGameGuide->SetActive(false);
+    if (auto* panelGameGuide = Modules::panelGameGuide.get()) panelGameGuide->SetActive(false);
     if (auto* page = PageMainGame::Current()) page->ShowMissionsChallenge();
 }
 

@@ -118,18 +118,20 @@ float CameraController::UnderRoof(const Vec3& followed, const Vec3& aim) const {
 void CameraController::LateUpdate() {
     // A full page in front of the main one (the rankings after a run, say) frames its
     // showcase from the menu's view, wherever the run left the camera.
-    if (Modules::containMainGame && !Modules::containMainGame->activeInHierarchy()) {
+    if (Modules::containMainGame && !Modules::containMainGame.get()->activeInHierarchy()) {
         if (mesStartFollow) {
             mesStartFollow = false;
             ResetPointAngle();
         }
         return;
     }
-    if (!mesStartFollow || !objectFollow || objectFollow->IsDestroyed() || !allowFollow) return;
+    if (!mesStartFollow) return;
+    platform::GameObject* follow = objectFollow.get();
+    if (!follow || follow->IsDestroyed() || !allowFollow) return;
     Vec3 d = deltaPoint;
-    Vec3 target = objectFollow->transform().position();
+    Vec3 target = follow->transform().position();
     // Under a roof the camera rises less than the runner, so the ceiling stays in view.
-    const HeroController* hero = objectFollow->GetComponent<HeroController>();
+    const HeroController* hero = follow->GetComponent<HeroController>();
     bool hidden = hero && hero->hideMeshBonus;
     if (!PowerUpSpec::AnyFlight() && Modules::statusGame != StatusGame::flyScene && !hidden && !Modules::allowUseHoverbike) {
         float y = target.y;
@@ -142,7 +144,7 @@ void CameraController::LateUpdate() {
     transform().SetPosition(
         SmoothDamp(transform().position(), place, velocityPoint, timeFollow, dt));
     Vec3 now = transform().localEulerAngles();
-    Vec3 aim = objectFollow->transform().localEulerAngles() + deltaAngle;
+    Vec3 aim = follow->transform().localEulerAngles() + deltaAngle;
     transform().SetLocalEulerAngles(
         {SmoothDampAngle(now.x, aim.x, velocityRotate.x, timeFollow, dt),
          SmoothDampAngle(now.y, aim.y, velocityRotate.y, timeFollow, dt),

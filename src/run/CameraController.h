@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace zarvel {
@@ -26,7 +27,7 @@ public:
     bool mesStartFollow = false;
     platform::Vec3 velocityPoint{0};
     platform::Vec3 velocityRotate{0};
-    platform::GameObject* objectFollow = nullptr;
+    platform::Handle<platform::GameObject> objectFollow;
     float heightBasic = -1.0f;
     float heightUnder = -20.7f;
     float numConver = 2.5f;

@@ -8,7 +8,7 @@
 namespace zarvel {
 
 void ChangeHeightFog::FixedUpdate() {
-    platform::GameObject* hero = Modules::mainCharacter;
+    platform::GameObject* hero = Modules::mainCharacter.get();
     if (!hero || hero->IsDestroyed() || Modules::statusGame != StatusGame::flyScene) return;
     float k = maxHeight != 0 ? hero->transform().position().y / maxHeight : 0;
     fogStart = std::max(fogOrigin.x * (1 - k), fogMinValue.x);

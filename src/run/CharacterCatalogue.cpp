@@ -417,7 +417,8 @@ const platform::Prefab* CharacterCatalogue::PrefabOf(const GameObject* templateO
 
 GameObject* CharacterCatalogue::CopyChosen(Transform* parent, Vec3 position,
                                            platform::Quat rotation) const {
-    for (GameObject* hero : Modules::listHeroUse) {
+    for (const GameObjectRef& heroRef : Modules::listHeroUse) {
+        GameObject* hero = heroRef.get();
         auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
         if (!controller || controller->idHero != Modules::codeHeroUse) continue;
         const platform::Prefab* prefab = PrefabOf(hero);
@@ -425,6 +426,12 @@ GameObject* CharacterCatalogue::CopyChosen(Transform* parent, Vec3 position,
         return Instantiate(*prefab, parent, position, rotation);
     }
     return nullptr;
+}
+
+void CharacterCatalogue::RemoveCopy(platform::Handle<GameObject>& copy) {
+    GameObject* live = copy.get();
+    RemoveCopy(live);
+    copy.reset();
 }
 
 void CharacterCatalogue::RemoveCopy(GameObject*& copy) {

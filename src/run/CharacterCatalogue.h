@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Prefab.h"
 #include "state/ItemAddHero.h"
 
@@ -66,6 +67,7 @@ public:
                                      platform::Quat rotation) const;
     // Takes a showcase copy away with its shadow; copy becomes null.
     static void RemoveCopy(platform::GameObject*& copy);
+    static void RemoveCopy(platform::Handle<platform::GameObject>& copy);
 
 private:
     std::vector<Character> characters_;

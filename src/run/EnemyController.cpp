@@ -34,8 +34,8 @@ bool EnemyController::Frozen() const {
 }
 
 HeroController* EnemyController::Hero() {
-    if (Modules::mainCharacter && !Modules::mainCharacter->IsDestroyed())
-        myHero = Modules::mainCharacter->GetComponent<HeroController>();
+    if (Modules::mainCharacter && !Modules::mainCharacter.get()->IsDestroyed())
+        myHero = Modules::mainCharacter.get()->GetComponent<HeroController>();
     else
         myHero = nullptr;
     return myHero;

@@ -73,23 +73,12 @@ std::string Localised(const TextList& list) {
 }  // namespace
 
 HeroController* HeroController::Main() {
-    return Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>()
+    return Modules::mainCharacter.get() ? Modules::mainCharacter.get()->GetComponent<HeroController>()
                                   : nullptr;
 }
 
 void HeroController::Awake() {
     body_ = gameObject()->GetComponent<platform::Rigidbody>();
-    RegisterMethod("UpdateFarEnemy", [this] { UpdateFarEnemy(); });
-    RegisterMethod("CheckCeintBlock", [this] { CheckCeintBlock(); });
-    RegisterMethod("RemoveGuide", [this] { RemoveGuide(); });
-    RegisterMethod("DestroyBalloon", [this] { DestroyBalloon(); });
-    RegisterMethod("ShowBoxSaveMe", [this] { ShowBoxSaveMe(); });
-    RegisterMethod("SetBackObjectFollow", [this] { SetBackObjectFollow(); });
-    RegisterMethod("CheckEffectBonusDone", [this] { CheckEffectBonusDone(); });
-    RegisterMethod("UpdateXPoint", [] { UpdateXPoint(); });
-    RegisterMethod("AudoHideChallenge", [] {
-        if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
-    });
 }
 
 void HeroController::Start() {
@@ -105,7 +94,7 @@ void HeroController::Start() {
 
 void HeroController::OnDestroy() {
     // Nobody may keep following a runner that is gone (each return to the menu makes a new one).
-    if (Modules::mainCharacter == gameObject()) Modules::mainCharacter = nullptr;
+    if (Modules::mainCharacter.get() == gameObject()) Modules::mainCharacter = nullptr;
     if (auto* cam = CameraController::Current(); cam && cam->objectFollow == gameObject())
         cam->objectFollow = nullptr;
 }
@@ -205,7 +194,7 @@ void HeroController::TutorialStep(Gesture g) {
         {2, Gesture::up, "playSwipeDown", 90},
         {3, Gesture::down, "playUseHoverboard", -1},
     };
-    platform::GameObject* panel = Modules::panelGameGuide;
+    platform::GameObject* panel = Modules::panelGameGuide.get();
     auto setText = [&](const char* key) {
         platform::GameObject* text =
             panel ? Modules::GetChildGameObject(panel, "TextGuide") : nullptr;
@@ -231,7 +220,7 @@ void HeroController::TutorialStep(Gesture g) {
             setText("playBeginMove");
             Modules::gameGuide = GameGuide::NO;
             Modules::SaveGameGuide();
-            Invoke("RemoveGuide", 1.0);
+            Invoke(&HeroController::RemoveGuide, 1.0);
         } else {
             // The tutorial goes on to the head-start button.
             setText("playUseHoverbike");
@@ -247,7 +236,7 @@ void HeroController::TutorialStep(Gesture g) {
 }
 
 void HeroController::RemoveGuide() {
-    if (Modules::panelGameGuide) Modules::panelGameGuide->SetActive(false);
+    if (Modules::panelGameGuide.get()) Modules::panelGameGuide.get()->SetActive(false);
     if (auto* page = PageMainGame::Current()) page->ShowMissionsChallenge();
 }
 
@@ -287,8 +276,8 @@ void HeroController::ReStart() {
     CallAniNew(aniRunNormal, TypeAniRun::runNormal, true, 1, Modules::moreSpeedAni,
                Modules::maxSpeedAni);
     CancelInvoke();
-    Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
-    InvokeRepeating("CheckCeintBlock", 0.5, 0.5);
+    Invoke(&HeroController::UpdateFarEnemy, double(Modules::timeFarEnemy));
+    InvokeRepeating(&HeroController::CheckCeintBlock, 0.5, 0.5);
 }
 
 void HeroController::SetupShowMenu(int indexValue) {

@@ -221,7 +221,9 @@ public:
     void CreateEffectItemFly(float s);
     void RemoveEffectItemFly();
     // The multiplier text shows xPointPlayer.
-    static void UpdateXPoint();
+    void UpdateXPoint();
+    // The challenge panel hidden again a moment after a letter.
+    void AudoHideChallenge();
     // A collected coin: counted and shown.
     static void AddCoin();
 

@@ -94,7 +94,7 @@ void HeroController::OnCollisionEnter(const platform::Collision& c) {
                 CallAniNew(aniMoveDown, TypeAniRun::balloonDown, false, 1, 0, kNoCap);
                 if (myHotAirBalloon) {
                     myHotAirBalloon->transform().SetParent(&other->transform(), true);
-                    Invoke("DestroyBalloon", 3.0);
+                    Invoke(&HeroController::DestroyBalloon, 3.0);
                 }
                 if (auto* cam = CameraController::Current()) {
                     if (auto* fog = cam->gameObject()->GetComponent<ChangeHeightFog>()) {
@@ -189,7 +189,7 @@ void HeroController::ColliderObjectSlowSpeed() {
     Modules::distanceEnemy -= 1;
     if (Modules::distanceEnemy > 0) {
         if (!Flying()) Modules::speedAddMoreUse = Modules::speedSlowCollider;
-        Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
+        Invoke(&HeroController::UpdateFarEnemy, double(Modules::timeFarEnemy));
     } else if (Modules::useSkis) {
         // The hoverboard is lost instead of the run.
         PanelShowUseItem::RemoveProgress(TypeItems::hoverboard);
@@ -246,13 +246,13 @@ void HeroController::ColliderWithBarrier(HeroObstacleFacts::Falling typeDie) {
             if (auto* chaser = Chaser()) chaser->SetNearFarPoint(false);
             break;
     }
-    if (Modules::panelChallenge) Modules::panelChallenge->SetActive(false);
+    if (Modules::panelChallenge.get()) Modules::panelChallenge.get()->SetActive(false);
     Modules::statusGame = StatusGame::over;
-    Invoke("ShowBoxSaveMe", delay);
+    Invoke(&HeroController::ShowBoxSaveMe, delay);
 }
 
 void HeroController::RebornSkis() {
-    PlayParticles(Modules::parSkisCollider);
+    PlayParticles(Modules::parSkisCollider.get());
     PlaySound(Modules::audioParColSkis);
     ClearSurroundings();
     PanelShowUseItem::RemoveProgress(TypeItems::hoverboard);
@@ -262,7 +262,7 @@ void HeroController::RebornSkis() {
 
 void HeroController::ClearSurroundings() {
     const Vec3 at =
-        Modules::mainCharacter ? Modules::mainCharacter->transform().position() : Vec3(0);
+        Modules::mainCharacter.get() ? Modules::mainCharacter.get()->transform().position() : Vec3(0);
     const float radius = Modules::rangeReborn * Modules::speedGame;
     for (platform::Collider* c : Physics::OverlapSphere(at, radius, ~0u)) {
         platform::GameObject* go = c ? c->gameObject() : nullptr;
@@ -292,14 +292,14 @@ void HeroController::ShowBoxSaveMe() {
         Modules::Race().CancelRoom();
         return;
     }
-    if (Modules::statusGame != StatusGame::over || !Modules::mesSaveMeBox) {
+    if (Modules::statusGame != StatusGame::over || !Modules::mesSaveMeBox.get()) {
         if (Modules::statusGame == StatusGame::over) Modules::HandleGameOver();
         return;
     }
-    Modules::mesSaveMeBox->SetActive(true);
-    if (auto* anim = Modules::mesSaveMeBox->GetComponent<platform::Animator>())
+    Modules::mesSaveMeBox.get()->SetActive(true);
+    if (auto* anim = Modules::mesSaveMeBox.get()->GetComponent<platform::Animator>())
         anim->SetTrigger("TriOpen");
-    if (auto* mes = Modules::mesSaveMeBox->GetComponent<MessageSaveMe>()) mes->StartShowMessage();
+    if (auto* mes = Modules::mesSaveMeBox.get()->GetComponent<MessageSaveMe>()) mes->StartShowMessage();
 }
 
 void HeroController::SetStopGame() {
@@ -314,15 +314,15 @@ void HeroController::SetStopGame() {
 void HeroController::SetBackObjectFollow() {
     if (auto* cam = CameraController::Current()) {
         cam->ResetTimeFollow();
-        cam->SetObjectFollow(Modules::mainCharacter);
+        cam->SetObjectFollow(Modules::mainCharacter.get());
     }
     if (itemCamera) platform::GameObject::Destroy(itemCamera);
     itemCamera = nullptr;
 }
 
 EnemyController* HeroController::Chaser() {
-    if (!Modules::containMainGame) return nullptr;
-    auto list = Modules::containMainGame->GetComponentsInChildren<EnemyController>();
+    if (!Modules::containMainGame.get()) return nullptr;
+    auto list = Modules::containMainGame.get()->GetComponentsInChildren<EnemyController>();
     return list.empty() ? nullptr : list.front();
 }
 
@@ -336,7 +336,7 @@ void HeroController::PlayParticles(platform::GameObject* go) {
 }
 
 void HeroController::ShowPanelCrack() {
-    platform::GameObject* crack = Modules::panelCrackGlass;
+    platform::GameObject* crack = Modules::panelCrackGlass.get();
     if (!crack || crack->activeSelf()) return;
     crack->SetActive(true);
     PlaySound(Modules::audioBrokenGlass);

@@ -200,7 +200,7 @@ void HeroController::JumpHero() {
         timeLerpJump = 0.02f;
         maxHeightJump = jumpBonusHeight;
         Modules::startBonusRoad = false;
-        if (Modules::panelBGEffectBonus) Modules::panelBGEffectBonus->SetActive(true);
+        if (Modules::panelBGEffectBonus.get()) Modules::panelBGEffectBonus.get()->SetActive(true);
     } else if (Modules::useJumper) {
         speedJump = numSpeedAct * speedJumpJumper;
         if (body_) body_->SetKinematic(true);

@@ -65,13 +65,17 @@ void SetTextOf(platform::Text* t, const std::string& s) {
 
 void HeroController::AddCoin() {
     Modules::coinPlayer += 1;
-    SetTextOf(Modules::textCoinPlay, std::to_string(Modules::coinPlayer));
+    SetTextOf(Modules::textCoinPlay.get(), std::to_string(Modules::coinPlayer));
 }
 
 void HeroController::UpdateXPoint() {
     std::string shown = "x";
     shown += std::to_string(Modules::xPointPlayer);
-    SetTextOf(Modules::textXPointPlay, shown);
+    SetTextOf(Modules::textXPointPlay.get(), shown);
+}
+
+void HeroController::AudoHideChallenge() {
+    if (auto* panelChallenge = Modules::panelChallenge.get()) panelChallenge->SetActive(false);
 }
 
 void HeroController::SetLaneFollowItem(float x) {
@@ -84,8 +88,8 @@ void HeroController::SetLaneFollowItem(float x) {
 
 void HeroController::CreateEffectItemFly(float s) {
     Modules::speedAddMoreUse = Modules::speedAddUseRocket * s;
-    if (Modules::parSpeedFly)
-        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Play();
+    if (Modules::parSpeedFly.get())
+        if (auto* ps = Modules::parSpeedFly.get()->GetComponent<platform::ParticleSystem>()) ps->Play();
     if (myCollider) {
         Vec3 sc = myCollider->transform().localScale();
         myCollider->transform().SetLocalScale({originScaleX * 2, sc.y, sc.z});
@@ -94,8 +98,8 @@ void HeroController::CreateEffectItemFly(float s) {
 
 void HeroController::RemoveEffectItemFly() {
     Modules::speedAddMoreUse = 1.0f;
-    if (Modules::parSpeedFly)
-        if (auto* ps = Modules::parSpeedFly->GetComponent<platform::ParticleSystem>()) ps->Stop();
+    if (Modules::parSpeedFly.get())
+        if (auto* ps = Modules::parSpeedFly.get()->GetComponent<platform::ParticleSystem>()) ps->Stop();
     if (myCollider) {
         Vec3 sc = myCollider->transform().localScale();
         myCollider->transform().SetLocalScale({originScaleX, sc.y, sc.z});
@@ -191,8 +195,8 @@ void HeroController::WearItems(const PowerUpSpec& spec) {
 void HeroController::AddXPointBonus() {
     Modules::numberXpoint = Modules::xPointPlayer;
     Modules::xPointPlayer += Modules::numberXpoint;
-    EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
-    Invoke("UpdateXPoint", 0.3);
+    EffectAddPoint::Show(Modules::numberXpoint, {16, -60, 0}, Modules::containEffectAddPoint.get(), 0.3f);
+    Invoke(&HeroController::UpdateXPoint, 0.3);
 }
 
 // The jetpack or the hoverbike: up to flight height in the pickup's lane, ending the other
@@ -245,8 +249,8 @@ void HeroController::TakeScoreBooster(const PowerUpSpec& spec, float x, bool use
         return;
     }
     Modules::xPointPlayer += 1;
-    EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint, 0.3f);
-    Invoke("UpdateXPoint", 0.3);
+    EffectAddPoint::Show(1, {16, -60, 0}, Modules::containEffectAddPoint.get(), 0.3f);
+    Invoke(&HeroController::UpdateXPoint, 0.3);
 }
 
 void HeroController::TakeBalloonFlight(const PowerUpSpec&, float x, bool) {
@@ -282,8 +286,8 @@ void HeroController::TakeMissionItem(const PowerUpSpec& spec, float, bool) {
         codeItem == T::missions ? Modules::indexBonusMissions : Modules::indexBonusChallenge;
     if (done && (kind == 3 || kind == 4)) ButtonItemBuy::ReCreateButtonItemBuys();
     // A letter shows the challenge panel for a moment.
-    if (codeItem == T::challenge && !done && Modules::panelChallenge)
-        Invoke("AudoHideChallenge", 2.0);
+    if (codeItem == T::challenge && !done && Modules::panelChallenge.get())
+        Invoke(&HeroController::AudoHideChallenge, 2.0);
 }
 
 // The bonus road: every other power-up ends, and the lift starts.
@@ -408,7 +412,7 @@ void HeroController::ResetItemUse() {
 
 namespace {
 bool CoverShown() {
-    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    platform::GameObject* cover = Modules::panelBGEffectBonus.get();
     if (!cover) return true;  // nothing to wait for
     auto* a = cover->GetComponent<platform::Animator>();
     return !a || a->IsInState("BGEffectBonusRoadShow");
@@ -434,7 +438,7 @@ bool HeroController::HoldBonusLift() {
                 cam->SetPointAngle({0, 19.5f, -5.5f}, {25, 0, 0}, Modules::timeShowChest, 1.0f);
                 Modules::PlayAudioClipLoop(Modules::audioRoadBonus, &cam->transform());
             }
-            TriggerOn(Modules::panelBGEffectBonus, "TriClose");
+            TriggerOn(Modules::panelBGEffectBonus.get(), "TriClose");
         }
         transform().SetPosition({p.x, jumpBonusHeight, 0});
         return true;
@@ -461,18 +465,18 @@ void HeroController::SetDownBonusRoad(int typeAni) {
         SetAniFalling();
     else
         CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1, 0, 1.0f);
-    if (Modules::panelBGEffectBonus) {
-        Modules::panelBGEffectBonus->SetActive(true);
-        TriggerOn(Modules::panelBGEffectBonus, "TriOpen");
+    if (Modules::panelBGEffectBonus.get()) {
+        Modules::panelBGEffectBonus.get()->SetActive(true);
+        TriggerOn(Modules::panelBGEffectBonus.get(), "TriOpen");
     }
-    Invoke("CheckEffectBonusDone", 0.1);
+    Invoke(&HeroController::CheckEffectBonusDone, 0.1);
 }
 
 void HeroController::CheckEffectBonusDone() {
-    platform::GameObject* cover = Modules::panelBGEffectBonus;
+    platform::GameObject* cover = Modules::panelBGEffectBonus.get();
     auto* a = cover ? cover->GetComponent<platform::Animator>() : nullptr;
     if (a && !a->IsInState("BGEffectBonusRoadShow")) {
-        Invoke("CheckEffectBonusDone", 0.1);
+        Invoke(&HeroController::CheckEffectBonusDone, 0.1);
         return;
     }
     RemoveSpeedSlow();
@@ -490,7 +494,7 @@ void HeroController::CheckEffectBonusDone() {
     AddForceHero(7);
     if (Modules::distanceEnemy < 2) {
         if (auto* chaser = Chaser()) chaser->ShowMesh();
-        Invoke("UpdateFarEnemy", double(Modules::timeFarEnemy));
+        Invoke(&HeroController::UpdateFarEnemy, double(Modules::timeFarEnemy));
     }
     ResetCameraFollow();
     if (auto* terrain = TerrainController::Main()) terrain->SetNewScene(-1);
@@ -580,7 +584,7 @@ void HeroController::OnTriggerEnter(platform::Collider* other) {
                     cam->SetObjectFollow(item->pointFllow);
                     cam->timeFollow = 0.5f;
                 }
-                Invoke("SetBackObjectFollow", 2.0);
+                Invoke(&HeroController::SetBackObjectFollow, 2.0);
                 return;
             }
             break;

@@ -98,7 +98,7 @@ void ItemInformation::FixedUpdate() {
     const bool flying = Modules::useJumper || FlyingHigh();
     if (heightItem ? !flying : FlyingHigh()) return;
     const float heroZ =
-        Modules::mainCharacter ? Modules::mainCharacter->transform().position().z : 0;
+        Modules::mainCharacter ? Modules::mainCharacter.get()->transform().position().z : 0;
     if (z <= Modules::rangeShowCoin && z > heroZ) {
         if (Modules::statusGame == StatusGame::play && Modules::reducedEffect < 2)
             if (auto* high = HighItemsController::Current()) high->PlayEffectCoin(gameObject());

@@ -23,7 +23,7 @@ void MagnetController::FixedUpdate() {
     oldTimeScan_ = platform::Time::time;
     if (typeMagnet == TypeMagnet::hoverboard && (Modules::useMagnet || Modules::usePower)) return;
     if (typeMagnet == TypeMagnet::sneaker && Modules::useMagnet) return;
-    GameObject* runner = Modules::mainCharacter;
+    GameObject* runner = Modules::mainCharacter.get();
     const Vec3 at = transform().position();
     for (platform::Collider* c : platform::Physics::OverlapSphere(at, radiusMagnet, ~0u)) {
         GameObject* go = c ? c->gameObject() : nullptr;

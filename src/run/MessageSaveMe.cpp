@@ -52,7 +52,7 @@ void MessageSaveMe::ButtonSaveMeClick() {
         // Too few keys: the buy-keys dialog says how many a revive needs; without one the
         // offer simply ends.
         if (auto* buy = Modules::mesNotEnoughKey
-                            ? Modules::mesNotEnoughKey->GetComponent<DialogBehaviour>()
+                            ? Modules::mesNotEnoughKey.get()->GetComponent<DialogBehaviour>()
                             : nullptr) {
             buy->StartShowMessage();
         } else {

@@ -19,7 +19,7 @@ namespace {
 // The magnet a coin flies to, found again each step: the runner, or a model on it, may be
 // gone (a new runner is made for every run).
 GameObject* Target(const std::string& name) {
-    GameObject* runner = Modules::mainCharacter;
+    GameObject* runner = Modules::mainCharacter.get();
     if (!runner || runner->IsDestroyed()) return nullptr;
     if (name.empty()) return runner;
     // The magnet hangs on a bone, anywhere below the runner.

@@ -58,12 +58,11 @@ PageMainGame::~PageMainGame() {
 
 void PageMainGame::OnDestroy() {
     if (current_ == this) current_ = nullptr;
-    if (Modules::runWorld == this) Modules::runWorld = nullptr;
 }
 
 void PageMainGame::Awake() {
     current_ = this;
-    Modules::runWorld = this;
+    Modules::runWorld = {this, this};
     originSwipeDistX = minSwipeDistX;
     originSwipeDistY = minSwipeDistY;
     UpdateValueSensitivity();
@@ -133,20 +132,20 @@ void PageMainGame::ResetGame() {
     // An interstitial is preloaded at every reset, for the pace check of the run's end.
     if (auto* ads = AdvertFront::current()) ads->RequestInterstitial(false);
     if (Modules::parSpeedFly)
-        if (auto* ps = Modules::parSpeedFly->GetComponent<ParticleSystem>()) ps->Stop();
+        if (auto* ps = Modules::parSpeedFly.get()->GetComponent<ParticleSystem>()) ps->Stop();
     Show(rateBox, false);
     Show(containUIMenu, true);
     Show(containUIPlay, false);
-    SetText(Modules::textCoinPlay, "0");
+    SetText(Modules::textCoinPlay.get(), "0");
     Modules::PlayAudioClipLoop(Modules::audioBackgrond, &transform());
     if (pageAnimator) {
         pageAnimator->SetTrigger("TriReset");
         pageAnimator->SetEnabled(true);
     }
-    Show(Modules::containMainGame, true);
-    for (auto* page :
-         {Modules::containHeroConstruct, Modules::containAchievement, Modules::containShopItem,
-          Modules::containHighScore, Modules::containOpenBox})
+    Show(Modules::containMainGame.get(), true);
+    for (auto* page : {Modules::containHeroConstruct.get(), Modules::containAchievement.get(),
+                       Modules::containShopItem.get(), Modules::containHighScore.get(),
+                       Modules::containOpenBox.get()})
         Show(page, false);
     SetText(textTotalSkis, std::to_string(Modules::totalSkis));
     SetText(textTotalKeys, std::to_string(Modules::totalKey));
@@ -167,34 +166,35 @@ void PageMainGame::CreateCharacters() {
     const Vec3 spawn(0, h + 0.3f, 0);
 
     if (Modules::mainCharacter) {
-        if (auto* shadow = Modules::mainCharacter->GetComponentInChildren<ShadowFixed>(true))
+        if (auto* shadow = Modules::mainCharacter.get()->GetComponentInChildren<ShadowFixed>(true))
             shadow->RemoveShadow();
-        GameObject::Destroy(Modules::mainCharacter);
+        GameObject::Destroy(Modules::mainCharacter.get());
         Modules::mainCharacter = nullptr;
     }
-    for (GameObject* hero : Modules::listHeroUse) {
+    for (const GameObjectRef& heroRef : Modules::listHeroUse) {
+        GameObject* hero = heroRef.get();
         auto* controller = hero ? hero->GetComponent<HeroController>() : nullptr;
         if (!controller || controller->idHero != Modules::codeHeroUse) continue;
         const Prefab* prefab = catalogue ? catalogue->PrefabOf(hero) : nullptr;
         if (!prefab) break;
         Transform* parent =
-            Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
+            Modules::containMainGame ? &Modules::containMainGame.get()->transform() : nullptr;
         Modules::mainCharacter = Instantiate(*prefab, parent, spawn);
         if (auto* runner = Runner()) runner->CallAniMenu(runner->aniActionMenu, 1.0f, true);
         break;
     }
 
     if (auto* runner = Runner())
-        for (GameObject* board : Modules::listSkisUse)
-            if (auto* skis = board ? board->GetComponent<SkisController>() : nullptr;
+        for (const GameObjectRef& board : Modules::listSkisUse)
+            if (auto* skis = board ? board.get()->GetComponent<SkisController>() : nullptr;
                 skis && skis->idSkis == Modules::codeSkisUse) {
-                runner->mySkis = board;
+                runner->mySkis = board.get();
                 break;
             }
 
     CancelInvoke(&PageMainGame::HideCarPolice);
     if (policeCar && *policeCar) {
-        if (carPolice) GameObject::Destroy(carPolice);
+        if (carPolice) GameObject::Destroy(carPolice.get());
         carPolice = nullptr;
         auto* terrain = TerrainController::Main();
         if (terrain && !terrain->listShowTerrain.empty()) {
@@ -203,13 +203,14 @@ void PageMainGame::CreateCharacters() {
         }
     }
 
-    if (createEnemyLeft) GameObject::Destroy(createEnemyLeft);
+    if (createEnemyLeft) GameObject::Destroy(createEnemyLeft.get());
     createEnemyLeft = nullptr;
     if (enemyLeft && *enemyLeft) {
         Transform* parent =
-            Modules::containMainGame ? &Modules::containMainGame->transform() : nullptr;
-        createEnemyLeft = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>())
+            Modules::containMainGame ? &Modules::containMainGame.get()->transform() : nullptr;
+        GameObject* chaser = Instantiate(*enemyLeft, parent, pointStartEnemyLeft + Vec3(0, h, 0));
+        createEnemyLeft = chaser;
+        if (auto* enemy = chaser->GetComponent<EnemyController>())
             enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
     }
 }
@@ -244,17 +245,17 @@ void PageMainGame::SetupCharacterStart() {
     }
     runTimeAniStart = 0;
     mesAniStart = true;
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) {
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) {
             enemy->CallAniMenu(enemy->aniRun, 1.0f);
-            Vec3 at = createEnemyLeft->transform().position();
+            Vec3 at = chaser->transform().position();
             pointEnemyLeftTarget = {enemy->pointX + introEnemyOffsetX, at.y, enemy->pointZNear};
         }
     Invoke(&PageMainGame::HideCarPolice, 5.0);
 }
 
 void PageMainGame::HideCarPolice() {
-    Show(carPolice, false);
+    Show(carPolice.get(), false);
 }
 
 void PageMainGame::Update() {
@@ -267,9 +268,9 @@ void PageMainGame::Update() {
         if (auto* runner = Runner())
             runner->transform().SetPosition(
                 MoveTowards(runner->transform().position(), pointHeroTarget, step));
-        if (createEnemyLeft)
-            createEnemyLeft->transform().SetPosition(
-                MoveTowards(createEnemyLeft->transform().position(), pointEnemyLeftTarget, step));
+        if (GameObject* chaser = createEnemyLeft.get())
+            chaser->transform().SetPosition(
+                MoveTowards(chaser->transform().position(), pointEnemyLeftTarget, step));
         runTimeAniStart += Time::deltaTime;
     }
     // The hand-over to play comes in the frame the intro ends.
@@ -284,16 +285,16 @@ void PageMainGame::HandOverRun() {
     ButtonItemBuy::CreateButtonItemBuys();
     SetupCharacterPlay();
     Invoke(&PageMainGame::CheckAvatarEnemy, 1.0);
-    Show(Modules::panelMissions, false);
-    Show(Modules::panelChallenge, false);
+    Show(Modules::panelMissions.get(), false);
+    Show(Modules::panelChallenge.get(), false);
     if (Modules::gameGuide == GameGuide::YES) {
         if (Modules::startViewOnline) {
             Modules::gameGuide = GameGuide::NO;  // an online race skips the tutorial, unsaved
         } else {
             Modules::SetAllowHoverbike(false);
-            Show(Modules::panelGameGuide, true);
+            Show(Modules::panelGameGuide.get(), true);
             if (Modules::panelGameGuide)
-                if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
+                if (auto* guide = Modules::panelGameGuide.get()->transform().Find("TextGuide"))
                     if (auto* text = guide->gameObject()->GetComponent<Text>())
                         text->SetText(AllLanguages::playSwipeLeft[size_t(Modules::indexLanguage)]);
             Modules::distanceEnemy = 2;
@@ -304,7 +305,7 @@ void PageMainGame::HandOverRun() {
 }
 
 void PageMainGame::HideChallenge() {
-    Show(Modules::panelChallenge, false);
+    Show(Modules::panelChallenge.get(), false);
 }
 
 void PageMainGame::ShowMissionsChallenge() {
@@ -314,8 +315,8 @@ void PageMainGame::ShowMissionsChallenge() {
         Modules::UpdateValueChallenge();
         Invoke(&PageMainGame::HideChallenge, 2.0);
     }
-    Show(Modules::panelMissions, !Modules::dataMissionsUse.empty());
-    Show(Modules::panelChallenge, !Modules::dataChallengeUse.empty());
+    Show(Modules::panelMissions.get(), !Modules::dataMissionsUse.empty());
+    Show(Modules::panelChallenge.get(), !Modules::dataChallengeUse.empty());
 }
 
 void PageMainGame::RebornRunner() {
@@ -324,7 +325,7 @@ void PageMainGame::RebornRunner() {
     Modules::RebornGame();
     if (!runner) return;
     runner->ReStart();
-    for (auto* fx : {Modules::parReborn})
+    for (auto* fx : {Modules::parReborn.get()})
         if (fx) {
             fx->SetActive(true);
             if (auto* ps = fx->GetComponent<ParticleSystem>()) {
@@ -334,8 +335,8 @@ void PageMainGame::RebornRunner() {
         }
     Modules::PlayAudioClipFree(Modules::audioParReborn, false);
     HeroController::ClearSurroundings();
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) enemy->ReStart(false);
     runner->statusHero = StatusHero::run;
 }
 
@@ -350,8 +351,8 @@ void PageMainGame::SetupCharacterPlay() {
         runner->SetupShowMenu(0);
         runner->ReStart();
     }
-    if (createEnemyLeft)
-        if (auto* enemy = createEnemyLeft->GetComponent<EnemyController>()) enemy->ReStart(false);
+    if (GameObject* chaser = createEnemyLeft.get())
+        if (auto* enemy = chaser->GetComponent<EnemyController>()) enemy->ReStart(false);
 }
 
 void PageMainGame::CheckAvatarEnemy() {
@@ -370,11 +371,11 @@ void PageMainGame::CheckAvatarEnemy() {
 
 void PageMainGame::UpdateAvatarEnemy() {
     if (Modules::startViewOnline)
-        Show(Modules::panelViewEnemy, true);
+        Show(Modules::panelViewEnemy.get(), true);
     else
-        Show(Modules::panelHighScoreNow, true);
+        Show(Modules::panelHighScoreNow.get(), true);
     Modules::totalScoreNow = Modules::totalScore;
-    GameObject* panel = Modules::panelHighScoreNow;
+    GameObject* panel = Modules::panelHighScoreNow.get();
     Text* name = nullptr;
     if (panel)
         if (auto* t = panel->transform().Find("TextHighScore"))
@@ -407,7 +408,7 @@ void PageMainGame::UpdateAvatarEnemy() {
     // with nothing left to beat (a first run) there is no panel at all.
     if (Modules::totalScoreNow > Modules::scorePlayer)
         SetText(
-            Modules::textHighScore,
+            Modules::textHighScore.get(),
             std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - Modules::scorePlayer)));
     else if (Modules::fbHighScore.empty())
         Show(panel, false);
@@ -417,7 +418,7 @@ void PageMainGame::LoadImage(const std::string& url) {
     if (!avatarDownloader) return;
     avatarDownloader->Download(url, [url](SpriteRef sprite) {
         if (!sprite || url == "Null" || !Modules::panelHighScoreNow) return;
-        if (auto* a = Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"))
+        if (auto* a = Modules::GetChildGameObject(Modules::panelHighScoreNow.get(), "Avatar"))
             if (auto* picture = a->GetComponent<Image>()) picture->sprite = *sprite;
     });
 }

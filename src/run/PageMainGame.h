@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/Prefab.h"
 #include "state/PageBehaviour.h"
@@ -34,10 +35,10 @@ public:
     platform::GameObject* parentCam = nullptr;
     const platform::Prefab* policeCar = nullptr;
     platform::Vec3 pointPoliceCar{0};
-    platform::GameObject* carPolice = nullptr;
+    platform::Handle<platform::GameObject> carPolice;
     const platform::Prefab* enemyLeft = nullptr;
     platform::Vec3 pointStartEnemyLeft{0};
-    platform::GameObject* createEnemyLeft = nullptr;
+    platform::Handle<platform::GameObject> createEnemyLeft;
     platform::GameObject* buttonPause = nullptr;
     platform::Animator* pageAnimator = nullptr;
     // Where the runner copies come from.

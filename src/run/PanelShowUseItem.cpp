@@ -65,7 +65,7 @@ void Trigger(GameObject* go, const char* name) {
 std::vector<PanelShowUseItem*> PanelShowUseItem::All() {
     std::vector<PanelShowUseItem*> out;
     if (!Modules::containMesItems) return out;
-    for (auto* child : Modules::containMesItems->transform().children())
+    for (auto* child : Modules::containMesItems.get()->transform().children())
         if (auto* p = child->gameObject()->GetComponent<PanelShowUseItem>()) out.push_back(p);
     return out;
 }
@@ -82,7 +82,7 @@ Vec2 PanelShowUseItem::GetTimeItemUse(TypeItems codeItem) {
 
 PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
                                                      const std::shared_ptr<Sprite>& icon) {
-    GameObject* contain = Modules::containMesItems;
+    GameObject* contain = Modules::containMesItems.get();
     if (!contain) return nullptr;
     std::vector<int> used;
     for (auto* p : All()) {

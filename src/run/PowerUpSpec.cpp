@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/GameObject.h"
 #include "run/HeroController.h"
 #include "run/MagnetController.h"
 #include "state/Modules.h"
@@ -16,19 +17,19 @@ using T = TypeItems;
 using L = AllLanguages;
 
 platform::GameObject* ShoeLeft() {
-    return Modules::itemShoeLeft;
+    return Modules::itemShoeLeft.get();
 }
 platform::GameObject* ShoeRight() {
-    return Modules::itemShoeRight;
+    return Modules::itemShoeRight.get();
 }
 platform::GameObject* MagnetModel() {
-    return Modules::itemMagnet;
+    return Modules::itemMagnet.get();
 }
 platform::GameObject* RocketModel() {
-    return Modules::itemRocket;
+    return Modules::itemRocket.get();
 }
 platform::GameObject* CableModel() {
-    return Modules::itemCable;
+    return Modules::itemCable.get();
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ void ShadowFixed::Update() {
     // The shadow is an empty marker the renderer draws, and nothing reads where it lies:
     // a run that is not presented keeps none (and casts no ray for it).
     if (!platform::Presentation::on()) return;
-    bool mainShown = Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
-    bool highShown = Modules::containHighScore && Modules::containHighScore->activeInHierarchy();
+    bool mainShown =
+        Modules::containMainGame && Modules::containMainGame.get()->activeInHierarchy();
+    bool highShown =
+        Modules::containHighScore && Modules::containHighScore.get()->activeInHierarchy();
     if (!mainShown && !highShown) return;
     if (shadowShow && shadowShow->IsDestroyed()) shadowShow = nullptr;
     if (Modules::statusGame == StatusGame::bonusEffect) {
@@ -30,7 +32,7 @@ void ShadowFixed::Update() {
     if (!shadowShow) {
         if (!fakeShadow) return;
         platform::GameObject* parent =
-            highShown ? Modules::containHighScore : Modules::containMainGame;
+            highShown ? Modules::containHighScore.get() : Modules::containMainGame.get();
         shadowShow = platform::Instantiate(fakeShadow, &parent->transform(), hit.point);
     } else if (!shadowShow->activeSelf()) {
         shadowShow->SetActive(true);

@@ -105,19 +105,18 @@ float GroundNear() {
 
 void TerrainController::Awake() {
     main_ = this;
-    Modules::trackPosition = this;
+    Modules::trackPosition = {this, this};
 }
 
 void TerrainController::Start() {
     if (Modules::poolTerrains)
-        poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
+        poolTerrains = Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>();
     originMaxShowFront = maxShowTerrainFront;
     originMaxShowBack = maxShowTerrainBack;
 }
 
 void TerrainController::OnDestroy() {
     if (main_ == this) main_ = nullptr;
-    if (Modules::trackPosition == this) Modules::trackPosition = nullptr;
 }
 
 TerrainInformation* TerrainController::Info(GameObject* segment) const {
@@ -178,12 +177,12 @@ void TerrainController::StartRaceTrack(uint32_t seed) {
 }
 
 void TerrainController::StartRow(int scene, int run, float point, const std::string& codes) {
-    if (!poolTerrains && Modules::poolTerrains)
-        poolTerrains = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
+    if (!poolTerrains && Modules::poolTerrains.get())
+        poolTerrains = Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>();
     CancelInvoke(&TerrainController::UpdateSpeedBack);
     CancelInvoke(&TerrainController::UpdateSpeedMap);
     oldIndexScenesNow = -1;
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
     maxShowTerrainBack = originMaxShowBack;
     indexScenesNow = scene;
@@ -306,7 +305,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
 }
 
 void TerrainController::SetNewScene(int indexScene) {
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(true);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(true);
     maxShowTerrainFront = originMaxShowFront;
     maxShowTerrainBack = originMaxShowBack;
     runFront = 1;
@@ -349,7 +348,7 @@ void TerrainController::SetBonusScene() {
         platform::Log::Get().error("no bonus scene to stream; the normal scene goes on");
         return;
     }
-    if (Modules::panelFakeCity) Modules::panelFakeCity->SetActive(false);
+    if (auto* panelFakeCity = Modules::panelFakeCity.get()) panelFakeCity->SetActive(false);
     maxShowTerrainFront = originMaxShowFront + 1;
     maxShowTerrainBack = originMaxShowBack + 1;
     oldSpeedGame = Modules::speedGame;
@@ -404,7 +403,7 @@ void TerrainController::LateUpdate() {
     }
     if (Modules::statusGame != StatusGame::play && Modules::statusGame != StatusGame::bonusEffect)
         return;
-    if (Shown(Modules::panelBGEffectBonus) && !Modules::runAffterDownBonus) return;
+    if (Shown(Modules::panelBGEffectBonus.get()) && !Modules::runAffterDownBonus) return;
     if (listShowTerrain.empty()) return;
 
     const float d = numEditSpeed * Modules::speedGame * Modules::speedAddMoreUse * Time::deltaTime;
@@ -444,18 +443,19 @@ void TerrainController::CountScore(float distance) {
     std::string text = ScoreText(Modules::scorePlayer);
     if (text == lastScoreText) return;
     lastScoreText = std::move(text);
-    if (Modules::textScorePlay) Modules::textScorePlay->SetText(lastScoreText);
+    if (auto* textScorePlay = Modules::textScorePlay.get()) textScorePlay->SetText(lastScoreText);
 }
 
 void TerrainController::UpdateRivalAhead() {
-    GameObject* panel = Modules::panelHighScoreNow;
+    GameObject* panel = Modules::panelHighScoreNow.get();
     if (!Shown(panel)) return;
     const float score = Modules::scorePlayer;
     if (score < Modules::totalScoreNow) {
         std::string text = std::to_string(Modules::RoundHalfEven(Modules::totalScoreNow - score));
         if (text != lastHighScoreText) {
             lastHighScoreText = std::move(text);
-            if (Modules::textHighScore) Modules::textHighScore->SetText(lastHighScoreText);
+            if (auto* textHighScore = Modules::textHighScore.get())
+                textHighScore->SetText(lastHighScoreText);
         }
         return;
     }
@@ -508,7 +508,7 @@ void TerrainController::LoadImage(const std::string& url) {
     if (!avatarDownloader) return;  // no picture service: the placeholder stays
     avatarDownloader->Download(url, [url](SpriteRef sprite) {
         if (!sprite || url == "Null") return;
-        SetPicture(Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar"), sprite);
+        SetPicture(Modules::GetChildGameObject(Modules::panelHighScoreNow.get(), "Avatar"), sprite);
     });
 }
 
@@ -589,7 +589,7 @@ nlohmann::json TerrainController::TrackState() const {
 }
 
 void TerrainController::ShowMessageBonusRoad(int typeMessage) {
-    GameObject* panel = Modules::panelTextEffectBonus;
+    GameObject* panel = Modules::panelTextEffectBonus.get();
     if (Shown(panel) && (Modules::oldTypeMessage == 0 || Modules::oldTypeMessage == 1)) return;
     platform::Color endColor{1, 0.59f, 0, 1};
     if (typeMessage == 1) endColor = {1, 0, 0, 1};

@@ -162,15 +162,16 @@ nlohmann::json Rows(GameObject* list) {
 }
 
 nlohmann::json Section() {
-    auto* page = dynamic_cast<PageAchievement*>(PageBehaviour::Of(Modules::containAchievement));
+    auto* page =
+        dynamic_cast<PageAchievement*>(PageBehaviour::Of(Modules::containAchievement.get()));
     if (!page) return nullptr;
     // Indicators and the log-in count as shown on their own tab, whichever tab is open.
     auto shown = [](GameObject* go) { return go && go->activeSelf(); };
     auto said = [](Text* t) { return t ? t->text : std::string(); };
     // The run's score-to-beat panel fetches its rival's picture the same way.
-    GameObject* rival = Modules::panelHighScoreNow
-                            ? Modules::GetChildGameObject(Modules::panelHighScoreNow, "Avatar")
-                            : nullptr;
+    GameObject* rival = Modules::panelHighScoreNow ? Modules::GetChildGameObject(
+                                                         Modules::panelHighScoreNow.get(), "Avatar")
+                                                   : nullptr;
     nlohmann::json tab = nullptr;
     for (GameObject* t : {page->parentListFriend, page->parentListCountry, page->parentListWorld,
                           page->parentListMultiplayer})
@@ -190,7 +191,7 @@ nlohmann::json Section() {
             // What the multiplayer tab's indicator says: loading, or that nobody raced.
             {"multiplayerNote", said(page->textLoadingD)},
             {"login", shown(page->panelFBLogin)},
-            {"friends", Rows(page->panelTopFriend)},
+            {"friends", Rows(page->panelTopFriend.get())},
             {"world", Rows(page->panelTopWorld)},
             {"country", Rows(page->panelTopCountry)},
             {"multiplayer", Rows(page->panelTopMultiplayer)},
@@ -200,7 +201,7 @@ nlohmann::json Section() {
 }  // namespace
 
 void AchievementPage::Build(const Parts& parts) {
-    GameObject* container = Modules::containAchievement;
+    GameObject* container = Modules::containAchievement.get();
     Transform* cameraT = container ? container->transform().Find("MainCamera") : nullptr;
     Transform* canvasT = container ? container->transform().Find("Canvas") : nullptr;
     if (!cameraT || !canvasT || !parts.page) return;

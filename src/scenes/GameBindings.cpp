@@ -63,8 +63,9 @@ void GameBindings::Install() {
         for (auto* p : PanelShowUseItem::All())
             items[std::string(TypeItemsName(p->codeItemNow))] = p->StepsLeft();
         auto* hero = HeroController::Main();
-        auto* mes =
-            Modules::mesSaveMeBox ? Modules::mesSaveMeBox->GetComponent<MessageSaveMe>() : nullptr;
+        auto* mes = Modules::mesSaveMeBox
+                        ? Modules::mesSaveMeBox.get()->GetComponent<MessageSaveMe>()
+                        : nullptr;
         nlohmann::json typeDie = nullptr;
         if (hero && hero->lastTypeDie)
             typeDie = std::string(kTypeFallingNames[int(*hero->lastTypeDie)]);
@@ -77,9 +78,10 @@ void GameBindings::Install() {
             {"saveMe", mes ? mes->DumpState() : nlohmann::json{{"shown", false}}}};
     });
     StateDump::AddSection("enemy", []() -> nlohmann::json {
-        auto enemies = Modules::containMainGame
-                           ? Modules::containMainGame->GetComponentsInChildren<EnemyController>()
-                           : std::vector<EnemyController*>{};
+        auto enemies =
+            Modules::containMainGame
+                ? Modules::containMainGame.get()->GetComponentsInChildren<EnemyController>()
+                : std::vector<EnemyController*>{};
         return enemies.empty() ? nlohmann::json(nullptr) : enemies.front()->DumpState();
     });
     StateDump::AddSection("track", []() -> nlohmann::json {
@@ -87,10 +89,10 @@ void GameBindings::Install() {
         return t ? t->TrackState() : nlohmann::json(nullptr);
     });
     StateDump::AddSection("texts", [] {
-        return nlohmann::json{{"textScorePlay", TextOf(Modules::textScorePlay)},
-                              {"textCoinPlay", TextOf(Modules::textCoinPlay)},
-                              {"textXPointPlay", TextOf(Modules::textXPointPlay)},
-                              {"textHighScore", TextOf(Modules::textHighScore)}};
+        return nlohmann::json{{"textScorePlay", TextOf(Modules::textScorePlay.get())},
+                              {"textCoinPlay", TextOf(Modules::textCoinPlay.get())},
+                              {"textXPointPlay", TextOf(Modules::textXPointPlay.get())},
+                              {"textHighScore", TextOf(Modules::textHighScore.get())}};
     });
 }
 

@@ -239,7 +239,7 @@ void MainGameScene::Build(Scene&) {
     p.containEffectAddPoint = UiBuilder::Full("ContainEffectAddPoint", play);
 
     RunDialogs::Build(canvas, play, p);
-    AirItemsBuilder::Build(Modules::poolOthers);
+    AirItemsBuilder::Build(Modules::poolOthers.get());
     // On an object of its own: the pages that follow a run hide the main page's canvas.
     if (Settings::Get("autoplay") == "true")
         GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();

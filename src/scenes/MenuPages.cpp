@@ -187,11 +187,11 @@ void BuildMenu(PageMainGame* page, PageMainMenu* menu) {
     };
     const Entry pages[] = {
         {"ButtonTopRun", &menu->textButTopRun, &PageMainMenu::ButtonRankingClick,
-         Modules::containAchievement, true},
-        {"ButtonShop", &menu->textButShop, &PageMainMenu::ButtonShopClick, Modules::containShopItem,
-         true},
+         Modules::containAchievement.get(), true},
+        {"ButtonShop", &menu->textButShop, &PageMainMenu::ButtonShopClick,
+         Modules::containShopItem.get(), true},
         {"ButtonHero", &menu->textButHero, &PageMainMenu::ButtonHeroClick,
-         Modules::containHeroConstruct, true},
+         Modules::containHeroConstruct.get(), true},
     };
     const Entry dialogs[] = {
         {"ButtonMissions", &menu->textButMission, &PageMainMenu::ButtonMissionsClick,

@@ -419,9 +419,9 @@ MessageRoom* BuildRoom(GameObject* canvas) {
 // What the race result shows: the stage and its character, the backdrop's colour, the
 // banner's caption and the panel's animation.
 nlohmann::json ResultScreenState(RunEffectViewEnemy* view) {
-    GameObject* stage = Modules::parentResultOnline;
+    GameObject* stage = Modules::parentResultOnline.get();
     nlohmann::json model = nullptr, clip = nullptr, parent = nullptr;
-    if (GameObject* m = view->modelResultOnline; m && !m->IsDestroyed()) {
+    if (GameObject* m = view->modelResultOnline.get(); m && !m->IsDestroyed()) {
         model = m->name();
         if (auto* a = m->GetComponent<Animation>()) clip = a->currentClip();
         if (m->transform().parent()) parent = m->transform().parent()->gameObject()->name();
@@ -436,7 +436,7 @@ nlohmann::json ResultScreenState(RunEffectViewEnemy* view) {
             backdrop = hex;
         }
     nlohmann::json caption = nullptr;
-    if (GameObject* banner = Modules::panelTextEffectWinLose; banner && banner->activeSelf())
+    if (GameObject* banner = Modules::panelTextEffectWinLose.get(); banner && banner->activeSelf())
         if (auto* t = banner->transform().Find("Texts/Caption"))
             caption = t->gameObject()->GetComponent<Text>()->text;
     auto* anim = view->gameObject()->GetComponent<Animator>();

@@ -183,7 +183,7 @@ const char* const kBonusArt[] = {"icon_coin", "icon_key", "icon_hoverboard", "ic
                                  "icon_scorebooster"};
 
 void BuildOpenBox(PageMainGame* page) {
-    GameObject* container = Modules::containOpenBox;
+    GameObject* container = Modules::containOpenBox.get();
     if (!container) return;
     Transform* cam = container->transform().Find("MainCamera");
     Transform* canvasT = container->transform().Find("Canvas");

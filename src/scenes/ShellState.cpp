@@ -91,7 +91,7 @@ nlohmann::json Section() {
 
 bool ShellState::MenuIsUp() {
     return Modules::statusGame == StatusGame::menu && Modules::containMainGame &&
-           Modules::containMainGame->activeInHierarchy() && Modules::mainCharacter;
+           Modules::containMainGame.get()->activeInHierarchy() && Modules::mainCharacter.get();
 }
 
 // Every page but the main one can be reached from the main page.

@@ -24,8 +24,8 @@ using nlohmann::json;
 namespace {
 
 json Runner() {
-    auto* hero = Modules::mainCharacter && !Modules::mainCharacter->IsDestroyed()
-                     ? Modules::mainCharacter->GetComponent<HeroController>()
+    auto* hero = Modules::mainCharacter && !Modules::mainCharacter.get()->IsDestroyed()
+                     ? Modules::mainCharacter.get()->GetComponent<HeroController>()
                      : nullptr;
     if (!hero) return nullptr;
     auto* skis = hero->mySkis ? hero->mySkis->GetComponent<SkisController>() : nullptr;
@@ -82,7 +82,7 @@ json HeroPage(const PageConstructHero* page) {
 // The shown texts of the shop and the characters page by path, as the player reads them.
 json VisibleTexts() {
     json texts = json::object();
-    for (GameObject* page : {Modules::containShopItem, Modules::containHeroConstruct}) {
+    for (GameObject* page : {Modules::containShopItem.get(), Modules::containHeroConstruct.get()}) {
         Transform* canvas =
             page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
         if (!canvas || !canvas->gameObject()->activeInHierarchy()) continue;
@@ -97,7 +97,7 @@ json VisibleTexts() {
 json Purchase() {
     json refused = json::object();
     json confirm = {{"shown", false}, {"price", nullptr}};
-    for (GameObject* page : {Modules::containShopItem, Modules::containHeroConstruct}) {
+    for (GameObject* page : {Modules::containShopItem.get(), Modules::containHeroConstruct.get()}) {
         Transform* canvas =
             page && !page->IsDestroyed() ? page->transform().Find("Canvas") : nullptr;
         if (!canvas) continue;

@@ -1,6 +1,7 @@
 #include "startup/ListResourcesGame.h"
 
 #include "lang/AllLanguages.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Text.h"
@@ -21,7 +22,7 @@ void ListResourcesGame::Start() {
     Modules::iconHeadStart = iconHeadStart;
     Modules::iconScoreBooster = iconScoreBooster;
     Modules::iconAvatarNull = iconAvatarNull;
-    Modules::audioSource = audioSource;
+    Modules::audioSource.assign(audioSource.begin(), audioSource.end());
 #define ZARVEL_RESOURCES_HAND_OVER(type, name, value) Modules::name = name;
     ZARVEL_MODULES_AUDIO_CLIPS(ZARVEL_RESOURCES_HAND_OVER)
 #undef ZARVEL_RESOURCES_HAND_OVER

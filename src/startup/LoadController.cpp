@@ -24,15 +24,16 @@ void LoadController::CallStart() {
 void LoadController::CallRun() {
     StartupTiming::Mark("build");
     if (auto* pool = Modules::poolTerrains
-                         ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>()
+                         ? Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>()
                          : nullptr)
         pool->CallStart();
     Invoke(&LoadController::CheckProgress, 0.02);
 }
 
 void LoadController::CheckProgress() {
-    auto* pool =
-        Modules::poolTerrains ? Modules::poolTerrains->GetComponent<CreatePoolTerrains>() : nullptr;
+    auto* pool = Modules::poolTerrains
+                     ? Modules::poolTerrains.get()->GetComponent<CreatePoolTerrains>()
+                     : nullptr;
     // No pool, or an empty one (0 of 0 is not a number), counts as complete.
     float fill = pool ? pool->GetPercent() : NAN;
     bool done = !(fill < 1.0f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/AllLanguages.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/device/DateTime.h"
 #include "state/ListChallengeClass.h"
@@ -236,77 +237,80 @@ using FloatList = std::vector<float>;
     /* Other */                                                                               \
     X(int, oldTypeMessage, 2)
 
-using GameObjectList = std::vector<platform::GameObject*>;
+using GameObjectRef = platform::Handle<platform::GameObject>;
+using TextRef = platform::Handle<platform::Text>;
+using AudioSourceRef = platform::Handle<platform::AudioSource>;
+using GameObjectList = std::vector<GameObjectRef>;
 using SpriteRef = std::shared_ptr<platform::Sprite>;
 using SpriteList = std::vector<SpriteRef>;
 using AudioClipRef = std::shared_ptr<platform::AudioClip>;
 
 // References to scene objects, sprites, texts and sounds, stored by the behaviours that
 // own them; empty until then. Not part of the state dump.
-#define ZARVEL_MODULES_REFERENCE_FIELDS(X)                    \
-    X(GameObjectList, listHeroUse, {})                        \
-    X(GameObjectList, listSkisUse, {})                        \
-    X(platform::GameObject*, facebookController, nullptr)     \
-    X(SpriteRef, fbMyAvatar, nullptr)                         \
-    X(SpriteRef, fbEnemyAvatar, nullptr)                      \
-    X(std::vector<ListMissionsClass>, listMissions, {})       \
-    X(std::vector<ListChallengeClass>, listChallenge, {})     \
-    X(SpriteList, listIconItem, {})                           \
-    X(SpriteList, listIconBonus, {})                          \
-    X(SpriteRef, iconHeadStart, nullptr)                      \
-    X(SpriteRef, iconScoreBooster, nullptr)                   \
-    X(SpriteRef, iconAvatarNull, nullptr)                     \
-    X(platform::GameObject*, networkManager, nullptr)         \
-    X(platform::GameObject*, listResources, nullptr)          \
-    X(platform::GameObject*, poolTerrains, nullptr)           \
-    X(platform::GameObject*, poolOthers, nullptr)             \
-    X(platform::GameObject*, mainCharacter, nullptr)          \
-    X(platform::GameObject*, containMainGame, nullptr)        \
-    X(platform::GameObject*, containHeroConstruct, nullptr)   \
-    X(platform::GameObject*, containAchievement, nullptr)     \
-    X(platform::GameObject*, containShopItem, nullptr)        \
-    X(platform::GameObject*, containHighScore, nullptr)       \
-    X(platform::GameObject*, containOpenBox, nullptr)         \
-    X(platform::Text*, textCoinPlay, nullptr)                 \
-    X(platform::Text*, textScorePlay, nullptr)                \
-    X(platform::Text*, textXPointPlay, nullptr)               \
-    X(platform::Text*, textHighScore, nullptr)                \
-    X(platform::GameObject*, containMesItems, nullptr)        \
-    X(platform::GameObject*, containButtonBuy, nullptr)       \
-    X(platform::GameObject*, containEffectAddPoint, nullptr)  \
-    X(platform::GameObject*, panelShowEatItemsLeft, nullptr)  \
-    X(platform::GameObject*, panelShowEatItemsRight, nullptr) \
-    X(platform::GameObject*, panelEffectAddPoint, nullptr)    \
-    X(platform::GameObject*, panelHighScoreNow, nullptr)      \
-    X(platform::GameObject*, panelViewEnemy, nullptr)         \
-    X(platform::GameObject*, panelGameGuide, nullptr)         \
-    X(platform::GameObject*, panelMissions, nullptr)          \
-    X(platform::GameObject*, panelChallenge, nullptr)         \
-    X(platform::GameObject*, panelBonus, nullptr)             \
-    X(platform::GameObject*, panelCrackGlass, nullptr)        \
-    X(platform::GameObject*, panelBGEffectBonus, nullptr)     \
-    X(platform::GameObject*, panelTextEffectBonus, nullptr)   \
-    X(platform::GameObject*, panelTextEffectWinLose, nullptr) \
-    X(platform::GameObject*, parentResultOnline, nullptr)     \
-    X(platform::GameObject*, panelFakeCity, nullptr)          \
-    X(platform::GameObject*, mesSaveMeBox, nullptr)           \
-    X(platform::GameObject*, mesNotEnoughKey, nullptr)        \
-    X(platform::GameObject*, bonusFirstBox, nullptr)          \
-    X(platform::GameObject*, resultOnlineBox, nullptr)        \
-    X(platform::GameObject*, itemShoeLeft, nullptr)           \
-    X(platform::GameObject*, itemShoeRight, nullptr)          \
-    X(platform::GameObject*, itemMagnet, nullptr)             \
-    X(platform::GameObject*, itemRocket, nullptr)             \
-    X(platform::GameObject*, itemCable, nullptr)              \
-    X(platform::GameObject*, itemSkis, nullptr)               \
-    X(platform::GameObject*, parReborn, nullptr)              \
-    X(platform::GameObject*, parSkisCollider, nullptr)        \
-    X(platform::GameObject*, parSpeedFly, nullptr)            \
-    X(platform::Text*, textDebug, nullptr)                    \
-    X(RunWorld*, runWorld, nullptr)                           \
-    X(TrackPosition*, trackPosition, nullptr)                 \
-    X(RaceSession*, raceSession, nullptr)                     \
-    X(std::vector<platform::AudioSource*>, audioSource, {})   \
+#define ZARVEL_MODULES_REFERENCE_FIELDS(X)                     \
+    X(GameObjectList, listHeroUse, {})                         \
+    X(GameObjectList, listSkisUse, {})                         \
+    X(GameObjectRef, facebookController, nullptr)              \
+    X(SpriteRef, fbMyAvatar, nullptr)                          \
+    X(SpriteRef, fbEnemyAvatar, nullptr)                       \
+    X(std::vector<ListMissionsClass>, listMissions, {})        \
+    X(std::vector<ListChallengeClass>, listChallenge, {})      \
+    X(SpriteList, listIconItem, {})                            \
+    X(SpriteList, listIconBonus, {})                           \
+    X(SpriteRef, iconHeadStart, nullptr)                       \
+    X(SpriteRef, iconScoreBooster, nullptr)                    \
+    X(SpriteRef, iconAvatarNull, nullptr)                      \
+    X(GameObjectRef, networkManager, nullptr)                  \
+    X(GameObjectRef, listResources, nullptr)                   \
+    X(GameObjectRef, poolTerrains, nullptr)                    \
+    X(GameObjectRef, poolOthers, nullptr)                      \
+    X(GameObjectRef, mainCharacter, nullptr)                   \
+    X(GameObjectRef, containMainGame, nullptr)                 \
+    X(GameObjectRef, containHeroConstruct, nullptr)            \
+    X(GameObjectRef, containAchievement, nullptr)              \
+    X(GameObjectRef, containShopItem, nullptr)                 \
+    X(GameObjectRef, containHighScore, nullptr)                \
+    X(GameObjectRef, containOpenBox, nullptr)                  \
+    X(TextRef, textCoinPlay, nullptr)                          \
+    X(TextRef, textScorePlay, nullptr)                         \
+    X(TextRef, textXPointPlay, nullptr)                        \
+    X(TextRef, textHighScore, nullptr)                         \
+    X(GameObjectRef, containMesItems, nullptr)                 \
+    X(GameObjectRef, containButtonBuy, nullptr)                \
+    X(GameObjectRef, containEffectAddPoint, nullptr)           \
+    X(GameObjectRef, panelShowEatItemsLeft, nullptr)           \
+    X(GameObjectRef, panelShowEatItemsRight, nullptr)          \
+    X(GameObjectRef, panelEffectAddPoint, nullptr)             \
+    X(GameObjectRef, panelHighScoreNow, nullptr)               \
+    X(GameObjectRef, panelViewEnemy, nullptr)                  \
+    X(GameObjectRef, panelGameGuide, nullptr)                  \
+    X(GameObjectRef, panelMissions, nullptr)                   \
+    X(GameObjectRef, panelChallenge, nullptr)                  \
+    X(GameObjectRef, panelBonus, nullptr)                      \
+    X(GameObjectRef, panelCrackGlass, nullptr)                 \
+    X(GameObjectRef, panelBGEffectBonus, nullptr)              \
+    X(GameObjectRef, panelTextEffectBonus, nullptr)            \
+    X(GameObjectRef, panelTextEffectWinLose, nullptr)          \
+    X(GameObjectRef, parentResultOnline, nullptr)              \
+    X(GameObjectRef, panelFakeCity, nullptr)                   \
+    X(GameObjectRef, mesSaveMeBox, nullptr)                    \
+    X(GameObjectRef, mesNotEnoughKey, nullptr)                 \
+    X(GameObjectRef, bonusFirstBox, nullptr)                   \
+    X(GameObjectRef, resultOnlineBox, nullptr)                 \
+    X(GameObjectRef, itemShoeLeft, nullptr)                    \
+    X(GameObjectRef, itemShoeRight, nullptr)                   \
+    X(GameObjectRef, itemMagnet, nullptr)                      \
+    X(GameObjectRef, itemRocket, nullptr)                      \
+    X(GameObjectRef, itemCable, nullptr)                       \
+    X(GameObjectRef, itemSkis, nullptr)                        \
+    X(GameObjectRef, parReborn, nullptr)                       \
+    X(GameObjectRef, parSkisCollider, nullptr)                 \
+    X(GameObjectRef, parSpeedFly, nullptr)                     \
+    X(TextRef, textDebug, nullptr)                             \
+    X(platform::Handle<RunWorld>, runWorld, nullptr)           \
+    X(platform::Handle<TrackPosition>, trackPosition, nullptr) \
+    X(platform::Handle<RaceSession>, raceSession, nullptr)     \
+    X(std::vector<AudioSourceRef>, audioSource, {})            \
     ZARVEL_MODULES_AUDIO_CLIPS(X)
 
 // The one registry of shared game state. Behaviours read and write its fields directly;

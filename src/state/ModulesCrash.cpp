@@ -23,7 +23,7 @@ bool OpenPage(GameObject* container) {
     auto* page = camera ? camera->GetComponent<PageBehaviour>() : nullptr;
     if (!page) return false;
     container->SetActive(true);
-    if (Modules::containMainGame) Modules::containMainGame->SetActive(false);
+    if (auto* containMainGame = Modules::containMainGame.get()) containMainGame->SetActive(false);
     page->CallStart();
     return true;
 }
@@ -41,18 +41,20 @@ void NoRaceSession::CancelRoom() {
 
 RaceSession& Modules::Race() {
     static NoRaceSession single;
-    return raceSession ? *raceSession : single;
+    if (auto* session = raceSession.get()) return *session;
+    return single;
 }
 
 void Modules::UpdateIndexRunTerrain() {
-    if (!trackPosition) return;
-    const Vec4 v = trackPosition->GetPointRunTerrain();
+    TrackPosition* track = trackPosition.get();
+    if (!track) return;
+    const Vec4 v = track->GetPointRunTerrain();
     if (RoundHalfEven(v.y) < 0) return;
     indexTypeTerrain = int(RoundHalfEven(v.x));
     indexRunTerrain = int(RoundHalfEven(v.y));
     pointRunTerrain = v.z;
     pointHeroTerrain = v.w;
-    listCodeTerrain = trackPosition->CodeRunTerrain();
+    listCodeTerrain = track->CodeRunTerrain();
     SaveIndexTypeTerrain();
     SaveIndexRunTerrain();
     SavePointRunTerrain();
@@ -66,8 +68,8 @@ bool Modules::HandleReborn() {
     if (totalKey < price) return false;
     totalKey -= int(price);
     SaveKey();
-    if (runWorld)
-        runWorld->RebornRunner();
+    if (auto* world = runWorld.get())
+        world->RebornRunner();
     else
         RebornGame();
     return true;
@@ -80,7 +82,7 @@ void Modules::RebornGame() {
         false;
     distanceEnemy = 2;
     timeSaveMe += 1;
-    if (panelCrackGlass) panelCrackGlass->SetActive(false);
+    if (panelCrackGlass) panelCrackGlass.get()->SetActive(false);
     runGameOverEffect = false;
     getPointFirst = false;
 }
@@ -96,25 +98,25 @@ void Modules::HandleGameOver() {
     if (scorePlayer > totalScore) {
         totalScore = scorePlayer;
         SaveScore();
-        opened = OpenPage(containHighScore);
+        opened = OpenPage(containHighScore.get());
     } else if (totalMysteryBox >= 1) {
         nextPageOpenBox = PageId::achievement;
-        opened = OpenPage(containOpenBox);
+        opened = OpenPage(containOpenBox.get());
     } else {
-        opened = OpenPage(containAchievement);
+        opened = OpenPage(containAchievement.get());
     }
     if (opened) return;
     // The page that follows a run is not in this build: straight back to the menu, so the
     // next run can start.
     Log::Get().info("game over: no result page in the scene, back to the menu");
-    if (runWorld) runWorld->ReturnToMenu();
+    if (auto* world = runWorld.get()) world->ReturnToMenu();
 }
 
 void Modules::SetAllowHoverbike(bool valueSet) {
     if (allowUseHoverbike == valueSet) return;
     allowUseHoverbike = valueSet;
     if (!containButtonBuy) return;
-    Transform* button = containButtonBuy->transform().Find("headStart");
+    Transform* button = containButtonBuy.get()->transform().Find("headStart");
     Transform* lock = button ? button->Find("IconLock") : nullptr;
     if (!lock) return;
     if (auto* g = lock->gameObject()->GetComponent<Graphic>()) g->SetEnabled(!valueSet);

@@ -25,7 +25,7 @@ void Modules::SaveWinMilestone(int coins) {
 }
 
 void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus) {
-    GameObject* panel = panelTextEffectWinLose;
+    GameObject* panel = panelTextEffectWinLose.get();
     if (!panel) return;
     panel->SetActive(true);
     Transform* texts =

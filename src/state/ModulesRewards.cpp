@@ -110,17 +110,17 @@ void Modules::ResetChallenge() {
 
 void Modules::UpdateValueMissions() {
     if (!panelMissions) return;
-    if (auto* icon = ChildComponent<Image>(panelMissions, "IconMissions");
+    if (auto* icon = ChildComponent<Image>(panelMissions.get(), "IconMissions");
         icon && indexItemMissions >= 0 && size_t(indexItemMissions) < listMissions.size() &&
         listMissions[size_t(indexItemMissions)].icon)
         icon->sprite = *listMissions[size_t(indexItemMissions)].icon;
-    if (auto* text = ChildComponent<Text>(panelMissions, "TextMissions/TextMissions"))
+    if (auto* text = ChildComponent<Text>(panelMissions.get(), "TextMissions/TextMissions"))
         text->SetText(std::to_string(runItemMissions) + "/" + std::to_string(totalItemMissions));
 }
 
 void Modules::UpdateValueChallenge() {
     if (!panelChallenge) return;
-    Transform* content = panelChallenge->transform().Find("Content");
+    Transform* content = panelChallenge.get()->transform().Find("Content");
     if (!content) return;
     Text* first = nullptr;
     for (Transform* child : content->children()) {
@@ -168,12 +168,12 @@ bool Modules::EatItemMissions() {
     runItemMissions += 1;
     if (runItemMissions < totalItemMissions) {
         UpdateValueMissions();
-        Show(panelMissions, true);
+        Show(panelMissions.get(), true);
         return false;
     }
     newMissions = false;
     Complete({dataMissionsUse, dataMissionsOld, SaveDataMissions, SaveDataMissionsOld},
-             panelMissions, indexBonusMissions, totalBonusMissions);
+             panelMissions.get(), indexBonusMissions, totalBonusMissions);
     return true;
 }
 
@@ -184,12 +184,12 @@ bool Modules::EatItemChallenge(int indexText) {
         listTextColect.push_back(listTextRequire[size_t(indexText)]);
     if (listTextColect.size() < listTextRequire.size()) {
         UpdateValueChallenge();
-        Show(panelChallenge, true);
+        Show(panelChallenge.get(), true);
         return false;
     }
     newChallenge = false;
     Complete({dataChallengeUse, dataChallengeOld, SaveDataChallenge, SaveDataChallengeOld},
-             panelChallenge, indexBonusChallenge, totalBonusChallenge);
+             panelChallenge.get(), indexBonusChallenge, totalBonusChallenge);
     return true;
 }
 
@@ -233,9 +233,9 @@ void Modules::BonusMissionsChallenge(int indexBonus, const std::string& title, i
     const int shown = AddBonus(indexBonus, valueBonus);
     if (!panelBonus) return;
     // Shown anew, so a second reward gets its own moment on screen.
-    Show(panelBonus, false);
-    Show(panelBonus, true);
-    const auto& children = panelBonus->transform().children();
+    Show(panelBonus.get(), false);
+    Show(panelBonus.get(), true);
+    const auto& children = panelBonus.get()->transform().children();
     if (children.size() < 2) return;
     GameObject* body = children[1]->gameObject();
     const auto& parts = body->transform().children();
@@ -299,8 +299,8 @@ void Modules::ShowBonusFirst() {
         HandleGameOver();
         return;
     }
-    bonusFirstBox->SetActive(true);
-    if (auto* anim = bonusFirstBox->GetComponent<Animator>()) anim->SetTrigger("TriOpen");
+    bonusFirstBox.get()->SetActive(true);
+    if (auto* anim = bonusFirstBox.get()->GetComponent<Animator>()) anim->SetTrigger("TriOpen");
 }
 
 }  // namespace zarvel

@@ -45,29 +45,31 @@ void Modules::ResetGame() {
     // The mission's count and the challenge's letters start again with every run.
     ResetMissions();
     ResetChallenge();
-    Hide(panelCrackGlass);
-    if (auto* rivals = listResources ? listResources->GetComponent<RivalListSource>() : nullptr)
+    Hide(panelCrackGlass.get());
+    if (auto* rivals =
+            listResources ? listResources.get()->GetComponent<RivalListSource>() : nullptr)
         rivals->CallStart();
-    for (auto* panel : {panelHighScoreNow, panelViewEnemy, panelBonus, panelBGEffectBonus,
-                        panelTextEffectBonus, panelTextEffectWinLose, parentResultOnline})
+    for (auto* panel :
+         {panelHighScoreNow.get(), panelViewEnemy.get(), panelBonus.get(), panelBGEffectBonus.get(),
+          panelTextEffectBonus.get(), panelTextEffectWinLose.get(), parentResultOnline.get()})
         Hide(panel);
     if (gameGuide == GameGuide::YES) stepGuide = 0;
     if (gameGuide == GameGuide::YES && panelGameGuide) {
-        for (auto* child : panelGameGuide->transform().children())
+        for (auto* child : panelGameGuide.get()->transform().children())
             child->gameObject()->SetActive(true);
-        if (auto* guide = panelGameGuide->transform().Find("TextGuide"))
+        if (auto* guide = panelGameGuide.get()->transform().Find("TextGuide"))
             if (auto* text = guide->gameObject()->GetComponent<Text>()) text->SetText("Swipe left");
-        if (auto* arrow = panelGameGuide->transform().Find("ArrowGuide"))
+        if (auto* arrow = panelGameGuide.get()->transform().Find("ArrowGuide"))
             arrow->SetLocalEulerAngles({0, 0, 0});
-        if (auto* icon = panelGameGuide->transform().Find("IconItemBuy"))
+        if (auto* icon = panelGameGuide.get()->transform().Find("IconItemBuy"))
             if (auto* image = icon->gameObject()->GetComponent<Graphic>()) image->SetEnabled(false);
     }
-    DestroyChildren(containButtonBuy);
-    DestroyChildren(containMesItems);
+    DestroyChildren(containButtonBuy.get());
+    DestroyChildren(containMesItems.get());
     if (textXPointPlay) {
         std::string shown = "x";
         shown += std::to_string(xPointPlayer);
-        textXPointPlay->SetText(shown);
+        textXPointPlay.get()->SetText(shown);
     }
     startViewOnline = false;
 }
@@ -84,9 +86,9 @@ void Modules::PlayAudioClipFree(const AudioClipRef& audio, bool typeCoin) {
         oldTime = now;
     }
     if (audioSource.empty()) return;
-    AudioSource* source = audioSource.front();
-    for (auto* s : audioSource)
-        if (s && !s->isPlaying()) {
+    AudioSource* source = audioSource.front().get();
+    for (const auto& handle : audioSource)
+        if (auto* s = handle.get(); s && !s->isPlaying()) {
             source = s;
             break;
         }

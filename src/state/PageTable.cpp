@@ -2,6 +2,8 @@
 
 #include "state/Modules.h"
 
+#include "platform/core/GameObject.h"
+
 namespace zarvel {
 
 namespace {
@@ -10,19 +12,19 @@ namespace {
 platform::GameObject* Field(PageId id) {
     switch (id) {
         case PageId::mainGame:
-            return Modules::containMainGame;
+            return Modules::containMainGame.get();
         case PageId::heroConstruct:
-            return Modules::containHeroConstruct;
+            return Modules::containHeroConstruct.get();
         case PageId::shopItem:
-            return Modules::containShopItem;
+            return Modules::containShopItem.get();
         case PageId::achievement:
-            return Modules::containAchievement;
+            return Modules::containAchievement.get();
         case PageId::highScore:
-            return Modules::containHighScore;
+            return Modules::containHighScore.get();
         case PageId::openBox:
-            return Modules::containOpenBox;
+            return Modules::containOpenBox.get();
     }
-    return Modules::containMainGame;
+    return Modules::containMainGame.get();
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ void CallAniRandom::CallAni() {
     Transform* parent = transform().parent();
     const bool shown = gameObject()->activeInHierarchy() &&
                        (!parent || parent->gameObject()->activeInHierarchy()) &&
-                       Modules::containMainGame && Modules::containMainGame->activeInHierarchy();
+                       Modules::containMainGame &&
+                       Modules::containMainGame.get()->activeInHierarchy();
     if (shown && myAnimator) myAnimator->SetTrigger(nameTrigger);
     Invoke(&CallAniRandom::CallAni, Random::Range(timeRandom.x, timeRandom.y));
 }

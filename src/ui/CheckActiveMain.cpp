@@ -6,12 +6,12 @@
 namespace zarvel {
 
 void CheckActiveMain::OnEnable() {
-    if (Modules::poolTerrains) Modules::poolTerrains->SetActive(true);
+    if (auto* poolTerrains = Modules::poolTerrains.get()) poolTerrains->SetActive(true);
 }
 
 void CheckActiveMain::OnDisable() {
-    if (Modules::poolTerrains && !Modules::poolTerrains->IsDestroyed())
-        Modules::poolTerrains->SetActive(false);
+    if (Modules::poolTerrains && !Modules::poolTerrains.get()->IsDestroyed())
+        Modules::poolTerrains.get()->SetActive(false);
 }
 
 }  // namespace zarvel

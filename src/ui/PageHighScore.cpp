@@ -28,10 +28,10 @@ void PageHighScore::CallStart() {
 
     CharacterCatalogue::RemoveCopy(myHero);
     Transform* parent =
-        Modules::containHighScore ? &Modules::containHighScore->transform() : nullptr;
+        Modules::containHighScore ? &Modules::containHighScore.get()->transform() : nullptr;
     myHero = catalogue ? catalogue->CopyChosen(parent, pointBeginHero, EulerDegrees(angleBeginHero))
                        : nullptr;
-    if (auto* copy = myHero ? myHero->GetComponent<HeroController>() : nullptr) {
+    if (auto* copy = myHero ? myHero.get()->GetComponent<HeroController>() : nullptr) {
         copy->SetupShowMenu(1);
         copy->CallAniMenu(copy->aniActionMenu, 1.0f, true);
     }
@@ -54,12 +54,12 @@ void PageHighScore::Update() {
         shown_ = std::min(target_, shown_ + std::max(step, 1.0f));
         ShowScore();
     }
-    if (myHero && !myHero->IsDestroyed()) {
-        Vec3 at = myHero->transform().position();
+    if (GameObject* hero = myHero.get(); hero && !hero->IsDestroyed()) {
+        Vec3 at = hero->transform().position();
         Vec3 d = pointShowHero - at;
         float len = glm::length(d), stepLen = speedMove * Time::deltaTime;
-        myHero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
-                                                                      : at + d / len * stepLen);
+        hero->transform().SetPosition(len <= stepLen || len < 1e-6f ? pointShowHero
+                                                                    : at + d / len * stepLen);
     }
 }
 
@@ -69,13 +69,13 @@ void PageHighScore::TapToContinue() {
 }
 
 void PageHighScore::MovePageOver() {
-    GameObject* next = Modules::containAchievement;
+    GameObject* next = Modules::containAchievement.get();
     if (Modules::totalMysteryBox >= 1) {
         Modules::nextPageOpenBox = PageId::achievement;
-        next = Modules::containOpenBox;
+        next = Modules::containOpenBox.get();
     }
     // Until the rankings and the mystery box pages are in the game, the menu follows.
-    if (!PageBehaviour::SwitchPage(Modules::containHighScore, next)) ButtonHomeClick();
+    if (!PageBehaviour::SwitchPage(Modules::containHighScore.get(), next)) ButtonHomeClick();
 }
 
 void PageHighScore::ButtonPlayClick() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "state/PageBehaviour.h"
 
@@ -18,7 +19,7 @@ public:
     platform::Text* textHighScore = nullptr;
     platform::Vec3 pointBeginHero{0}, pointShowHero{0}, angleBeginHero{0};
     float speedMove = 3.0f;
-    platform::GameObject* myHero = nullptr;
+    platform::Handle<platform::GameObject> myHero;
     platform::Text *textTitleHighScore = nullptr, *textTapToContinue = nullptr;
     platform::Text* textPlay = nullptr;
     // Where the showcase copy comes from, and the way home.

@@ -114,7 +114,7 @@ void PageMainMenu::Update() {
         return;
     }
     // Other pages answer the key themselves.
-    if (!Modules::containMainGame || !Modules::containMainGame->activeInHierarchy()) return;
+    if (!Modules::containMainGame || !Modules::containMainGame.get()->activeInHierarchy()) return;
     if (Modules::statusGame == StatusGame::play) {
         BackKey::Take();
         ButtonPauseGameClick();
@@ -126,10 +126,10 @@ void PageMainMenu::Update() {
 
 bool PageMainMenu::CheckNoMessageShow() const {
     for (GameObject* box :
-         {mesSetting, mesPauseGame, Modules::mesSaveMeBox, Modules::mesNotEnoughKey, getSkisBox,
-          getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox, shareFBBox,
-          inviteFBBox, networkBox, roomBox, findOpponentsBox, Modules::bonusFirstBox,
-          Modules::resultOnlineBox})
+         {mesSetting, mesPauseGame, Modules::mesSaveMeBox.get(), Modules::mesNotEnoughKey.get(),
+          getSkisBox, getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox,
+          shareFBBox, inviteFBBox, networkBox, roomBox, findOpponentsBox,
+          Modules::bonusFirstBox.get(), Modules::resultOnlineBox.get()})
         if (DeactiveMessageBox::IsOpen(box)) return false;
     return true;
 }
@@ -161,10 +161,10 @@ Button* CloseButtonOf(GameObject* box) {
 bool PageMainMenu::CloseTopDialog() {
     GameObject* top = nullptr;
     for (GameObject* box :
-         {mesSetting, mesPauseGame, Modules::mesSaveMeBox, Modules::mesNotEnoughKey, getSkisBox,
-          getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox, shareFBBox,
-          inviteFBBox, networkBox, roomBox, findOpponentsBox, Modules::bonusFirstBox,
-          Modules::resultOnlineBox})
+         {mesSetting, mesPauseGame, Modules::mesSaveMeBox.get(), Modules::mesNotEnoughKey.get(),
+          getSkisBox, getKeysBox, missionsBox, challengeBox, listLanguageBox, mesCountTime, rateBox,
+          shareFBBox, inviteFBBox, networkBox, roomBox, findOpponentsBox,
+          Modules::bonusFirstBox.get(), Modules::resultOnlineBox.get()})
         if (DeactiveMessageBox::IsOpen(box) && (!top || DrawnAfter(box, top))) top = box;
     // The pause dialog, the settings and the language list answer the key themselves; the
     // resume countdown is not to be cut short.
@@ -194,7 +194,7 @@ void PageMainMenu::ChangeAllLanguage() {
     LocalText::SetB(textContentBonusFirst, AllLanguages::playBonusContent);
     LocalText::SetA(textButtonBonusFirst, AllLanguages::playBonusButton);
     if (Modules::panelGameGuide)
-        if (auto* guide = Modules::panelGameGuide->transform().Find("TextGuide"))
+        if (auto* guide = Modules::panelGameGuide.get()->transform().Find("TextGuide"))
             LocalText::FontA(guide->gameObject()->GetComponent<Text>());
 }
 
@@ -210,7 +210,7 @@ void PageMainMenu::CheckTapNow() {
 
 void PageMainMenu::ShowRateBox() {
     if (Modules::statusGame != StatusGame::menu) return;
-    if (!Modules::containMainGame || !Modules::containMainGame->activeInHierarchy()) return;
+    if (!Modules::containMainGame || !Modules::containMainGame.get()->activeInHierarchy()) return;
     if (!pageMainGame || !pageMainGame->containUIMenu ||
         !pageMainGame->containUIMenu->activeInHierarchy())
         return;
@@ -258,19 +258,19 @@ void PageMainMenu::ButtonPauseGameClick() {
 
 void PageMainMenu::SwitchFromMain(GameObject* page) {
     DeactiveMessageBox::PlayButtonSound();
-    PageBehaviour::SwitchPage(Modules::containMainGame, page);
+    PageBehaviour::SwitchPage(Modules::containMainGame.get(), page);
 }
 
 void PageMainMenu::ButtonRankingClick() {
-    SwitchFromMain(Modules::containAchievement);
+    SwitchFromMain(Modules::containAchievement.get());
 }
 
 void PageMainMenu::ButtonHeroClick() {
-    SwitchFromMain(Modules::containHeroConstruct);
+    SwitchFromMain(Modules::containHeroConstruct.get());
 }
 
 void PageMainMenu::ButtonShopClick() {
-    SwitchFromMain(Modules::containShopItem);
+    SwitchFromMain(Modules::containShopItem.get());
 }
 
 void PageMainMenu::ButtonOnlineClick() {

@@ -150,7 +150,7 @@ protected:
             page->listTempMultiplayer = &board_;
     }
     void Open() {
-        Modules::containMainGame->SetActive(false);
+        Modules::containMainGame.get()->SetActive(false);
         container->SetActive(true);
         page->CallStart();
     }

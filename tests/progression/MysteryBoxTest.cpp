@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         Modules::containOpenBox = Container("ContainOpenBox");
-        page = Modules::containOpenBox->transform()
+        page = Modules::containOpenBox.get()
+                   ->transform()
                    .Find("MainCamera")
                    ->gameObject()
                    ->AddComponent<PageOpenMysteryBox>();
@@ -60,7 +61,7 @@ protected:
                Modules::totalHeadStart + Modules::totalScoreBooster;
     }
     void Enter() {
-        Modules::containOpenBox->SetActive(true);
+        Modules::containOpenBox.get()->SetActive(true);
         page->CallStart();
     }
     // A tap, then long enough for the box to open and taps to be taken again.
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(MysteryBox, ThreeBoxesFromARunTakeSixTapsAndEndOnTheRankings) {
     Modules::containAchievement = Container("ContainAchievement");
-    auto* rankings = Modules::containAchievement->transform()
+    auto* rankings = Modules::containAchievement.get()
+                         ->transform()
                          .Find("MainCamera")
                          ->gameObject()
                          ->AddComponent<FollowingPage>();
@@ -101,14 +103,15 @@ TEST_F(MysteryBox, ThreeBoxesFromARunTakeSixTapsAndEndOnTheRankings) {
         }
     }
     EXPECT_EQ(rankings->starts, 1);
-    EXPECT_TRUE(Modules::containAchievement->activeSelf());
-    EXPECT_FALSE(Modules::containOpenBox->activeSelf());
+    EXPECT_TRUE(Modules::containAchievement.get()->activeSelf());
+    EXPECT_FALSE(Modules::containOpenBox.get()->activeSelf());
     EXPECT_EQ(Stored("SaveCoin"), std::to_string(Modules::totalCoin));
 }
 
 TEST_F(MysteryBox, ABoxFromTheShopGoesBackToTheShopAndNeverCountsBelowZero) {
     Modules::containShopItem = Container("ContainShopItem");
-    auto* shop = Modules::containShopItem->transform()
+    auto* shop = Modules::containShopItem.get()
+                     ->transform()
                      .Find("MainCamera")
                      ->gameObject()
                      ->AddComponent<FollowingPage>();
@@ -120,7 +123,7 @@ TEST_F(MysteryBox, ABoxFromTheShopGoesBackToTheShopAndNeverCountsBelowZero) {
     EXPECT_EQ(Modules::totalMysteryBox, 0);
     Tap();
     EXPECT_EQ(shop->starts, 1);
-    EXPECT_FALSE(Modules::containOpenBox->activeSelf());
+    EXPECT_FALSE(Modules::containOpenBox.get()->activeSelf());
 }
 
 }  // namespace

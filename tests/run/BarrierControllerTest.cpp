@@ -140,8 +140,8 @@ TEST_F(BarrierControllerTest, ABonusRoadPanelDipsSpringsBackThenDropsUnderTheRun
     other.gameObject = GameObject::Create("Chaser");
     trap->OnCollisionEnter(other);
     EXPECT_FALSE(trap->statusRun) << "only the runner arms it";
-    Modules::mainCharacter->SetLayer(10);
-    other.gameObject = Modules::mainCharacter;
+    Modules::mainCharacter.get()->SetLayer(10);
+    other.gameObject = Modules::mainCharacter.get();
     trap->OnCollisionEnter(other);
     EXPECT_TRUE(trap->statusRun);
     auto y = [&] { return panel->transform().position().y; };

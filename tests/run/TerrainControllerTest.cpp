@@ -197,8 +197,8 @@ TEST_F(TerrainControllerTest, ScoreCountsTheDistanceTimesTheMultiplier) {
         Modules::statusGame = StatusGame::play;
         for (int i = 0; i < 60; ++i) Frame();  // one second: 60 units at speed 1
         EXPECT_NEAR(Modules::scorePlayer, 30.0f * float(multiplier), 0.01f);
-        EXPECT_EQ(Modules::textScorePlay->text, multiplier == 1 ? "0000030" : "0000060");
-        EXPECT_EQ(controller->lastScoreText, Modules::textScorePlay->text);
+        EXPECT_EQ(Modules::textScorePlay.get()->text, multiplier == 1 ? "0000030" : "0000060");
+        EXPECT_EQ(controller->lastScoreText, Modules::textScorePlay.get()->text);
     }
 }
 
@@ -319,8 +319,8 @@ TEST_F(TerrainControllerTest, BonusSceneStreamsBackwardsThenTurnsAndReturns) {
     controller->numEditSpeed = 6;
     Modules::panelTextEffectBonus = BannerPanel();
     auto* gradient =
-        Modules::panelTextEffectBonus->GetComponentInChildren<platform::Gradient>(true);
-    Modules::panelTextEffectBonus->SetActive(false);
+        Modules::panelTextEffectBonus.get()->GetComponentInChildren<platform::Gradient>(true);
+    Modules::panelTextEffectBonus.get()->SetActive(false);
     controller->ResetTerrain();
     Modules::speedGame = 1.1f;
     Modules::statusGame = StatusGame::bonusEffect;
@@ -341,7 +341,7 @@ TEST_F(TerrainControllerTest, BonusSceneStreamsBackwardsThenTurnsAndReturns) {
     EXPECT_FALSE(controller->IsInvoking(&TerrainController::UpdateSpeedBack));
     EXPECT_EQ(gradient->colorEnd, (platform::Color{1, 0.59f, 0, 1})) << "the bonus road's orange";
     EXPECT_EQ(Modules::oldTypeMessage, 2);
-    EXPECT_TRUE(Modules::panelTextEffectBonus->activeSelf());
+    EXPECT_TRUE(Modules::panelTextEffectBonus.get()->activeSelf());
     // The row now runs forwards, rearmost first.
     for (size_t i = 1; i < controller->listShowTerrain.size(); ++i)
         EXPECT_LT(Z(controller->listShowTerrain[i - 1]), Z(controller->listShowTerrain[i]));
@@ -569,7 +569,7 @@ TEST_F(TerrainControllerTest, RivalAheadCountsDownAndOvertakesOneRivalAtATime) {
     Modules::statusGame = StatusGame::play;
     Modules::scorePlayer = 150;
     Frame();
-    EXPECT_EQ(Modules::textHighScore->text, "50");
+    EXPECT_EQ(Modules::textHighScore.get()->text, "50");
     EXPECT_EQ(controller->lastHighScoreText, "50");
 
     Modules::scorePlayer = 250;  // amy overtaken: bob is next

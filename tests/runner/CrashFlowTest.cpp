@@ -103,9 +103,9 @@ TEST_P(CrashKinds, ClipStatusAndDelayBeforeTheOffer) {
         EXPECT_EQ(hero->mesAniRunNow, c.clip);
     }
     Frames(int(c.delay * 60) - 3);
-    EXPECT_FALSE(Modules::mesSaveMeBox->activeSelf()) << "not before the delay";
+    EXPECT_FALSE(Modules::mesSaveMeBox.get()->activeSelf()) << "not before the delay";
     Frames(6);
-    EXPECT_TRUE(Modules::mesSaveMeBox->activeSelf());
+    EXPECT_TRUE(Modules::mesSaveMeBox.get()->activeSelf());
     EXPECT_TRUE(dialog->mesShow);
 }
 
@@ -144,7 +144,7 @@ TEST_F(CrashFlow, TheOfferCountsDownInPhysicsStepsAndThenEndsTheRun) {
     EXPECT_EQ(dialog->totalTime, Modules::SecondsToTimePerFrame(3));
     EXPECT_EQ(dialog->totalTime, 150);
     FramesUntil([&] { return !dialog->mesShow; }, 400);
-    EXPECT_FALSE(Modules::mesSaveMeBox->activeSelf());
+    EXPECT_FALSE(Modules::mesSaveMeBox.get()->activeSelf());
     EXPECT_EQ(Modules::totalCoin, 8) << "the game over banked the coins";
     const int keys = Modules::totalKey;
     dialog->ButtonSaveMeClick();  // too late

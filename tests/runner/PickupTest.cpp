@@ -54,7 +54,7 @@ TEST_F(Pickups, ACoinInTheLaneIsCountedOnceRevealed) {
     Stream({coin}, 60);
     EXPECT_FALSE(coin->gameObject()->activeSelf());
     EXPECT_EQ(Modules::coinPlayer, 1);
-    EXPECT_EQ(Modules::textCoinPlay->text, "1");
+    EXPECT_EQ(Modules::textCoinPlay.get()->text, "1");
 }
 
 TEST_F(Pickups, AnUnrevealedCoinIsNotCollected) {
@@ -119,17 +119,18 @@ TEST_F(Pickups, TheMultiplierDoublesWhatTheBoosterMadeAndGivesItBack) {
     Modules::containEffectAddPoint = platform::GameObject::Create("ContainEffectAddPoint");
     hero->RunFunctionItem(TypeItems::xpoint, 0, false);
     EXPECT_EQ(Modules::xPointPlayer, 4);
-    auto* popup = Modules::GetChildGameObject(Modules::containEffectAddPoint, "TextXPoint");
+    auto* popup = Modules::GetChildGameObject(Modules::containEffectAddPoint.get(), "TextXPoint");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetComponent<platform::Text>()->text, "+2");
     hero->RunFunctionItem(TypeItems::xpoint, 0, false);  // again: only the timer restarts
     EXPECT_EQ(Modules::xPointPlayer, 4);
     Frames(30);
-    EXPECT_EQ(Modules::textXPointPlay->text, "x4");
-    EXPECT_EQ(Modules::containEffectAddPoint->transform().childCount(), 0) << "gone after 0.3 s";
+    EXPECT_EQ(Modules::textXPointPlay.get()->text, "x4");
+    EXPECT_EQ(Modules::containEffectAddPoint.get()->transform().childCount(), 0)
+        << "gone after 0.3 s";
     Frames(60);
     EXPECT_EQ(Modules::xPointPlayer, 2);
-    EXPECT_EQ(Modules::textXPointPlay->text, "x2");
+    EXPECT_EQ(Modules::textXPointPlay.get()->text, "x2");
     EXPECT_FALSE(PanelShowUseItem::Shown(TypeItems::xpoint));
 }
 
@@ -179,9 +180,9 @@ TEST_F(Pickups, TheHeadStartButtonEndsTheTutorialAndStartsTheHoverbike) {
     Modules::totalScoreBooster = 1;
     HeroController* hero = SpawnRunner();
     ButtonItemBuy::CreateButtonItemBuys();
-    auto* headStart = Modules::containButtonBuy->transform().Find("headStart");
+    auto* headStart = Modules::containButtonBuy.get()->transform().Find("headStart");
     ASSERT_NE(headStart, nullptr);
-    ASSERT_NE(Modules::containButtonBuy->transform().Find("scoreBooster"), nullptr);
+    ASSERT_NE(Modules::containButtonBuy.get()->transform().Find("scoreBooster"), nullptr);
     EXPECT_FALSE(Modules::allowUseHoverbike);
     auto* button = headStart->gameObject()->GetComponent<ButtonItemBuy>();
     button->ClickButton();

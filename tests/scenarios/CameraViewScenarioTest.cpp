@@ -87,7 +87,7 @@ protected:
         ASSERT_TRUE(bench::StartRun(err)) << err;
         hero = bench::Runner();
         ASSERT_NE(hero, nullptr);
-        auto chasers = Modules::containMainGame->GetComponentsInChildren<EnemyController>();
+        auto chasers = Modules::containMainGame.get()->GetComponentsInChildren<EnemyController>();
         ASSERT_EQ(chasers.size(), 1u);
         chaser = chasers[0];
         camera = platform::Camera::main();
@@ -175,12 +175,13 @@ TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheSco
     bench::Frames(60);
     ASSERT_LT(hero->transform().position().x, -4.f) << "in the left lane";
     Modules::statusGame = StatusGame::over;
-    ASSERT_TRUE(PageBehaviour::SwitchPage(Modules::containMainGame, Modules::containAchievement));
+    ASSERT_TRUE(PageBehaviour::SwitchPage(Modules::containMainGame.get(),
+                                          Modules::containAchievement.get()));
     bench::Frames(30);
-    auto* page = Modules::containAchievement->GetComponentInChildren<PageAchievement>();
+    auto* page = Modules::containAchievement.get()->GetComponentInChildren<PageAchievement>();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->mainCharacter, nullptr);
-    const ScreenBox runner = Project(page->mainCharacter, *camera);
+    const ScreenBox runner = Project(page->mainCharacter.get(), *camera);
     ASSERT_GT(runner.area(), 0.f) << "the runner is on the screen";
     auto* panel = platform::GameObject::Find("/ContainAchievement/Canvas/PanelScore");
     ASSERT_NE(panel, nullptr);
@@ -196,12 +197,12 @@ TEST_F(CameraViewScenario, TheRankingsAfterALeftLaneRunShowTheRunnerBesideTheSco
 TEST_F(CameraViewScenario, TheRunDisplaysPanelsKeepClearOfOneAnother) {
     Modules::totalScore = 100000;  // a best score far ahead
     PageMainGame::Current()->UpdateAvatarEnemy();
-    for (auto* panel : {Modules::panelMissions, Modules::panelChallenge}) {
+    for (auto* panel : {Modules::panelMissions.get(), Modules::panelChallenge.get()}) {
         ASSERT_NE(panel, nullptr);
         panel->SetActive(true);
     }
     bench::Frames(2);
-    ASSERT_TRUE(Modules::panelHighScoreNow->activeInHierarchy()) << "a rival to beat";
+    ASSERT_TRUE(Modules::panelHighScoreNow.get()->activeInHierarchy()) << "a rival to beat";
     for (const auto& p : LayoutCheck::Find())
         if (p.a.find("/ContainUIPlay/") != std::string::npos)
             ADD_FAILURE() << p.kind << " " << p.a << " " << p.b;

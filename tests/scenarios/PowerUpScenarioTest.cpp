@@ -109,9 +109,9 @@ TEST_F(PowerUpScenario, ABonusRoadRewardBoxPaysThroughTheRewardBanner) {
     Modules::totalScoreBooster = Modules::maxScorebooster - 1;
     const int keys = Modules::totalKey;
     ASSERT_NE(Modules::panelBonus, nullptr);
-    Modules::panelBonus->SetActive(false);
+    Modules::panelBonus.get()->SetActive(false);
     hero->RunFunctionItem(TypeItems::boxBonus, 0, false);
-    EXPECT_TRUE(Modules::panelBonus->activeSelf()) << "the reward banner";
+    EXPECT_TRUE(Modules::panelBonus.get()->activeSelf()) << "the reward banner";
     EXPECT_LE(Modules::totalSkis, Modules::maxHoverboard);
     EXPECT_LE(Modules::totalHeadStart, Modules::maxHeadstart);
     EXPECT_LE(Modules::totalScoreBooster, Modules::maxScorebooster);
@@ -156,7 +156,7 @@ TEST_F(PowerUpScenario, CoinsSparkleWhenShownAndBurstWhenTaken) {
 // A letter pickup shows the letter it carries; a letter without a model is not placed.
 TEST_F(PowerUpScenario, ALetterPickupShowsItsOwnLetter) {
     ItemInformation* letter = nullptr;
-    for (auto* info : Modules::poolTerrains->GetComponentsInChildren<ItemInformation>(true))
+    for (auto* info : Modules::poolTerrains.get()->GetComponentsInChildren<ItemInformation>(true))
         if (info->typeItem == TypeItems::challenge) letter = info;
     ASSERT_NE(letter, nullptr) << "the track has letter pickups";
     letter->percentShow = 100;
@@ -215,7 +215,7 @@ TEST_F(PowerUpScenario, TheMagnetAndTheJetpackAreWornOnTheirBones) {
         return std::any_of(tree.begin(), tree.end(), [&](const std::string& path) {
             return path.size() > tail.size() &&
                    path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
-                   path.find(Modules::mainCharacter->name()) != std::string::npos;
+                   path.find(Modules::mainCharacter.get()->name()) != std::string::npos;
         });
     };
     hero->RunFunctionItem(TypeItems::magnet, 0, false);

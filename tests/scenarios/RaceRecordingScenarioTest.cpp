@@ -75,7 +75,7 @@ TEST_F(RaceRecordingScenario, TheLosersCrashStopsItsRecordingWithoutAReviveOffer
     Modules::statusGame = StatusGame::over;  // crashed; the revive dialog would come now
     hero->ShowBoxSaveMe();
     ExpectStopped();
-    EXPECT_FALSE(Modules::mesSaveMeBox && Modules::mesSaveMeBox->activeSelf())
+    EXPECT_FALSE(Modules::mesSaveMeBox && Modules::mesSaveMeBox.get()->activeSelf())
         << "races have no revive";
 }
 

@@ -1,9 +1,12 @@
 // The main of every test binary: sets the environment its CMake entry asks for (sound off,
-// display drivers, folders), then runs GoogleTest.
+// display drivers, folders), turns on strict checking of handles, then runs GoogleTest.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+// By path: the server tests do not see the game's sources as an include folder.
+#include "../../src/platform/core/LiveSlots.h"
 
 int main(int argc, char** argv) {
     std::string env = ZARVEL_TEST_ENV;
@@ -16,6 +19,10 @@ int main(int argc, char** argv) {
             setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
         start = end + 1;
     }
+    // A handle used after its object was destroyed fails the test that did it.
+    zarvel::platform::LiveSlots::failureHook = [](const std::string& message) {
+        ADD_FAILURE() << message;
+    };
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

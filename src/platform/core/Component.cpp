@@ -2,8 +2,19 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/LiveSlots.h"
 
 namespace zarvel::platform {
+
+Component::~Component() {
+    // A GameObject deletes its components while its own name still stands.
+    if (liveSlot_) LiveSlots::Release(liveSlot_, gameObject_ ? gameObject_->name() : "");
+}
+
+uint32_t Component::LiveSlot() const {
+    if (!liveSlot_) liveSlot_ = LiveSlots::Acquire();
+    return liveSlot_;
+}
 
 Transform& Component::transform() const {
     return gameObject_->transform();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace zarvel::platform {
 
@@ -13,7 +14,7 @@ public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    virtual ~Component();
 
     GameObject* gameObject() const { return gameObject_; }
     Transform& transform() const;
@@ -23,6 +24,8 @@ public:
     bool isActiveAndEnabled() const;
     // True once Destroy was asked for this component or its object.
     bool IsDestroyed() const { return destroyed_; }
+    // The slot in LiveSlots that tells handles whether this component still lives.
+    uint32_t LiveSlot() const;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -41,6 +44,7 @@ private:
     bool awoken_ = false;
     bool live_ = false;  // OnEnable called and not yet undone
     bool destroyed_ = false;
+    mutable uint32_t liveSlot_ = 0;  // 0 until the first handle
 };
 
 }  // namespace zarvel::platform

@@ -4,6 +4,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LiveSlots.h"
 #include "platform/core/Scene.h"
 
 namespace zarvel::platform {
@@ -11,7 +12,15 @@ namespace zarvel::platform {
 GameObject::GameObject(std::string name, Scene* scene)
     : name_(std::move(name)), transform_(this), scene_(scene) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    components_.clear();
+    if (liveSlot_) LiveSlots::Release(liveSlot_, name_);
+}
+
+uint32_t GameObject::LiveSlot() const {
+    if (!liveSlot_) liveSlot_ = LiveSlots::Acquire();
+    return liveSlot_;
+}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto& engine = Engine::Get();

@@ -40,6 +40,8 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
+    // The slot in LiveSlots that tells handles whether this object still lives.
+    uint32_t LiveSlot() const;
     // Path of names from the root, starting with '/'.
     std::string Path() const;
 
@@ -117,6 +119,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable uint32_t liveSlot_ = 0;  // 0 until the first handle
 };
 
 }  // namespace zarvel::platform
