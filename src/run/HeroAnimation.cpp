@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "lang/AllLanguages.h"
@@ -219,44 +220,30 @@ void HeroController::SetAniRemoveSkis() {
     PlayRunLoop();
 }
 
+namespace {
+// Each running mode that has a form with the magnet on, and that form.
+constexpr std::pair<TypeAniRun, TypeAniRun> kWithMagnet[] = {
+    {TypeAniRun::runNormal, TypeAniRun::runMagnet},
+    {TypeAniRun::runSkis, TypeAniRun::runSkisMagnet},
+    {TypeAniRun::runRocket, TypeAniRun::runRocketMagnet},
+    {TypeAniRun::runCable, TypeAniRun::runCableMagnet},
+};
+}  // namespace
+
 void HeroController::SetAniAddMagnet() {
-    using T = TypeAniRun;
-    switch (typeAniRun) {
-        case T::runNormal:
-            typeAniRun = T::runMagnet;
-            break;
-        case T::runSkis:
-            typeAniRun = T::runSkisMagnet;
-            break;
-        case T::runRocket:
-            typeAniRun = T::runRocketMagnet;
-            break;
-        case T::runCable:
-            typeAniRun = T::runCableMagnet;
-            break;
-        default:
-            break;
-    }
+    for (const auto& [plain, magnet] : kWithMagnet)
+        if (typeAniRun == plain) {
+            typeAniRun = magnet;
+            return;
+        }
 }
 
 void HeroController::SetAniRemoveMagnet() {
-    using T = TypeAniRun;
-    switch (typeAniRun) {
-        case T::runMagnet:
-            typeAniRun = T::runNormal;
-            break;
-        case T::runSkisMagnet:
-            typeAniRun = T::runSkis;
-            break;
-        case T::runRocketMagnet:
-            typeAniRun = T::runRocket;
-            break;
-        case T::runCableMagnet:
-            typeAniRun = T::runCable;
-            break;
-        default:
-            break;
-    }
+    for (const auto& [plain, magnet] : kWithMagnet)
+        if (typeAniRun == magnet) {
+            typeAniRun = plain;
+            return;
+        }
 }
 
 void HeroController::SetAniAddRocket() {
