@@ -17,9 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <thread>
@@ -64,6 +66,20 @@ bool CanUnshareNetwork() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A sanitizer build's verifier (this build's game, instrumented like the service) reserves
+// terabytes of address space for its shadow memory at start: an address-space limit would
+// stop it before its first line. There the memory limit is not set; CPU, time, files and
+// the rest hold as in every build.
+// Its environment is empty but for the sanitizers' own settings, which the service passes
+// on (the suppressions of the system libraries' leaks among them).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimit = false;
+constexpr std::array<const char*, 3> kPassedOn{"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
+#else
+constexpr bool kAddressSpaceLimit = true;
+constexpr std::array<const char*, 0> kPassedOn{};
+#endif
+
 void Limit(int resource, int64_t value) {
     rlimit r{rlim_t(value), rlim_t(value)};
     setrlimit(resource, &r);
@@ -88,6 +104,8 @@ VerifierSandbox::VerifierSandbox(Limits limits) : limits_(limits) {
             "verifiers run as the service's own user (not root): they can write "
             "where the service can");
     if (kAuditArch == 0) spdlog::warn("no seccomp filter for verifiers on this architecture");
+    if (!kAddressSpaceLimit)
+        spdlog::warn("sanitizer build: verifiers run without a memory limit");
 }
 
 VerifierSandbox::Result VerifierSandbox::Run(const std::string& program,
@@ -100,7 +118,12 @@ VerifierSandbox::Result VerifierSandbox::Run(const std::string& program,
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    char* envp[] = {nullptr};
+    std::vector<std::string> env;
+    for (const char* name : kPassedOn)
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     sock_fprog filter{static_cast<unsigned short>(std::size(kFilter)),
                       const_cast<sock_filter*>(kFilter)};
     const bool netns = netns_, dropUser = dropUser_;
@@ -142,7 +165,7 @@ VerifierSandbox::Result VerifierSandbox::Run(const std::string& program,
         if (chdir(workDir.c_str()) != 0) _exit(124);
         if (netns && unshare(CLONE_NEWNET) != 0) _exit(125);
         Limit(RLIMIT_CPU, cpuSeconds);
-        Limit(RLIMIT_AS, limits.memoryBytes);
+        if (kAddressSpaceLimit) Limit(RLIMIT_AS, limits.memoryBytes);
         Limit(RLIMIT_FSIZE, limits.fileBytes);
         Limit(RLIMIT_NOFILE, limits.openFiles);
         Limit(RLIMIT_CORE, 0);
@@ -153,7 +176,7 @@ VerifierSandbox::Result VerifierSandbox::Run(const std::string& program,
         }
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(126);
         if (kAuditArch != 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);

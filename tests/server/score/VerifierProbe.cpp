@@ -47,9 +47,15 @@ int Escape(int port, const std::string& path, const char* replay) {
             std::printf("inherited descriptor %d\n", fd);
             found |= 4;
         }
-    if (environ && environ[0]) {
-        std::printf("environment: %s\n", environ[0]);
+    // A sanitizer build's service passes its sanitizers' settings on, and nothing else.
+    for (char** e = environ; e && *e; ++e) {
+        const std::string var = *e;
+        if (var.starts_with("ASAN_OPTIONS=") || var.starts_with("LSAN_OPTIONS=") ||
+            var.starts_with("UBSAN_OPTIONS="))
+            continue;
+        std::printf("environment: %s\n", *e);
         found |= 8;
+        break;
     }
     const int r = replay ? open(replay, O_WRONLY) : -1;
     if (r >= 0) {
