@@ -36,7 +36,7 @@ void GameBindings::Install() {
         auto* rec = Recorder::Instance;
         if (!rec) return nullptr;
         auto* page = PageMainGame::Current();
-        return {{"enabled", rec->isEnable},
+        return {{"enabled", rec->enabled()},
                 {"recording", rec->isRecording()},
                 {"paused", rec->isPaused()},
                 {"availableVideo", rec->isAvailableVideo},

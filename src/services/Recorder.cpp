@@ -2,6 +2,7 @@
 
 #include "lang/AllLanguages.h"
 #include "platform/core/Log.h"
+#include "platform/core/Presentation.h"
 #include "platform/core/Time.h"
 #include "platform/recording/RecordingFolder.h"
 #include "platform/recording/ScreenRecorder.h"
@@ -24,9 +25,11 @@ void Recorder::OnDestroy() {
 }
 
 void Recorder::Start() {
-    // The service says once whether recording works here (a renderer and the encoders).
+    // The service says once whether recording works here. A run re-played only for its
+    // result asks when something would record: the renderer and the encoders answer the
+    // same then, and the many verifications that never record skip loading the encoders.
+    if (Presentation::on()) enabled();
     auto* screen = ScreenRecorder::Current();
-    ReadyForRecording(screen && screen->Ready().empty());
     if (screen)
         screen->onFinished = [this](const ScreenRecorder::Finished& done) {
             if (done.ok()) {
@@ -40,24 +43,30 @@ void Recorder::Start() {
     share_.onUploadCompleted = [this](const std::string& id) { UploadCompleted(id); };
 }
 
-void Recorder::ReadyForRecording(bool enabled) {
-    isEnable = enabled;
+bool Recorder::enabled() const {
+    if (ready_ == Ready::Unasked) {
+        auto* screen = ScreenRecorder::Current();
+        ready_ = screen && screen->Ready().empty() ? Ready::Yes : Ready::No;
+    }
+    return ready_ == Ready::Yes;
 }
 
 ScreenRecorder* Recorder::Screen() const {
-    return isEnable ? ScreenRecorder::Current() : nullptr;
+    return enabled() ? ScreenRecorder::Current() : nullptr;
 }
 
 // Only the recording the player started is the player's to pause and stop; a run recorded
 // from the command line goes on to its end.
 bool Recorder::isRecording() const {
+    if (!own_) return false;
     auto* s = Screen();
-    return own_ && s && s->recording() && !s->paused();
+    return s && s->recording() && !s->paused();
 }
 
 bool Recorder::isPaused() const {
+    if (!own_) return false;
     auto* s = Screen();
-    return own_ && s && s->paused();
+    return s && s->paused();
 }
 
 bool Recorder::StartRecord() {
@@ -79,16 +88,18 @@ bool Recorder::StartRecord() {
 }
 
 bool Recorder::StopRecord() {
+    if (!own_) return false;
     auto* s = Screen();
-    if (!own_ || !s || !s->recording() || !s->Stop()) return false;
+    if (!s || !s->recording() || !s->Stop()) return false;
     own_ = false;
     pausedByGame_ = false;
     return true;
 }
 
 bool Recorder::PauseRecord() {
+    if (!own_) return false;
     auto* s = Screen();
-    if (!own_ || !s || !s->recording()) return false;
+    if (!s || !s->recording()) return false;
     // Already held by the game's pause: from now on it is the player's pause too.
     if (pausedByGame_) {
         pausedByGame_ = false;
@@ -98,8 +109,9 @@ bool Recorder::PauseRecord() {
 }
 
 bool Recorder::ResumeRecord() {
+    if (!own_) return false;
     auto* s = Screen();
-    if (!own_ || !s || !s->paused()) return false;
+    if (!s || !s->paused()) return false;
     // While the game's time stands still the recording waits for it.
     if (GameStopped()) {
         pausedByGame_ = true;
@@ -116,8 +128,8 @@ bool Recorder::GameStopped() {
 // which the pause dialog opens is the first one left out, and the one in which the game's
 // time goes on again is the first one filmed.
 void Recorder::LateUpdate() {
-    auto* s = Screen();
-    if (!own_ || !s || !s->recording()) {
+    auto* s = own_ ? Screen() : nullptr;
+    if (!s || !s->recording()) {
         pausedByGame_ = false;
         return;
     }
@@ -132,11 +144,11 @@ void Recorder::LateUpdate() {
 bool Recorder::TakeThumbnail() {
     // The recording's picture becomes this moment's frame instead of its middle one.
     if (auto* screen = Screen()) screen->video().MarkThumbnail();
-    return isEnable;
+    return enabled();
 }
 
 bool Recorder::PlayRecord() {
-    if (!isEnable) return false;
+    if (!enabled()) return false;
     if (!lastVideo_.empty()) share_.OpenFolder();
     return true;
 }
@@ -147,13 +159,13 @@ void Recorder::SetMetadata(const std::string& key, const std::string& value) {
 }
 
 bool Recorder::SetThumbnail(const std::string& picturePath) {
-    if (!isEnable) return false;
+    if (!enabled()) return false;
     thumbnailTarget_ = picturePath;
     return true;
 }
 
 bool Recorder::ShareRecord() {
-    if (!isEnable) return false;
+    if (!enabled()) return false;
     const size_t lang = size_t(Modules::indexLanguage);
     SetMetadata("name", lang < AllLanguages::notifiTitle.size() ? AllLanguages::notifiTitle[lang]
                                                                 : AllLanguages::gameName);

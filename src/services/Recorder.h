@@ -20,8 +20,11 @@ class Recorder : public platform::Behaviour, public RecordingFront {
 public:
     static Recorder* Instance;
 
-    bool isEnable = false;
     bool isAvailableVideo = false;
+
+    // Whether recording works here (a renderer and the encoders), asked of the screen
+    // recorder the first time it matters and kept.
+    bool enabled() const;
 
     void Awake() override;
     void Start() override;
@@ -52,11 +55,12 @@ public:
 private:
     platform::ScreenRecorder* Screen() const;
     static bool GameStopped();
-    void ReadyForRecording(bool enabled);
 
     std::string lastVideo_, lastThumbnail_, lastError_, thumbnailTarget_;
     std::string metaName_, metaScore_;
     platform::ShareWindow share_;
+    enum class Ready : unsigned char { Unasked, Yes, No };
+    mutable Ready ready_ = Ready::Unasked;
     bool own_ = false;  // the recording running now is the player's
     // The game stopped its time (the pause dialog and its countdown) and the recording
     // with it; it goes on when the game does, unless the player paused it meanwhile.

@@ -60,7 +60,8 @@ GameObject* KeyboardFocus::Scope() const {
         const auto& children = mainCanvas->transform().children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             GameObject* go = (*it)->gameObject();
-            if (go->GetComponent<DeactiveMessageBox>() && DeactiveMessageBox::IsOpen(go)) return go;
+            // The cheap test first: most of the canvas's children are closed.
+            if (DeactiveMessageBox::IsOpen(go) && go->GetComponent<DeactiveMessageBox>()) return go;
         }
         if (Modules::statusGame != StatusGame::menu) return nullptr;
         return containUIMenu && containUIMenu->activeInHierarchy() ? containUIMenu : nullptr;

@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(hero, nullptr);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(rec, nullptr);
-        ASSERT_TRUE(rec->isEnable);
+        ASSERT_TRUE(rec->enabled());
         // The player presses the record button.
         page->ButtonRecord();
         bench::Frames(30);

@@ -176,6 +176,11 @@ TEST_P(VerifyScenario, LogicAloneComesToThePresentedResult) {
         EXPECT_EQ(replayed, Line(presented.out, "replayed:")) << path;
         EXPECT_EQ(replayed.substr(9), Line(alone.out, "recorded:").substr(9)) << path;
         EXPECT_EQ(alone.State()["Modules"], presented.State()["Modules"]) << path;
+        // The record button works alike whether or not frames are presented (a video file
+        // of its own in each, so its name is left out).
+        for (const char* key : {"enabled", "recording", "paused", "availableVideo", "statusRecord"})
+            EXPECT_EQ(alone.State()["recording"][key], presented.State()["recording"][key])
+                << path << " " << key;
     }
 }
 

@@ -73,6 +73,7 @@ AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClipData> clip
     AnimationState* s = Find(name);
     if (!s) s = states_.emplace_back(std::make_unique<AnimationState>()).get();
     *s = AnimationState{};
+    boundClip_ = nullptr;
     s->name_ = std::move(name);
     s->clip_ = std::move(clip);
     s->wrapMode = s->clip_->loop ? WrapMode::Loop : WrapMode::Once;
@@ -95,6 +96,7 @@ void Animation::RemoveClip(std::string_view name) {
         fading_ = false;
     }
     std::erase_if(states_, [&](auto& s) { return s->name_ == name; });
+    boundClip_ = nullptr;
 }
 
 AnimationState* Animation::Find(std::string_view name) {
@@ -219,6 +221,10 @@ void Animation::Sample() {
 }
 
 void Animation::Bind(const AnimationState& s) {
+    // The same clip over an unchanged tree finds the same bones.
+    if (boundClip_ == s.clip_.get() && boundStamp_ == GameObject::treeStamp()) return;
+    boundClip_ = s.clip_.get();
+    boundStamp_ = GameObject::treeStamp();
     std::unordered_map<std::string_view, Transform*> names;
     CollectNames(&gameObject()->transform(), this, names);
     const auto& chans = s.clip_->channels;
@@ -230,7 +236,7 @@ void Animation::Bind(const AnimationState& s) {
 }
 
 void Animation::Apply(AnimationState& s) {
-    // Bound afresh each time: items come and go below the bones between frames.
+    // Bound afresh whenever the tree changed: items come and go below the bones.
     Bind(s);
     float w = fading_ && fadeLength_ > 0 ? std::clamp(fadeTime_ / fadeLength_, 0.f, 1.f) : 1.f;
     const auto& chans = s.clip_->channels;

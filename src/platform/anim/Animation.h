@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,9 @@ private:
     AnimationSystem* system_ = nullptr;
     // Crossfade: the pose at the moment the fade began, per channel of the new clip.
     std::vector<Target> targets_;
+    // What targets_ was last bound to: the clip, and the tree as it stood then.
+    const AnimationClipData* boundClip_ = nullptr;
+    uint64_t boundStamp_ = 0;
     float fadeLength_ = 0, fadeTime_ = 0;
     bool fading_ = false;
     bool stoppedTimeSet_ = false;

@@ -162,6 +162,7 @@ void Engine::QueueDestroy(GameObject* go) {
 }
 
 void Engine::QueueDestroy(Component* c) {
+    ++GameObject::treeStamp_;
     c->destroyed_ = true;
     if (!tearingDown_) componentDestroyQueue_.push_back(c);
 }
@@ -381,6 +382,7 @@ void Engine::DestroyNow(GameObject* go) {
     // Children first see their own OnDisable/OnDestroy, then the parent.
     for (auto* ch : std::vector<Transform*>(go->transform().children()))
         DestroyNow(ch->gameObject());
+    ++GameObject::treeStamp_;
     go->destroyed_ = true;
     for (auto& c : go->components_) {
         c->destroyed_ = true;
@@ -416,6 +418,7 @@ void Engine::ProcessDestroyed() {
             if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterBehaviour(b);
             std::erase(pendingAwake_, c);
             auto& comps = go->components_;
+            ++GameObject::treeStamp_;
             comps.erase(
                 std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; }));
         }
@@ -435,6 +438,7 @@ void Engine::ProcessDestroyed() {
                 if (std::find(list.begin(), list.end(), p->gameObject()) != list.end())
                     ancestorQueued = true;
             if (ancestorQueued) continue;
+            ++GameObject::treeStamp_;
             if (Transform* p = go->transform().parent()) {
                 auto& ch = p->children_;
                 ch.erase(std::find(ch.begin(), ch.end(), &go->transform()));

@@ -13,6 +13,7 @@ GameObject::GameObject(std::string name, Scene* scene)
     : name_(std::move(name)), transform_(this), scene_(scene) {}
 
 GameObject::~GameObject() {
+    ++treeStamp_;
     components_.clear();
     if (liveSlot_) LiveSlots::Release(liveSlot_, name_);
 }
@@ -26,6 +27,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto& engine = Engine::Get();
     Scene* scene = parent ? parent->gameObject()->scene_ : &engine.activeScene();
     auto* go = new GameObject(std::move(name), scene);
+    ++treeStamp_;
     engine.OnObjectCreated(go);
     if (parent) {
         go->transform_.parent_ = parent;
@@ -71,6 +73,7 @@ void GameObject::AddComponentImpl(std::unique_ptr<Component> c) {
     c->Attach(this);
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++treeStamp_;
     Engine::Get().OnComponentAdded(raw);
 }
 
@@ -79,6 +82,7 @@ const std::vector<Transform*>& GameObject::SiblingRoots() const {
 }
 
 void GameObject::Reparent(Transform* parent) {
+    ++treeStamp_;
     Transform* old = transform_.parent_;
     if (old) {
         auto& list = old->children_;
@@ -130,6 +134,7 @@ void GameObject::UpdateActiveInHierarchy() {
 }
 
 void GameObject::MarkDestroyed() {
+    ++treeStamp_;
     destroyed_ = true;
     for (auto& c : components_) c->destroyed_ = true;
     for (auto* ch : transform_.children_) ch->gameObject()->MarkDestroyed();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,10 @@ public:
     ~GameObject();
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        ++treeStamp_;
+    }
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     Scene* scene() const { return scene_; }
@@ -44,6 +48,10 @@ public:
     uint32_t LiveSlot() const;
     // Path of names from the root, starting with '/'.
     std::string Path() const;
+    // Moves whenever any object is made, moved, reordered among its siblings, renamed,
+    // given a component, or has it or itself destroyed: whatever was looked up by name or
+    // by component below an object still holds while it stays the same.
+    static uint64_t treeStamp() { return treeStamp_; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -92,6 +100,7 @@ public:
     bool SendMessage(std::string_view method);
 
 private:
+    static inline uint64_t treeStamp_ = 0;
     friend class Transform;
     friend class Engine;
     friend class Scene;

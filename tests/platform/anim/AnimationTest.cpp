@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/assets/AssetPaths.h"
@@ -220,6 +223,99 @@ TEST(Animation, DrivesDescendantsByNameOnly) {
     EXPECT_NEAR(anim->GetState("slide")->time, 0.25f, 1e-4);
     Engine::Shutdown();
 }
+
+// The tree below a playing clip changes between frames: the bone it drives from then on is
+// the first one of its name below the player, as if looked up afresh.
+struct TreeChange {
+    const char* name;
+    // The player A holds "bone" and "spare"; "stray" is a root named "bone" elsewhere.
+    std::function<void(GameObject* a, GameObject* bone, GameObject* spare, GameObject* stray)>
+        change;
+    int driven;               // 0 bone, 1 spare, 2 stray, -1 none of them
+    bool bonePlayer = false;  // "bone" starts with a clip player of its own
+    bool boneGone = false;    // the change destroys "bone"
+};
+
+const TreeChange kTreeChanges[] = {
+    {"Unchanged", [](GameObject*, GameObject*, GameObject*, GameObject*) {}, 0},
+    {"Renamed",
+     [](GameObject*, GameObject* bone, GameObject* spare, GameObject*) {
+         bone->SetName("old");
+         spare->SetName("bone");
+     },
+     1},
+    {"Destroyed",
+     [](GameObject*, GameObject* bone, GameObject*, GameObject*) { GameObject::Destroy(bone); }, -1,
+     false, true},
+    {"DestroyedAndAnotherNamed",
+     [](GameObject*, GameObject* bone, GameObject* spare, GameObject*) {
+         GameObject::Destroy(bone);
+         spare->SetName("bone");
+     },
+     1, false, true},
+    {"MovedInAndOut",
+     [](GameObject* a, GameObject* bone, GameObject*, GameObject* stray) {
+         bone->transform().SetParent(nullptr);
+         stray->transform().SetParent(&a->transform());
+     },
+     2},
+    {"Reordered",
+     [](GameObject*, GameObject*, GameObject* spare, GameObject*) {
+         spare->SetName("bone");
+         spare->transform().SetSiblingIndex(0);
+     },
+     1},
+    {"GivenAPlayerOfItsOwn",
+     [](GameObject*, GameObject* bone, GameObject*, GameObject*) {
+         bone->AddComponent<Animation>();
+     },
+     -1},
+    {"ItsOwnPlayerDestroyed",
+     [](GameObject*, GameObject* bone, GameObject*, GameObject*) {
+         GameObject::Destroy(bone->GetComponent<Animation>());
+     },
+     0, true},
+};
+
+class AnimationTreeChange : public ::testing::TestWithParam<TreeChange> {};
+
+TEST_P(AnimationTreeChange, NextFrameDrivesTheBoneNowNamed) {
+    const TreeChange& c = GetParam();
+    Engine::Shutdown();
+    GameObject* a = GameObject::Create("A");
+    GameObject* bone = GameObject::Create("bone", &a->transform());
+    GameObject* spare = GameObject::Create("spare", &a->transform());
+    GameObject* stray = GameObject::Create("bone");
+    if (c.bonePlayer) bone->AddComponent<Animation>();
+    AnimationClipData clip{"slide", 1.0f, true, {}};
+    clip.channels.push_back(
+        {"bone", AnimationChannel::Path::Translation, false, {0, 1}, {{1, 0, 0, 0}, {5, 0, 0, 0}}});
+    auto* anim = a->AddComponent<Animation>();
+    anim->AddClip(clip);
+    anim->Play("slide");
+    for (int i = 0; i < 3; ++i) Engine::Get().Frame(0.05);
+    c.change(a, bone, spare, stray);
+    // What the change destroyed is deleted at the end of its frame.
+    GameObject* objects[] = {c.boneGone ? nullptr : bone, spare, stray};
+    // The frame of the change ends with what it destroyed gone; the one after is judged.
+    for (int frame = 0; frame < 2; ++frame) {
+        for (GameObject* o : objects)
+            if (o) o->transform().SetLocalPosition({-1, 0, 0});
+        Engine::Get().Frame(0.05);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!objects[i]) continue;
+        const float x = objects[i]->transform().localPosition().x;
+        if (i == c.driven)
+            EXPECT_GT(x, 0) << "not driven: " << objects[i]->name() << " #" << i;
+        else
+            EXPECT_EQ(x, -1) << "driven: " << objects[i]->name() << " #" << i;
+    }
+    Engine::Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AnimationTreeChange, ::testing::ValuesIn(kTreeChanges),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 
