@@ -188,7 +188,10 @@ TEST(HostileHandshakes, AFloodOfUnansweredConnectsFromOneAddressLeavesOthersIn) 
     EXPECT_TRUE(player.client.InLobby()) << player.disconnectReason;
     auto stats = service.WaitForStats([](const auto& s) { return s["connectsRefused"] > 0; });
     EXPECT_GT(Count(stats, "connectsRefused"), 0u);
-    EXPECT_LE(Count(stats, "halfOpen"), kDefaultHalfOpenPerSource);
+    // The flood's address holds its eight at most (of the service's twenty slots); the
+    // count is the service's whole, and a snapshot taken while the newcomer was still
+    // shaking hands has that one too.
+    EXPECT_LE(Count(stats, "halfOpen"), kDefaultHalfOpenPerSource + 1);
     // The half-open ones are given up quickly, and the player stays.
     EXPECT_TRUE(PumpUntil(
         {&player},
