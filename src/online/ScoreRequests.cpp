@@ -33,13 +33,7 @@ std::string& ReplayFolderPath() {
 // The wait rule: look every Modules::requestTime seconds for up to Modules::maxTime, then
 // wait for the reply however long it takes; no request is ever abandoned. An empty
 // handle (nothing to send) completes at once.
-// The request is made when the task starts (at once), or after up to `framesFirst` frames
-// while `waitFor` holds.
-Task Exchange(std::function<HttpRequest()> make, std::function<void(const HttpReply&)> done,
-              int framesFirst = 0, std::function<bool()> waitFor = {}) {
-    for (int frame = 0; frame < framesFirst && waitFor && waitFor(); ++frame)
-        co_await platform::NextFrame{};
-    HttpRequest request = make ? make() : HttpRequest{};
+Task Exchange(HttpRequest request, std::function<void(const HttpReply&)> done) {
     if (request.valid()) {
         for (double waited = 0; !request.isDone() && waited < Modules::maxTime;
              waited += Modules::requestTime)
@@ -163,14 +157,6 @@ void ScoreRequests::SetReplayFolder(std::string folder) {
     ReplayFolderPath() = std::move(folder);
 }
 
-bool ScoreRequests::BestRunReplayBehind() {
-    if (ReplayFolderPath().empty()) return false;
-    ReplayFile replay;
-    const std::string path = ReplayFolderPath() + "/" + ReplayFolder::kBestName;
-    return !ReplayFile::Load(path, replay).empty() ||
-           Modules::RoundHalfEven(replay.result.score) != Modules::RoundHalfEven(Modules::totalScore);
-}
-
 std::string ScoreRequests::BestRunReplay() {
     if (ReplayFolderPath().empty()) return {};
     const std::string path = ReplayFolderPath() + "/" + ReplayFolder::kBestName;
@@ -277,16 +263,12 @@ std::vector<BoardRow> ScoreRequests::ParseBoard(std::string_view body) {
 
 Task ScoreRequests::Post(std::function<void(bool)> done) {
     if (DeviceId() == "Null") return Exchange({}, [done](const HttpReply&) { done(true); });
-    // A run that has just set the best score keeps its replay at the end of the frame it
-    // ended on, after the page that posts the score has opened: the post waits for it (a
-    // few frames at most), so that it carries the run behind the score.
-    return Exchange([] { return HttpRequest::PostForm(PostAddress(), PostForm()); },
-                    [done](const HttpReply& reply) { done(ApplyPostReply(reply.text())); },
-                    kFramesForTheReplay, [] { return BestRunReplayBehind(); });
+    return Exchange(HttpRequest::PostForm(PostAddress(), PostForm()),
+                    [done](const HttpReply& reply) { done(ApplyPostReply(reply.text())); });
 }
 
 Task ScoreRequests::FetchBoard(Board board, std::function<void(std::vector<BoardRow>)> done) {
-    return Exchange([board] { return HttpRequest::PostForm(BoardAddress(board), BoardForm(board)); },
+    return Exchange(HttpRequest::PostForm(BoardAddress(board), BoardForm(board)),
                     [done](const HttpReply& reply) { done(ParseBoard(reply.text())); });
 }
 

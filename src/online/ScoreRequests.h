@@ -50,11 +50,6 @@ public:
     // The best run's replay in base64, for the post's "replay" field: empty when there is
     // none, it is not the run of the best score posted, or it is too large to send.
     static std::string BestRunReplay();
-    // Whether the best run's replay is missing or of another score than the best (the run
-    // that set it is kept at the end of its last frame); a post waits up to
-    // kFramesForTheReplay frames for it.
-    static bool BestRunReplayBehind();
-    static constexpr int kFramesForTheReplay = 3;
     static platform::HttpForm BoardForm(Board board);
     static std::string BoardAddress(Board board);
 

@@ -7,7 +7,7 @@
 #include "progression/BuyItemController.h"
 #include "progression/CountUpText.h"
 #include "progression/PageExit.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "state/DeactiveMessageBox.h"
 #include "state/LocalText.h"
 #include "state/Modules.h"
@@ -39,13 +39,13 @@ void PageShopItems::ChangeAllLanguage() {
     LocalText::SetA(textScoreBooster, L::shopScoreBooster);
     LocalText::SetB(textScoreBoosterNote, L::shopDetailScoreBooster);
     for (size_t i = 0; i < textUpgradeNames.size() && i < textUpgradeNotes.size(); ++i) {
-        const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(int(i));
-        if (!spec || !spec->upgradeTitle) continue;
-        LocalText::SetA(textUpgradeNames[i], *spec->upgradeTitle);
+        const PowerUp* powerUp = PowerUp::OfUpgradeRow(int(i));
+        if (!powerUp || !powerUp->upgradeTitle) continue;
+        LocalText::SetA(textUpgradeNames[i], *powerUp->upgradeTitle);
         LocalText::SetB(textUpgradeNotes[i], L::shopDetailUpgrades);
         if (textUpgradeNotes[i])
             textUpgradeNotes[i]->SetText(LocalText::Of(L::shopDetailUpgrades) + " " +
-                                         LocalText::Of(*spec->upgradeTitle));
+                                         LocalText::Of(*powerUp->upgradeTitle));
     }
     LocalText::FontA(textHighScore);
     LocalText::FontA(textCoin);

@@ -27,7 +27,7 @@ public:
                    *textChestBox = nullptr, *textChestBoxNote = nullptr, *textHeadStart = nullptr,
                    *textHeadStartNote = nullptr, *textScoreBooster = nullptr,
                    *textScoreBoosterNote = nullptr;
-    // The upgrade rows' names and notes, in row order (PowerUpSpec::upgradeRow: jetpack,
+    // The upgrade rows' names and notes, in row order (PowerUp::upgradeRow: jetpack,
     // sneakers, magnet, multiplier, hoverbike, hoverboard); a missing one is null.
     std::vector<platform::Text*> textUpgradeNames, textUpgradeNotes;
     std::vector<BuyItemController*> listSingleItems;

@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "progression/ShopCatalogue.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -41,11 +41,11 @@ struct Level {
     void (*save)();
 };
 
-// The upgrade rows are the power-ups' own (PowerUpSpec::upgradeRow).
+// The upgrade rows are the power-ups' own (PowerUp::upgradeRow).
 bool LevelOf(int codeItem, Level& out) {
-    const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(codeItem);
-    if (!spec || !spec->levelUpgrade || !spec->saveLevel) return false;
-    out = {spec->levelUpgrade, spec->saveLevel};
+    const PowerUp* powerUp = PowerUp::OfUpgradeRow(codeItem);
+    if (!powerUp || !powerUp->levelUpgrade || !powerUp->saveLevel) return false;
+    out = {powerUp->levelUpgrade, powerUp->saveLevel};
     return true;
 }
 

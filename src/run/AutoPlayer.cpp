@@ -18,7 +18,7 @@
 #include "run/HeroController.h"
 #include "run/ItemInformation.h"
 #include "run/MessageSaveMe.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "run/TerrainController.h"
 #include "run/TerrainInformation.h"
 #include "state/DeactiveMessageBox.h"
@@ -72,7 +72,7 @@ bool InLane(float xMin, float xMax, int lane) {
 }
 
 bool Flying() {
-    return PowerUpSpec::AnyFlight();
+    return PowerUp::AnyFlight();
 }
 
 }  // namespace

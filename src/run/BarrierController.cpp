@@ -5,7 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "run/ItemInformation.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "run/TrackRandom.h"
 #include "state/Modules.h"
 
@@ -64,7 +64,7 @@ void BarrierController::CallStart() {
     startNow = false;
     const float nearZ = transform().position().z - lengthBarrier * 0.5f;
     if (!PlacementShows(nearZ) ||
-        (PowerUpSpec::AnyTimedFlight() && lengthBarrier <= 3)) {
+        (PowerUp::AnyTimedFlight() && lengthBarrier <= 3)) {
         gameObject()->SetActive(false);
         return;
     }

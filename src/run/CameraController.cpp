@@ -8,7 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
 #include "run/HeroController.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -133,7 +133,7 @@ void CameraController::LateUpdate() {
     // Under a roof the camera rises less than the runner, so the ceiling stays in view.
     const HeroController* hero = follow->GetComponent<HeroController>();
     bool hidden = hero && hero->hideMeshBonus;
-    if (!PowerUpSpec::AnyFlight() && Modules::statusGame != StatusGame::flyScene && !hidden && !Modules::allowUseHoverbike) {
+    if (!PowerUp::AnyFlight() && Modules::statusGame != StatusGame::flyScene && !hidden && !Modules::allowUseHoverbike) {
         float y = target.y;
         float g = y < heightBasic ? heightUnder : heightBasic;
         if (y < g + heightMaxAllow) d.y = deltaPoint.y - (y - g) / numConver;

@@ -29,7 +29,7 @@ namespace zarvel {
 
 class EnemyController;
 class ItemInformation;
-struct PowerUpSpec;
+struct PowerUp;
 
 // Each clip of the runner's clip table under its own name.
 #define ZARVEL_HERO_CLIP_ONE_REF(name, ...) HeroClip& name = clipTable.one(HeroClipTable::name);
@@ -208,9 +208,9 @@ public:
     void RemoveXPointItem();
     void ResetItemUse();
     // The flag of a power-up: the registry's, or the runner's own (powerUps).
-    bool& FlagOf(const PowerUpSpec& spec);
+    bool& FlagOf(const PowerUp& powerUp);
     // Ends a power-up by its row: its own end, or its flag and worn models off.
-    void EndPowerUp(const PowerUpSpec& spec, bool setAni);
+    void EndPowerUp(const PowerUp& powerUp, bool setAni);
     void SetDownBonusRoad(int typeAni);
     void CheckEffectBonusDone();
     bool HoldBonusLift();
@@ -246,19 +246,19 @@ private:
     void RemoveGuide();
     void DestroyBalloon();
     void StartSkis();
-    // What taking each kind does; PowerUpSpec's rows name them.
-    friend struct PowerUpSpec;
-    void TakeCoin(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeStock(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeTimed(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeFlight(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeJumper(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeScoreBooster(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeBalloonFlight(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeMissionItem(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeRoadBonus(const PowerUpSpec& spec, float x, bool useBuy);
-    void TakeBonusBox(const PowerUpSpec& spec, float x, bool useBuy);
-    void WearItems(const PowerUpSpec& spec);
+    // What taking each kind does; PowerUp's rows name them.
+    friend struct PowerUp;
+    void TakeCoin(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeStock(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeTimed(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeFlight(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeJumper(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeScoreBooster(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeBalloonFlight(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeMissionItem(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeRoadBonus(const PowerUp& powerUp, float x, bool useBuy);
+    void TakeBonusBox(const PowerUp& powerUp, float x, bool useBuy);
+    void WearItems(const PowerUp& powerUp);
     void AddXPointBonus();
     void EndPowerItem(bool setAni);
     void EndXPointItem(bool setAni);

@@ -5,7 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "run/CameraController.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "state/Modules.h"
 
 namespace zarvel::heroshared {
@@ -21,7 +21,7 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 
 // A flight (trampoline, jetpack, hoverbike) is on.
 inline bool Flying() {
-    return PowerUpSpec::AnyFlight();
+    return PowerUp::AnyFlight();
 }
 
 inline bool InGuide() {

@@ -144,51 +144,51 @@ void HeroController::HideSkisModel() {
         skisHide = Modules::HideModelUseItem(&transform(), "Skis");
 }
 
-// Every pickup goes through its kind's row (PowerUpSpec): what taking it does is the row's.
+// Every pickup goes through its kind's row (PowerUp): what taking it does is the row's.
 void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy) {
-    const PowerUpSpec& spec = PowerUpSpec::Of(codeItem);
-    if (spec.pickUp) (this->*spec.pickUp)(spec, pointXItems, useBuy);
+    const PowerUp& powerUp = PowerUp::Of(codeItem);
+    if (powerUp.pickUp) (this->*powerUp.pickUp)(powerUp, pointXItems, useBuy);
 }
 
-void HeroController::TakeCoin(const PowerUpSpec&, float, bool) {
+void HeroController::TakeCoin(const PowerUp&, float, bool) {
     AddCoin();
 }
 
 // Goods picked up are saved at once, like every other balance: a game closed mid-run keeps
 // them.
-void HeroController::TakeStock(const PowerUpSpec& spec, float, bool) {
-    *spec.stock += 1;
-    if (spec.stockCap) *spec.stock = std::min(*spec.stock, *spec.stockCap);
-    if (spec.saveStock) spec.saveStock();
+void HeroController::TakeStock(const PowerUp& powerUp, float, bool) {
+    *powerUp.stock += 1;
+    if (powerUp.stockCap) *powerUp.stock = std::min(*powerUp.stock, *powerUp.stockCap);
+    if (powerUp.saveStock) powerUp.saveStock();
 }
 
 // A timed power-up worn by the runner: on with its models the first time; taken again, only
 // its timer restarts.
-void HeroController::TakeTimed(const PowerUpSpec& spec, float, bool) {
-    if (!FlagOf(spec)) {
-        WearItems(spec);
-        FlagOf(spec) = true;
-        if (spec.onStart) (this->*spec.onStart)();
+void HeroController::TakeTimed(const PowerUp& powerUp, float, bool) {
+    if (!FlagOf(powerUp)) {
+        WearItems(powerUp);
+        FlagOf(powerUp) = true;
+        if (powerUp.onStart) (this->*powerUp.onStart)();
     }
-    PanelShowUseItem::SetPanelShowItem(spec.kind, IconItem(spec.iconIndex));
+    PanelShowUseItem::SetPanelShowItem(powerUp.kind, IconItem(powerUp.iconIndex));
 }
 
-bool& HeroController::FlagOf(const PowerUpSpec& spec) {
-    return spec.active ? *spec.active : powerUps.Flag(spec.kind);
+bool& HeroController::FlagOf(const PowerUp& powerUp) {
+    return powerUp.active ? *powerUp.active : powerUps.Flag(powerUp.kind);
 }
 
-void HeroController::EndPowerUp(const PowerUpSpec& spec, bool setAni) {
-    if (spec.end) {
-        (this->*spec.end)(setAni);
+void HeroController::EndPowerUp(const PowerUp& powerUp, bool setAni) {
+    if (powerUp.end) {
+        (this->*powerUp.end)(setAni);
         return;
     }
-    FlagOf(spec) = false;
-    for (const PowerUpSpec::Worn& w : spec.worn)
+    FlagOf(powerUp) = false;
+    for (const PowerUp::Worn& w : powerUp.worn)
         if (w.name) RemoveItem(w.name);
 }
 
-void HeroController::WearItems(const PowerUpSpec& spec) {
-    for (const PowerUpSpec::Worn& w : spec.worn)
+void HeroController::WearItems(const PowerUp& powerUp) {
+    for (const PowerUp::Worn& w : powerUp.worn)
         if (w.name && w.model) AttachItem(w.model(), w.name, w.typeMagnet);
 }
 
@@ -201,51 +201,51 @@ void HeroController::AddXPointBonus() {
 
 // The jetpack or the hoverbike: up to flight height in the pickup's lane, ending the other
 // flights; picked up again, only its timer restarts.
-void HeroController::TakeFlight(const PowerUpSpec& spec, float x, bool) {
-    const SpriteRef icon = IconItem(spec.iconIndex);
-    if (FlagOf(spec)) {
-        PanelShowUseItem::SetPanelShowItem(spec.kind, icon);
+void HeroController::TakeFlight(const PowerUp& powerUp, float x, bool) {
+    const SpriteRef icon = IconItem(powerUp.iconIndex);
+    if (FlagOf(powerUp)) {
+        PanelShowUseItem::SetPanelShowItem(powerUp.kind, icon);
         return;
     }
     SetLaneFollowItem(x);
     Modules::distanceEnemy = 2;
-    for (const PowerUpSpec& other : PowerUpSpec::All())
-        if (other.flight && &other != &spec) PanelShowUseItem::RemoveProgress(other.kind);
+    for (const PowerUp& other : PowerUp::All())
+        if (other.flight && &other != &powerUp) PanelShowUseItem::RemoveProgress(other.kind);
     HideSkisModel();
-    for (const PowerUpSpec& other : PowerUpSpec::All()) {
-        if (!other.flight || &other == &spec) continue;
+    for (const PowerUp& other : PowerUp::All()) {
+        if (!other.flight || &other == &powerUp) continue;
         FlagOf(other) = false;
-        for (const PowerUpSpec::Worn& w : other.worn)
+        for (const PowerUp::Worn& w : other.worn)
             if (w.name) RemoveItem(w.name);
     }
-    WearItems(spec);
-    FlagOf(spec) = true;
-    PanelShowUseItem::SetPanelShowItem(spec.kind, icon);
-    CreateEffectItemFly(spec.flightEffect);
-    if (spec.onStart) (this->*spec.onStart)();
+    WearItems(powerUp);
+    FlagOf(powerUp) = true;
+    PanelShowUseItem::SetPanelShowItem(powerUp.kind, icon);
+    CreateEffectItemFly(powerUp.flightEffect);
+    if (powerUp.onStart) (this->*powerUp.onStart)();
     JumpHero();
 }
 
 // The trampoline: one high jump in the pickup's lane; it ends a flight under way.
-void HeroController::TakeJumper(const PowerUpSpec& spec, float x, bool) {
+void HeroController::TakeJumper(const PowerUp& powerUp, float x, bool) {
     SetLaneFollowItem(x);
     Modules::distanceEnemy = 2;
-    for (const PowerUpSpec& other : PowerUpSpec::All())
-        if (other.flight && &other != &spec) PanelShowUseItem::RemoveProgress(other.kind);
+    for (const PowerUp& other : PowerUp::All())
+        if (other.flight && &other != &powerUp) PanelShowUseItem::RemoveProgress(other.kind);
     HideSkisModel();
-    for (const PowerUpSpec& other : PowerUpSpec::All())
-        if (other.flight && &other != &spec && FlagOf(other)) EndPowerUp(other, false);
-    FlagOf(spec) = true;
-    CreateEffectItemFly(spec.flightEffect);
-    if (spec.onStart) (this->*spec.onStart)();
+    for (const PowerUp& other : PowerUp::All())
+        if (other.flight && &other != &powerUp && FlagOf(other)) EndPowerUp(other, false);
+    FlagOf(powerUp) = true;
+    CreateEffectItemFly(powerUp.flightEffect);
+    if (powerUp.onStart) (this->*powerUp.onStart)();
     ResetDown(false, false);
     JumpHero();
 }
 
 // From a booster button: the multiplier + 1; from the track: one booster for the stock.
-void HeroController::TakeScoreBooster(const PowerUpSpec& spec, float x, bool useBuy) {
+void HeroController::TakeScoreBooster(const PowerUp& powerUp, float x, bool useBuy) {
     if (!useBuy) {
-        TakeStock(spec, x, useBuy);
+        TakeStock(powerUp, x, useBuy);
         return;
     }
     Modules::xPointPlayer += 1;
@@ -253,20 +253,20 @@ void HeroController::TakeScoreBooster(const PowerUpSpec& spec, float x, bool use
     Invoke(&HeroController::UpdateXPoint, 0.3);
 }
 
-void HeroController::TakeBalloonFlight(const PowerUpSpec&, float x, bool) {
+void HeroController::TakeBalloonFlight(const PowerUp&, float x, bool) {
     SetLaneFollowItem(x);
     RemoveEffectItemFly();
     mesStartMove = mesStartJump = mesStartBack = false;
     doneMoveLeftRight = doneJumpHero = doneBackHero = true;
     Modules::distanceEnemy = 2;
     Modules::statusGame = StatusGame::flyScene;
-    for (const PowerUpSpec& s : PowerUpSpec::All())
+    for (const PowerUp& s : PowerUp::All())
         if (s.flight) PanelShowUseItem::RemoveProgress(s.kind);
     HideSkisModel();
-    for (const PowerUpSpec& s : PowerUpSpec::All()) {
+    for (const PowerUp& s : PowerUp::All()) {
         if (!s.flight) continue;
         FlagOf(s) = false;
-        for (const PowerUpSpec::Worn& w : s.worn)
+        for (const PowerUp::Worn& w : s.worn)
             if (w.name) RemoveItem(w.name);
     }
     SetAniAfterFall();
@@ -276,9 +276,9 @@ void HeroController::TakeBalloonFlight(const PowerUpSpec&, float x, bool) {
     if (auto* high = HighItemsController::Current()) high->ResetAllItems();
 }
 
-void HeroController::TakeMissionItem(const PowerUpSpec& spec, float, bool) {
+void HeroController::TakeMissionItem(const PowerUp& powerUp, float, bool) {
     using T = TypeItems;
-    const TypeItems codeItem = spec.kind;
+    const TypeItems codeItem = powerUp.kind;
     // A completed mission or word pays at once; boosters won show their buttons.
     const bool done = codeItem == T::missions ? Modules::EatItemMissions()
                                               : Modules::EatItemChallenge(indexChallenge);
@@ -291,22 +291,22 @@ void HeroController::TakeMissionItem(const PowerUpSpec& spec, float, bool) {
 }
 
 // The bonus road: every other power-up ends, and the lift starts.
-void HeroController::TakeRoadBonus(const PowerUpSpec& spec, float x, bool) {
+void HeroController::TakeRoadBonus(const PowerUp& powerUp, float x, bool) {
     SetLaneFollowItem(x);
     Modules::distanceEnemy = 2;
-    FlagOf(spec) = true;
+    FlagOf(powerUp) = true;
     Modules::SetAllowHoverbike(false);
     Modules::statusGame = StatusGame::bonusEffect;
     Modules::runAffterDownBonus = false;
-    for (const PowerUpSpec& s : PowerUpSpec::All())
+    for (const PowerUp& s : PowerUp::All())
         if (s.endsOnBonusRoad) PanelShowUseItem::RemoveProgress(s.kind);
-    for (const PowerUpSpec& s : PowerUpSpec::All())
+    for (const PowerUp& s : PowerUp::All())
         if (s.endsOnBonusRoad && FlagOf(s)) EndPowerUp(s, false);
     SetAniAddBonus();
     JumpHero();
 }
 
-void HeroController::TakeBonusBox(const PowerUpSpec&, float, bool) {
+void HeroController::TakeBonusBox(const PowerUp&, float, bool) {
     if (!Modules::useBonus) return;
     PlaySound(Modules::audioEatBonusBox);
     // One of four rewards, equally likely, paid like a mission's: the caps, the banner and the
@@ -321,7 +321,7 @@ void HeroController::TakeBonusBox(const PowerUpSpec&, float, bool) {
 void HeroController::StartSkis() {
     PlaySound(Modules::audioUpSkis);
     PanelShowUseItem::SetPanelShowItem(TypeItems::hoverboard,
-                                       IconItem(PowerUpSpec::Of(TypeItems::hoverboard).iconIndex));
+                                       IconItem(PowerUp::Of(TypeItems::hoverboard).iconIndex));
     Modules::useSkis = true;
     Modules::totalSkis -= 1;
     Modules::SaveSkis();
@@ -395,8 +395,8 @@ void HeroController::RemoveXPointItem() {
 }
 
 void HeroController::ResetItemUse() {
-    for (const PowerUpSpec& s : PowerUpSpec::All())
-        for (const PowerUpSpec::Worn& w : s.worn)
+    for (const PowerUp& s : PowerUp::All())
+        for (const PowerUp::Worn& w : s.worn)
             if (w.name) RemoveItem(w.name);
     RemoveItem("Parasol");  // worn by no power-up today; taken off all the same
     powerUps.Clear();

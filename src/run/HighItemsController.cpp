@@ -7,7 +7,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "run/ItemInformation.h"
 #include "run/PlayParticle.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "run/TerrainController.h"
 #include "state/Modules.h"
 
@@ -18,7 +18,7 @@ using platform::Random;
 
 namespace {
 bool Flying() {
-    return PowerUpSpec::AnyFlight();
+    return PowerUp::AnyFlight();
 }
 }  // namespace
 
@@ -148,7 +148,7 @@ void HighItemsController::PlaceItems() {
     for (GameObject* go : listItems) {
         if (go->activeSelf()) continue;
         auto* item = go->GetComponent<ItemInformation>();
-        const bool flight = item && PowerUpSpec::Of(item->typeItem).timerInFlight;
+        const bool flight = item && PowerUp::Of(item->typeItem).timerInFlight;
         if (flight && !Modules::useJumper) continue;
         candidates.push_back(go);
     }

@@ -7,7 +7,7 @@
 #include "platform/core/Time.h"
 #include "run/BarrierController.h"
 #include "run/HighItemsController.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "run/TrackRandom.h"
 #include "state/Modules.h"
 
@@ -17,7 +17,7 @@ using platform::GameObject;
 
 namespace {
 bool FlyingHigh() {
-    return PowerUpSpec::AnyTimedFlight();
+    return PowerUp::AnyTimedFlight();
 }
 void SetChildrenActive(GameObject* go, bool active) {
     for (auto* child : go->transform().children()) child->gameObject()->SetActive(active);

@@ -11,7 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "run/HeroController.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "state/Modules.h"
 
 namespace zarvel {
@@ -77,7 +77,7 @@ bool PanelShowUseItem::Shown(TypeItems codeItem) {
 }
 
 Vec2 PanelShowUseItem::GetTimeItemUse(TypeItems codeItem) {
-    return PowerUpSpec::Of(codeItem).TimeItemUse();
+    return PowerUp::Of(codeItem).TimeItemUse();
 }
 
 PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
@@ -121,7 +121,7 @@ PanelShowUseItem* PanelShowUseItem::SetPanelShowItem(TypeItems codeItem,
                 img->sprite = *icon;
             else
                 img->color = Color::FromHex(
-                    PowerUpSpec::Of(codeItem).iconColor);  // no picture: the power-up's colour
+                    PowerUp::Of(codeItem).iconColor);  // no picture: the power-up's colour
         }
     if (auto* t = go->transform().Find("Number"))
         if (auto* text = t->gameObject()->GetComponent<Text>())
@@ -171,8 +171,8 @@ void PanelShowUseItem::FixedUpdate() {
         SetClosePanel();
         return;
     }
-    const bool flightTimer = PowerUpSpec::Of(codeItemNow).timerInFlight;
-    if (flightTimer || (Modules::statusGame == StatusGame::play && !PowerUpSpec::AnyFlight()))
+    const bool flightTimer = PowerUp::Of(codeItemNow).timerInFlight;
+    if (flightTimer || (Modules::statusGame == StatusGame::play && !PowerUp::AnyFlight()))
         ++runTimeCool;
     if (imgProgressBar && totalTime > 0)
         imgProgressBar->SetFillAmount(float(totalTime - runTimeCool) / float(totalTime));
@@ -186,9 +186,9 @@ void PanelShowUseItem::SetClosePanel() {
 
 void PanelShowUseItem::DestroyPanel() {
     // The flights end with their fall, not here.
-    const PowerUpSpec& spec = PowerUpSpec::Of(codeItemNow);
-    if (handleContent && spec.timerEnds)
-        if (auto* hero = HeroController::Main()) hero->EndPowerUp(spec, true);
+    const PowerUp& powerUp = PowerUp::Of(codeItemNow);
+    if (handleContent && powerUp.timerEnds)
+        if (auto* hero = HeroController::Main()) hero->EndPowerUp(powerUp, true);
     // The timers above in the same column move down a row.
     for (auto* p : All())
         if (p != this && p->numberSlot % 2 == numberSlot % 2 && p->numberSlot > numberSlot) {

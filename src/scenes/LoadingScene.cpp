@@ -24,7 +24,7 @@
 #include "platform/ui/Text.h"
 #include "progression/ListCharacterUse.h"
 #include "run/CreatePoolTerrains.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "run/TrackDecoration.h"
 #include "run/TrackLibrary.h"
 #include "scenes/GameContent.h"
@@ -111,11 +111,11 @@ void LoadingScene::Build(Scene&) {
     UiArt::LanguageFlags(listResources->listIconLang);
     // The power-up timers' icons, each at its row's place, the rewards' (coins, keys,
     // hoverboards, head starts, score boosters), the boosters' and the placeholder avatar.
-    for (const PowerUpSpec& spec : PowerUpSpec::All()) {
-        if (spec.iconIndex < 0 || !spec.iconArt) continue;
+    for (const PowerUp& powerUp : PowerUp::All()) {
+        if (powerUp.iconIndex < 0 || !powerUp.iconArt) continue;
         auto& icons = listResources->listIconItem;
-        if (icons.size() <= size_t(spec.iconIndex)) icons.resize(size_t(spec.iconIndex) + 1);
-        icons[size_t(spec.iconIndex)] = UiArt::Get(spec.iconArt);
+        if (icons.size() <= size_t(powerUp.iconIndex)) icons.resize(size_t(powerUp.iconIndex) + 1);
+        icons[size_t(powerUp.iconIndex)] = UiArt::Get(powerUp.iconArt);
     }
     for (const char* art :
          {"icon_coin", "icon_key", "icon_hoverboard", "icon_headstart", "icon_scorebooster"})

@@ -29,7 +29,7 @@
 #include "progression/PageShopItems.h"
 #include "progression/ShopLedger.h"
 #include "progression/UpgradesController.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 #include "scenes/PageStyle.h"
 #include "scenes/ShopState.h"
 #include "scenes/UiArt.h"
@@ -229,18 +229,18 @@ void BuildUpgrades(GameObject* panel, PageShopItems* shop, MessageConfirmBuy* co
     auto* content = At("ListItems", view, {0.5f, 1}, {0, 0}, {456, 600}, {0.5f, 1});
     scroll->content = content->GetComponent<RectTransform>();
     // One row per upgradable power-up, in its row order.
-    const int rows = PowerUpSpec::UpgradeRows();
+    const int rows = PowerUp::UpgradeRows();
     shop->textUpgradeNames.assign(size_t(rows), nullptr);
     shop->textUpgradeNotes.assign(size_t(rows), nullptr);
     for (int code = 0; code < rows; ++code) {
-        const PowerUpSpec* spec = PowerUpSpec::OfUpgradeRow(code);
-        if (!spec) continue;
-        auto* row = At(spec->upgradeName, content, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
+        const PowerUp* powerUp = PowerUp::OfUpgradeRow(code);
+        if (!powerUp) continue;
+        auto* row = At(powerUp->upgradeName, content, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
         UiBuilder::RoundedImage(row, 18, kRow)->raycastTarget = false;
         row->AddComponent<RectMask>();
         // The short row's content keeps to the top; the note shows as the row opens.
         auto* all = At("AllElements", row, {0.5f, 1}, {0, 0}, {456, kRowShort}, {0.5f, 1});
-        Picture(all, "Icon", spec->iconArt, {-190, 0}, {60, 60});
+        Picture(all, "Icon", powerUp->iconArt, {-190, 0}, {60, 60});
         shop->textUpgradeNames[size_t(code)] =
             Label(all, "TextName", {-60, 22}, {190, 34}, 22, kWhite, TextAlignH::Left);
         auto* frame = UiBuilder::Rect("ProgressBox", all, {-60, -18}, {190, 20});

@@ -18,7 +18,7 @@
 #include "run/BarrierController.h"
 #include "run/ChangeLightFence.h"
 #include "run/ItemInformation.h"
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 
 namespace zarvel {
 
@@ -171,7 +171,7 @@ MeshData CoinData() {
 }
 
 const char* PowerUpModel(TypeItems t) {
-    return PowerUpSpec::Of(t).pickupModel;
+    return PowerUp::Of(t).pickupModel;
 }
 
 }  // namespace

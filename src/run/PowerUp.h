@@ -18,7 +18,7 @@ class HeroController;
 // it lasts, what the runner wears meanwhile, its timer's icon, its upgrade row in the shop and
 // its look on the track. The run, the timer panels, the shop and the track's decorator all
 // read this table; a new power-up is a new row (and its assets and texts).
-struct PowerUpSpec {
+struct PowerUp {
     // A model worn while the power-up is on: the template (from the registry), the name the
     // copy is found by again, and the coins it pulls (a TypeMagnet, or -1 for none).
     struct Worn {
@@ -31,7 +31,7 @@ struct PowerUpSpec {
 
     // What taking it does (HeroController::RunFunctionItem). x is the pickup's x, useBuy true
     // when a booster button started it.
-    void (HeroController::*pickUp)(const PowerUpSpec& spec, float x, bool useBuy) = nullptr;
+    void (HeroController::*pickUp)(const PowerUp& powerUp, float x, bool useBuy) = nullptr;
 
     // Goods for the stock (key, hoverboard, head start, mystery box): the registry's count,
     // its cap (null: none) and its save (null: kept for the run's end).
@@ -80,11 +80,11 @@ struct PowerUpSpec {
     const char* pickupModel = "Coin";
 
     // The row of a kind.
-    static const PowerUpSpec& Of(TypeItems kind);
+    static const PowerUp& Of(TypeItems kind);
     // Every row, in the order of TypeItems.
-    static std::span<const PowerUpSpec> All();
+    static std::span<const PowerUp> All();
     // The row in that upgrade place of the shop, or null.
-    static const PowerUpSpec* OfUpgradeRow(int row);
+    static const PowerUp* OfUpgradeRow(int row);
     // How many upgrade rows the shop has.
     static int UpgradeRows();
 

@@ -1,4 +1,4 @@
-#include "run/PowerUpSpec.h"
+#include "run/PowerUp.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,9 +34,9 @@ platform::GameObject* CableModel() {
 
 }  // namespace
 
-std::span<const PowerUpSpec> PowerUpSpec::All() {
+std::span<const PowerUp> PowerUp::All() {
     // One row per kind, in the order of TypeItems.
-    static const PowerUpSpec kTable[] = {
+    static const PowerUp kTable[] = {
         {.kind = T::coin, .pickUp = &H::TakeCoin, .pickupModel = "Coin"},
         {.kind = T::key,
          .pickUp = &H::TakeStock,
@@ -196,33 +196,33 @@ std::span<const PowerUpSpec> PowerUpSpec::All() {
     return kTable;
 }
 
-const PowerUpSpec& PowerUpSpec::Of(TypeItems kind) {
+const PowerUp& PowerUp::Of(TypeItems kind) {
     const auto all = All();
     const size_t i = size_t(kind);
     return i < all.size() ? all[i] : all[0];
 }
 
-const PowerUpSpec* PowerUpSpec::OfUpgradeRow(int row) {
-    for (const PowerUpSpec& s : All())
+const PowerUp* PowerUp::OfUpgradeRow(int row) {
+    for (const PowerUp& s : All())
         if (row >= 0 && s.upgradeRow == row) return &s;
     return nullptr;
 }
 
-int PowerUpSpec::UpgradeRows() {
+int PowerUp::UpgradeRows() {
     int rows = 0;
-    for (const PowerUpSpec& s : All()) rows = std::max(rows, s.upgradeRow + 1);
+    for (const PowerUp& s : All()) rows = std::max(rows, s.upgradeRow + 1);
     return rows;
 }
 
-platform::Vec2 PowerUpSpec::TimeItemUse() const {
+platform::Vec2 PowerUp::TimeItemUse() const {
     const bool ownRange = timeUse || lasts.y > 0;
-    const PowerUpSpec& own = ownRange ? *this : Of(TypeItems::hoverboard);
+    const PowerUp& own = ownRange ? *this : Of(TypeItems::hoverboard);
     const platform::Vec2 base = own.timeUse ? *own.timeUse : own.lasts;
     const float add = Modules::timeAddPerLevel * float(own.levelUpgrade ? *own.levelUpgrade : 0);
     return {base.x + add, base.y + add};
 }
 
-bool PowerUpSpec::On() const {
+bool PowerUp::On() const {
     if (active) return *active;
     const HeroController* hero = HeroController::Main();
     return hero && hero->powerUps.Flag(kind);
@@ -230,10 +230,10 @@ bool PowerUpSpec::On() const {
 
 namespace {
 // The flights' rows, found once: they are asked about every frame by many track objects.
-const std::vector<const PowerUpSpec*>& Flights() {
-    static const std::vector<const PowerUpSpec*> flights = [] {
-        std::vector<const PowerUpSpec*> out;
-        for (const PowerUpSpec& s : PowerUpSpec::All())
+const std::vector<const PowerUp*>& Flights() {
+    static const std::vector<const PowerUp*> flights = [] {
+        std::vector<const PowerUp*> out;
+        for (const PowerUp& s : PowerUp::All())
             if (s.flight) out.push_back(&s);
         return out;
     }();
@@ -241,14 +241,14 @@ const std::vector<const PowerUpSpec*>& Flights() {
 }
 }  // namespace
 
-bool PowerUpSpec::AnyFlight() {
-    for (const PowerUpSpec* s : Flights())
+bool PowerUp::AnyFlight() {
+    for (const PowerUp* s : Flights())
         if (s->On()) return true;
     return false;
 }
 
-bool PowerUpSpec::AnyTimedFlight() {
-    for (const PowerUpSpec* s : Flights())
+bool PowerUp::AnyTimedFlight() {
+    for (const PowerUp* s : Flights())
         if (s->timerInFlight && s->On()) return true;
     return false;
 }
