@@ -184,7 +184,9 @@ TEST_F(RankingsScenario, TheBestScoreOfARunIsPostedAndShownOnTheWorldAndCountryB
 TEST_F(RankingsScenario, FromTheMenuThePageShowsTheBoardsBackLeadsHomeAndPlayToARun) {
     std::vector<std::string> extra = Shot("rankings.png");
     extra.insert(extra.end(), {"--show-page", "ContainAchievement"});
-    auto s = Run(8.0, "", extra);
+    // The post, then the boards its answer asks for: each waited out, as a loaded machine
+    // may answer after the headless frames have run on.
+    auto s = Run(8.0, "6.0 settle\n7.0 settle\n", extra);
     EXPECT_EQ(s["shell"]["activePages"], nlohmann::json::array({"ContainAchievement"}));
     EXPECT_EQ(s["rankings"]["score"], "5");
     EXPECT_FALSE(s["rankings"]["offer"]);
